@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/error.h"
+
+namespace tomeliq {
+
+// Shows the folder in the system's file manager (Windows: explorer.exe, Linux:
+// xdg-open). The program is started directly, without a shell, with the folder made
+// absolute as its one argument, so no folder name can become an option or a second
+// command. Does not wait for it; fails only when the process cannot be started.
+[[nodiscard]] Status openFolderInOS(const std::string& folder);
+
+// The Windows command line that starts explorer.exe on an absolute folder: the folder
+// quoted as one argument by the rules the C runtime uses to split a command line
+// (backslashes before a quote, or at the end, doubled; quotes escaped).
+[[nodiscard]] std::string explorerCommandLine(std::string_view absoluteFolder);
+
+}  // namespace tomeliq
