@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tomeliq {
+
+// One report file. Fields in the order of their JSON keys.
+struct ReportSummary {
+  std::string type;       // "daily" or "monthly"
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  std::int64_t day = 0;   // 0 for a monthly report
+  std::string dateKey;    // YYYY-MM-DD for "daily", YYYY-MM otherwise
+  std::string title;      // "月報" for a monthly report
+  std::string ext;        // "txt" or "md"
+  std::string fileName;   // as listed on disk, or as built for a new name
+  std::string relPath;    // "<year>/<fileName>" with a forward slash on every platform
+  std::string fullPath;   // data folder, year folder and file name, platform separators
+
+  friend bool operator==(const ReportSummary&, const ReportSummary&) = default;
+};
+
+// A report file with its text. In JSON the summary's keys come first, at the same level.
+struct ReportDocument : ReportSummary {
+  std::string content;     // the file's bytes, unchanged
+  bool isCreated = false;  // this call created the file
+  std::string copiedFrom;  // YYYY-MM-DD of the carried-over daily report, or empty
+
+  friend bool operator==(const ReportDocument&, const ReportDocument&) = default;
+};
+
+// One month of the listing.
+struct MonthGroup {
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  std::string key;    // YYYY-MM
+  std::string label;  // YYYY年MM月
+  bool hasMonthly = false;
+  std::optional<ReportSummary> monthlyReport;
+  std::vector<ReportSummary> dailyReports;  // latest day first
+
+  friend bool operator==(const MonthGroup&, const MonthGroup&) = default;
+};
+
+inline constexpr const char* kDailyType = "daily";
+inline constexpr const char* kMonthlyType = "monthly";
+inline constexpr const char* kMonthlyTitle = "月報";
+
+}  // namespace tomeliq

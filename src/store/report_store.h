@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/report_dates.h"
+#include "store/report_json.h"
+#include "store/report_names.h"
+#include "store/report_records.h"
+#include "util/error.h"
+
+namespace tomeliq {
+
+// The report store over one data folder. It holds nothing but the folder's path: every
+// operation reads the folders afresh. The operations that write or move take one lock for
+// the whole process (shared by every ReportStore), so a save never interleaves with a
+// rename of the same report. Safe to use from several threads at once.
+class ReportStore {
+ public:
+  explicit ReportStore(std::string dataDir);
+
+  [[nodiscard]] const std::string& dataDir() const noexcept { return dataDir_; }
+
+  // The data folder joined with "%04d" of the year.
+  [[nodiscard]] std::string yearDir(std::int64_t year) const;
+
+  // The summary of a file, filled from the arguments; touches no file.
+  [[nodiscard]] ReportSummary makeSummary(std::string_view type, std::int64_t year, std::int64_t month,
+                                          std::int64_t day, std::string_view title, std::string_view ext,
+                                          std::string_view fileName) const;
+
+  // The first file in name order for a date or month; nothing when there is none (a
+  // missing year or data folder included); an error when the year folder cannot be listed.
+  [[nodiscard]] Result<std::optional<ReportSummary>> findDaily(std::int64_t year, std::int64_t month,
+                                                               std::int64_t day) const;
+  [[nodiscard]] Result<std::optional<ReportSummary>> findMonthly(std::int64_t year, std::int64_t month) const;
+
+  struct Scan {
+    std::vector<ReportSummary> daily;    // real dates, year 1900 to 9999, in folder and name order
+    std::vector<ReportSummary> monthly;  // months 01 to 12 in any year folder, same order
+  };
+  // Every report of the data folder. A missing data folder gives two empty lists; a data
+  // folder that cannot be listed is an error; a year folder that cannot be listed is skipped.
+  [[nodiscard]] Result<Scan> scanAllReports() const;
+
+  // The latest daily report dated strictly before the date (first in scan order on a tie).
+  [[nodiscard]] Result<std::optional<ReportSummary>> findLatestDailyBefore(std::int64_t year, std::int64_t month,
+                                                                           std::int64_t day) const;
+
+  // The daily report of the date, or a new one carrying over the text and title of the
+  // latest earlier daily report.
+  [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                         std::string_view defaultTitle,
+                                                         std::string_view defaultExt) const;
+  // The monthly report of the month, or a new empty one.
+  [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
+                                                           std::string_view defaultExt) const;
+
+  // Replaces the report's text (creating the report first when it has no file).
+  [[nodiscard]] Result<ReportDocument> SaveReport(std::string_view reportType, std::int64_t year,
+                                                  std::int64_t month, std::int64_t day, std::string_view content,
+                                                  std::string_view defaultTitle, std::string_view defaultExt) const;
+  // Gives the daily report a new (sanitised) title, which renames its file.
+  [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                        std::string_view title) const;
+  // Switches the report between "txt" and "md", which renames its file.
+  [[nodiscard]] Result<ReportDocument> ChangeReportExt(std::string_view reportType, std::int64_t year,
+                                                       std::int64_t month, std::int64_t day,
+                                                       std::string_view ext) const;
+  // Appends text to the month's monthly report on a line of its own.
+  [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
+                                                      std::string_view defaultExt) const;
+
+  // The listing by month, latest first; always holds the month of `now` in local time.
+  [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths(std::chrono::system_clock::time_point now) const;
+  // The same for a given current year and month.
+  [[nodiscard]] Result<std::vector<MonthGroup>> listMonthsAt(std::int64_t currentYear,
+                                                             std::int64_t currentMonth) const;
+
+ private:
+  std::string dataDir_;
+};
+
+}  // namespace tomeliq

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/error.h"
+
+namespace tomeliq {
+
+// The one translation of a system error number into the user's text:
+// "<operation> <path>: <system reason>", e.g. "open /a/2026/1220.txt: Permission denied".
+[[nodiscard]] Error fileError(std::string_view operation, std::string_view path, int errnum);
+// The same for a call on two paths: "rename <from> <to>: <system reason>".
+[[nodiscard]] Error fileError(std::string_view operation, std::string_view from, std::string_view to,
+                              int errnum);
+
+// The whole content of the file at `path`, as bytes. On failure returns the file system's error.
+[[nodiscard]] Result<std::string> readFile(const std::string& path);
+
+// Replaces the file at `path` with `bytes`, atomically and durably: the bytes go to a new
+// file beside it whose name begins with ".", which is flushed to disk and renamed over
+// `path`; then the folder is flushed. An existing file keeps its permission bits; a new one
+// gets 0644 (less the umask). On failure the old content is intact, no temporary file stays
+// behind and the file system's error is returned.
+[[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// What a no-replace placement did.
+enum class Placement {
+  placed,     // the file now stands at the target name
+  nameTaken,  // another file already holds the target name; nothing was changed
+};
+
+// Puts a new file holding `bytes` at `path`, durably, only if no file holds that name
+// (on a case-insensitive file system, a name differing only in letter case counts). Never
+// truncates or replaces. Other failures return the file system's error and leave nothing.
+[[nodiscard]] Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes);
+
+// Moves `from` to `to` unless a file holds `to`; both folders are flushed afterwards.
+// Other failures return the file system's error; `from` then stays where it was.
+[[nodiscard]] Result<Placement> moveNoReplace(const std::string& from, const std::string& to);
+
+// Creates `path` and every missing folder above it, permissions 0755 (less the umask).
+// An existing folder is success; folders made before a failure stay.
+[[nodiscard]] Status makeDirs(const std::string& path);
+
+struct DirEntry {
+  std::string name;
+  bool isDir = false;  // a folder, or a symbolic link to one
+};
+
+// The entries of the folder `path` (without "." and ".."), sorted by name byte by byte.
+// Gives nothing when `path` or a folder above it does not exist; any other failure
+// (permission, a file standing where the folder should be) is the file system's error.
+[[nodiscard]] Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path);
+
+}  // namespace tomeliq

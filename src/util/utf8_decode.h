@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tomeliq {
+
+// One step of UTF-8 decoding. `length` is the number of bytes consumed (at least 1 for a
+// non-empty input); `valid` is false for a malformed, overlong, surrogate or truncated
+// sequence, in which case `length` is 1 and `codePoint` is meaningless.
+struct Utf8Step {
+  char32_t codePoint;
+  std::size_t length;
+  bool valid;
+};
+
+// Decodes the sequence that starts at `text[0]`; `text` must not be empty.
+[[nodiscard]] Utf8Step decodeUtf8(std::string_view text) noexcept;
+
+// Decodes the sequence that ends at the last byte of `text`; `text` must not be empty.
+// An invalid tail gives `valid` false with `length` 1.
+[[nodiscard]] Utf8Step decodeUtf8Backward(std::string_view text) noexcept;
+
+}  // namespace tomeliq
