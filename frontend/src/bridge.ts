@@ -1,0 +1,166 @@
+// The page's only door to the backend. The shell defines window.tomeliq.App
+// before this script runs; every other module calls the wrappers below.
+
+export type ReportType = 'daily' | 'monthly';
+export type ReportExt = 'txt' | 'md';
+
+/** One report file, as the backend describes it. */
+export interface ReportSummary {
+  type: ReportType;
+  year: number;
+  month: number;
+  /** 0 for a monthly report. */
+  day: number;
+  dateKey: string;
+  title: string;
+  ext: ReportExt;
+  fileName: string;
+  relPath: string;
+  fullPath: string;
+}
+
+/** A report file with its text; all keys stand at one level. */
+export interface ReportDocument extends ReportSummary {
+  content: string;
+  isCreated: boolean;
+  /** Date key of the report whose text was carried over, or empty. */
+  copiedFrom: string;
+}
+
+/** One month of the sidebar listing. */
+export interface MonthGroup {
+  year: number;
+  month: number;
+  key: string;
+  label: string;
+  hasMonthly: boolean;
+  monthlyReport: ReportSummary | null;
+  dailyReports: ReportSummary[];
+}
+
+/** The persisted settings. */
+export interface AppConfig {
+  dataDir: string;
+  defaultExt: string;
+  defaultTitle: string;
+  fontFamily: string;
+  fontSize: number;
+}
+
+/** The bound methods of the backend's application object. */
+export interface BoundApp {
+  GetConfig(): Promise<AppConfig>;
+  SaveConfig(config: AppConfig): Promise<AppConfig>;
+  GetSystemFonts(): Promise<string[] | null>;
+  SelectDataDir(): Promise<string>;
+  OpenDataDir(): Promise<null>;
+  GetTodayDate(): Promise<string>;
+  OpenOrCreateDaily(dateKey: string): Promise<ReportDocument>;
+  OpenOrCreateMonthly(year: number, month: number): Promise<ReportDocument>;
+  SaveReport(
+    type: ReportType,
+    year: number,
+    month: number,
+    day: number,
+    content: string,
+  ): Promise<ReportDocument>;
+  RenameDailyTitle(year: number, month: number, day: number, title: string): Promise<ReportDocument>;
+  ChangeReportExt(
+    type: ReportType,
+    year: number,
+    month: number,
+    day: number,
+    ext: ReportExt,
+  ): Promise<ReportDocument>;
+  AppendToMonthly(year: number, month: number, text: string): Promise<ReportSummary>;
+  ListMonths(): Promise<MonthGroup[]>;
+}
+
+export type BoundMethod = keyof BoundApp;
+
+declare global {
+  interface Window {
+    tomeliq?: {
+      App?: Partial<BoundApp>;
+      /** Lets the page save its edits before the window closes, where the shell supports it. */
+      onBeforeClose?(fn: () => Promise<void>): void;
+    };
+  }
+}
+
+type Args<M extends BoundMethod> = Parameters<BoundApp[M]>;
+type Result<M extends BoundMethod> = ReturnType<BoundApp[M]>;
+
+// Looked up on every call, so a page opened without a shell (or a test that
+// installs its fake later) gets a rejection rather than a crash at load time.
+function call<M extends BoundMethod>(method: M, ...args: Args<M>): Result<M> {
+  const app = typeof window === 'undefined' ? undefined : window.tomeliq?.App;
+  const fn = app?.[method] as ((...a: unknown[]) => Result<M>) | undefined;
+  if (typeof fn !== 'function') {
+    const why = app ? 'バックエンドにこの機能がありません' : 'バックエンドに接続されていません';
+    return Promise.reject(new Error(`${method}: ${why}`)) as Result<M>;
+  }
+  try {
+    return fn.apply(app, args);
+  } catch (err) {
+    // A shell that throws instead of rejecting still reaches the caller's catch.
+    return Promise.reject(err) as Result<M>;
+  }
+}
+
+export const GetConfig = (): Promise<AppConfig> => call('GetConfig');
+
+export const SaveConfig = (config: AppConfig): Promise<AppConfig> => call('SaveConfig', config);
+
+export const GetSystemFonts = (): Promise<string[] | null> => call('GetSystemFonts');
+
+export const SelectDataDir = (): Promise<string> => call('SelectDataDir');
+
+export const OpenDataDir = (): Promise<null> => call('OpenDataDir');
+
+export const GetTodayDate = (): Promise<string> => call('GetTodayDate');
+
+export const OpenOrCreateDaily = (dateKey: string): Promise<ReportDocument> =>
+  call('OpenOrCreateDaily', dateKey);
+
+export const OpenOrCreateMonthly = (year: number, month: number): Promise<ReportDocument> =>
+  call('OpenOrCreateMonthly', year, month);
+
+export const SaveReport = (
+  type: ReportType,
+  year: number,
+  month: number,
+  day: number,
+  content: string,
+): Promise<ReportDocument> => call('SaveReport', type, year, month, day, content);
+
+export const RenameDailyTitle = (
+  year: number,
+  month: number,
+  day: number,
+  title: string,
+): Promise<ReportDocument> => call('RenameDailyTitle', year, month, day, title);
+
+export const ChangeReportExt = (
+  type: ReportType,
+  year: number,
+  month: number,
+  day: number,
+  ext: ReportExt,
+): Promise<ReportDocument> => call('ChangeReportExt', type, year, month, day, ext);
+
+export const AppendToMonthly = (year: number, month: number, text: string): Promise<ReportSummary> =>
+  call('AppendToMonthly', year, month, text);
+
+export const ListMonths = (): Promise<MonthGroup[]> => call('ListMonths');
+
+/**
+ * Registers `fn` to run before the window closes. Returns false when the
+ * shell offers no such hook; closing then saves nothing, as before.
+ */
+export function onBeforeClose(fn: () => Promise<void>): boolean {
+  const hook = typeof window === 'undefined' ? undefined : window.tomeliq?.onBeforeClose;
+  if (typeof hook !== 'function') return false;
+  hook.call(window.tomeliq, fn);
+  return true;
+}

@@ -1,0 +1,53 @@
+// The page's one state record. Every module reads and writes it here; nothing
+// of it is persisted by the page.
+import type { AppConfig, MonthGroup, ReportDocument } from './bridge';
+
+export interface PageState {
+  /** The settings as last received; the initial value stands until GetConfig answers. */
+  config: AppConfig;
+  fonts: string[];
+  months: MonthGroup[];
+  collapsedMonths: Set<string>;
+  currentDoc: ReportDocument | null;
+  /** Written by setSaveStatus only. */
+  isDirty: boolean;
+  isPreview: boolean;
+  autoSaveTimer: ReturnType<typeof setTimeout> | null;
+  titleSaveTimer: ReturnType<typeof setTimeout> | null;
+}
+
+export function initialConfig(): AppConfig {
+  return {
+    dataDir: '',
+    defaultExt: 'txt',
+    defaultTitle: '日報',
+    fontFamily: 'Yu Gothic UI',
+    fontSize: 14,
+  };
+}
+
+export function createPageState(): PageState {
+  return {
+    config: initialConfig(),
+    fonts: [],
+    months: [],
+    collapsedMonths: new Set<string>(),
+    currentDoc: null,
+    isDirty: false,
+    isPreview: false,
+    autoSaveTimer: null,
+    titleSaveTimer: null,
+  };
+}
+
+export const pageState: PageState = createPageState();
+
+/** Puts every field back to its initial value, for tests that share the one record. */
+export function resetPageState(): void {
+  if (pageState.autoSaveTimer !== null) clearTimeout(pageState.autoSaveTimer);
+  if (pageState.titleSaveTimer !== null) clearTimeout(pageState.titleSaveTimer);
+  Object.assign(pageState, createPageState());
+}
+
+/** Weekday names, Sunday first, as Date.getDay() counts. */
+export const weekdayLabels = ['日', '月', '火', '水', '木', '金', '土'] as const;

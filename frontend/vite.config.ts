@@ -1,0 +1,25 @@
+import { defineConfig } from 'vitest/config';
+
+// The shells embed dist/ as it is: one document, one script and one style
+// sheet under assets/, so everything is bundled into a single chunk.
+export default defineConfig({
+  base: '/',
+  build: {
+    outDir: 'dist',
+    assetsDir: 'assets',
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    rolldownOptions: {
+      output: {
+        inlineDynamicImports: true,
+      },
+    },
+  },
+  test: {
+    environment: 'happy-dom',
+    include: ['test/**/*.test.ts'],
+    restoreMocks: true,
+  },
+});
