@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "app/shell_context.h"
+#include "config/app_config.h"
+#include "util/error.h"
+
+namespace tomeliq {
+
+class ReportStore;
+struct ReportSummary;
+struct ReportDocument;
+struct MonthGroup;
+
+// The desktop operations App reaches outside the data folder with. NewApp fills them with the
+// real ones; a test can put its own in so that no file manager is started.
+struct DesktopServices {
+  std::function<std::vector<std::string>()> installedFonts;
+  std::function<Status(const std::string& folder)> openFolder;
+};
+
+// The application object: the settings in force, the store over their data folder, and the
+// thirteen methods the page calls through the bridge. One per process, shared by every call
+// thread; every method may run on any thread at the same time as the others.
+class App {
+ public:
+  // Settings already loaded from `configPath` (empty when there is no per-user folder).
+  App(std::string configPath, AppConfig config, DesktopServices desktop);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Start-up hook, run once by the window shell on a thread of its own: keeps the shell's
+  // context for the folder chooser and creates the data folder (a failure is ignored; the
+  // operations that need the folder report it).
+  void startup(std::shared_ptr<ShellContext> ctx);
+
+  // The bound methods, under the names the page calls them by.
+  [[nodiscard]] AppConfig GetConfig() const;
+  // Normalizes, writes config.json and puts the result in force. Fails, leaving the settings in
+  // force, when the file cannot be written; fails with the new settings in force when only the
+  // data folder cannot be created.
+  [[nodiscard]] Result<AppConfig> SaveConfig(const AppConfig& settings);
+  // The chosen folder, the empty text on cancel; the data folder itself before startup.
+  [[nodiscard]] Result<std::string> SelectDataDir() const;
+  [[nodiscard]] Status OpenDataDir() const;
+  [[nodiscard]] std::vector<std::string> GetSystemFonts() const;
+  [[nodiscard]] std::string GetTodayDate() const;
+  [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths() const;
+  [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
+  [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
+  [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
+                                                  std::int64_t day, const std::string& content) const;
+  [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                        const std::string& title) const;
+  [[nodiscard]] Result<ReportDocument> ChangeReportExt(const std::string& type, std::int64_t year,
+                                                       std::int64_t month, std::int64_t day,
+                                                       const std::string& format) const;
+  [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
+                                                      const std::string& text) const;
+
+ private:
+  // The settings and the store that a call works with, copied together so that a call never
+  // sees the settings of one save with the store of another.
+  struct Current {
+    AppConfig config;
+    std::shared_ptr<const ReportStore> store;
+  };
+  [[nodiscard]] Current current() const;
+
+  const std::string configPath_;
+  const DesktopServices desktop_;
+
+  mutable std::mutex ctxMutex_;
+  std::shared_ptr<ShellContext> ctx_;
+
+  std::mutex saveMutex_;  // one SaveConfig at a time, from the file write to the swap
+  mutable std::shared_mutex currentMutex_;
+  AppConfig config_;
+  std::shared_ptr<const ReportStore> store_;
+};
+
+// Builds the App for this process: reads the settings file if there is one (a missing, unreadable
+// or malformed file gives the defaults, silently) and makes the store over the data folder.
+// Writes nothing and cannot fail.
+[[nodiscard]] std::unique_ptr<App> NewApp();
+
+}  // namespace tomeliq
