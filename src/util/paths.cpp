@@ -1,0 +1,81 @@
+#include "util/paths.h"
+
+namespace tomeliq {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+bool isSeparator(char c) { return c == '/'; }
+#endif
+
+}  // namespace
+
+char pathSeparator() noexcept { return kSeparator; }
+
+std::string cleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  const bool rooted = isSeparator(path[0]);
+  const std::size_t n = path.size();
+  std::string out;
+  out.reserve(n);
+  if (rooted) out.push_back(kSeparator);
+  // `floor` is how far a ".." may fold back: past the root, or past leading ".." elements.
+  std::size_t floor = out.size();
+  std::size_t r = 0;
+  while (r < n) {
+    if (isSeparator(path[r])) {
+      ++r;
+    } else if (path[r] == '.' && (r + 1 == n || isSeparator(path[r + 1]))) {
+      ++r;
+    } else if (path[r] == '.' && path[r + 1] == '.' && (r + 2 == n || isSeparator(path[r + 2]))) {
+      r += 2;
+      if (out.size() > floor) {
+        std::size_t w = out.size() - 1;
+        while (w > floor && out[w] != kSeparator) --w;
+        out.resize(w);
+      } else if (!rooted) {
+        if (!out.empty()) out.push_back(kSeparator);
+        out.append("..");
+        floor = out.size();
+      }
+    } else {
+      if (out.size() > (rooted ? 1u : 0u)) out.push_back(kSeparator);
+      while (r < n && !isSeparator(path[r])) out.push_back(path[r++]);
+    }
+  }
+  if (out.empty()) return ".";
+  return out;
+}
+
+std::string joinPath(std::string_view a, std::string_view b) { return joinPath(a, b, {}); }
+
+std::string joinPath(std::string_view a, std::string_view b, std::string_view c) {
+  std::string joined;
+  joined.reserve(a.size() + b.size() + c.size() + 2);
+  for (std::string_view part : {a, b, c}) {
+    if (part.empty()) continue;
+    if (!joined.empty()) joined.push_back(kSeparator);
+    joined.append(part);
+  }
+  if (joined.empty()) return joined;
+  return cleanPath(joined);
+}
+
+std::string_view baseName(std::string_view path) noexcept {
+  std::size_t i = path.size();
+  while (i > 0 && !isSeparator(path[i - 1])) --i;
+  return path.substr(i);
+}
+
+std::string parentDir(std::string_view path) {
+  std::size_t i = path.size();
+  while (i > 0 && !isSeparator(path[i - 1])) --i;
+  if (i == 0) return ".";
+  return cleanPath(path.substr(0, i));
+}
+
+}  // namespace tomeliq
