@@ -1,3 +1,5 @@
-// Start-up: the style sheet is bundled from here; the page is written and
-// wired by the modules it imports.
+// Start-up: the style sheet is bundled from here, then the skeleton is written.
 import './style.css';
+import { buildLayout } from './layout';
+
+buildLayout();

@@ -1,0 +1,262 @@
+// The page's skeleton, written once at start. Other modules find its elements
+// by id and change texts, values and classes; none rebuilds it.
+
+type Child = Node | string;
+
+interface Spec {
+  id?: string;
+  cls?: string;
+  attrs?: Record<string, string>;
+}
+
+// Builds through the DOM rather than markup, so no text here is ever parsed.
+function el(tag: string, spec: Spec = {}, ...children: Child[]): HTMLElement {
+  const node = document.createElement(tag);
+  if (spec.id) node.id = spec.id;
+  if (spec.cls) node.className = spec.cls;
+  for (const [name, value] of Object.entries(spec.attrs ?? {})) node.setAttribute(name, value);
+  for (const child of children) node.append(child);
+  return node;
+}
+
+function button(spec: Spec, ...children: Child[]): HTMLElement {
+  return el('button', spec, ...children);
+}
+
+function span(cls: string, text: string): HTMLElement {
+  return el('span', cls ? { cls } : {}, text);
+}
+
+function label(forId: string, text: string): HTMLElement {
+  return el('label', { attrs: { for: forId } }, text);
+}
+
+function sidebar(): HTMLElement {
+  return el(
+    'aside',
+    { cls: 'sidebar' },
+    el(
+      'div',
+      { cls: 'sidebar-header' },
+      el('div', { cls: 'brand' }, span('brand-icon', '日'), span('', 'Tomeliq')),
+      el(
+        'div',
+        { cls: 'sidebar-actions' },
+        button({ id: 'btn-open-folder', cls: 'icon-btn', attrs: { title: '保存先フォルダを開く' } }, '\u{1F4C1}'),
+        button({ id: 'btn-open-settings', cls: 'icon-btn', attrs: { title: '設定' } }, '\u2699'),
+      ),
+    ),
+    el(
+      'div',
+      { cls: 'quick-create' },
+      button({ id: 'btn-today', cls: 'btn-primary' }, '\uFF0B 今日の日報を開く'),
+      el(
+        'div',
+        { cls: 'date-picker-row' },
+        el('input', { id: 'date-picker', attrs: { type: 'date', 'aria-label': '日付を選択' } }),
+        button({ id: 'btn-open-date', cls: 'btn-secondary' }, '開く'),
+      ),
+    ),
+    el('div', { id: 'month-list', cls: 'month-list' }),
+  );
+}
+
+function editorHeader(): HTMLElement {
+  return el(
+    'header',
+    { cls: 'editor-header' },
+    el(
+      'div',
+      { cls: 'doc-identity' },
+      el('span', { id: 'doc-badge', cls: 'doc-badge' }, '日報'),
+      el('span', { id: 'doc-date-label', cls: 'doc-date-label' }),
+      el('input', {
+        id: 'doc-title-input',
+        cls: 'title-input',
+        attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' },
+      }),
+    ),
+    el(
+      'div',
+      { cls: 'header-controls' },
+      button(
+        {
+          id: 'btn-copy-monthly',
+          cls: 'btn-copy-monthly',
+          attrs: { title: '選択したテキストを月報へコピー (Ctrl+Shift+M)' },
+        },
+        span('', '\u{1F4CB} 月報へコピー'),
+      ),
+      el(
+        'div',
+        { cls: 'segmented', attrs: { role: 'group', 'aria-label': 'ファイル形式' } },
+        button({ id: 'btn-ext-txt' }, '.txt'),
+        button({ id: 'btn-ext-md' }, '.md'),
+      ),
+      el(
+        'div',
+        { id: 'preview-toggle-group', cls: 'segmented hidden', attrs: { role: 'group', 'aria-label': '表示切替' } },
+        button({ id: 'btn-mode-edit' }, '編集'),
+        button({ id: 'btn-mode-preview' }, 'プレビュー'),
+      ),
+    ),
+  );
+}
+
+function subToolbar(): HTMLElement {
+  return el(
+    'div',
+    { cls: 'sub-toolbar' },
+    el('div', { id: 'file-path-display', cls: 'file-path-display' }),
+    el(
+      'div',
+      { cls: 'font-and-status' },
+      el(
+        'div',
+        { cls: 'font-controls' },
+        el('select', { id: 'font-family-select', cls: 'font-select', attrs: { title: 'フォント種類' } }),
+        el(
+          'div',
+          { cls: 'size-stepper', attrs: { title: 'フォントサイズ' } },
+          button({ id: 'btn-font-dec' }, '\u2212'),
+          el('span', { id: 'font-size-value', cls: 'size-value' }, '14px'),
+          button({ id: 'btn-font-inc' }, '\uFF0B'),
+        ),
+      ),
+      el(
+        'div',
+        { cls: 'status-info' },
+        el('span', { id: 'char-count' }, '0文字 / 0行'),
+        el('span', { id: 'save-status', cls: 'save-status' }, '保存済み'),
+      ),
+    ),
+  );
+}
+
+function mainPane(): HTMLElement {
+  return el(
+    'main',
+    { cls: 'main-pane' },
+    editorHeader(),
+    subToolbar(),
+    el(
+      'div',
+      { cls: 'workspace-body' },
+      el('textarea', {
+        id: 'report-editor',
+        cls: 'report-textarea',
+        attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' },
+      }),
+      el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden' }),
+    ),
+  );
+}
+
+function contextMenu(): HTMLElement {
+  const item = (id: string, text: string, shortcut: string, cls?: string): HTMLElement =>
+    button(cls ? { id, cls } : { id }, span('', text), span('shortcut', shortcut));
+  return el(
+    'div',
+    { id: 'context-menu', cls: 'context-menu hidden' },
+    item('ctx-copy-monthly', '\u{1F4CB} 月報へコピー', 'Ctrl+Shift+M', 'primary-action'),
+    el('div', { cls: 'context-divider' }),
+    item('ctx-copy-text', 'コピー', 'Ctrl+C'),
+    item('ctx-select-all', 'すべて選択', 'Ctrl+A'),
+  );
+}
+
+function option(value: string, text: string): HTMLElement {
+  return el('option', { attrs: { value } }, text);
+}
+
+function settingsModal(): HTMLElement {
+  return el(
+    'div',
+    { id: 'settings-modal', cls: 'modal-backdrop hidden' },
+    el(
+      'div',
+      { cls: 'modal', attrs: { role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'settings-title' } },
+      el(
+        'div',
+        { cls: 'modal-header' },
+        el('h2', { id: 'settings-title' }, '設定'),
+        button({ id: 'btn-close-settings', cls: 'icon-btn' }, '\u2715'),
+      ),
+      el(
+        'div',
+        { cls: 'modal-body' },
+        el(
+          'div',
+          { cls: 'form-group' },
+          label('settings-default-title', '日報のデフォルトタイトル'),
+          el('input', {
+            id: 'settings-default-title',
+            cls: 'form-input',
+            attrs: { type: 'text', placeholder: '例: 日報（空欄可）' },
+          }),
+          span('form-hint', '初回作成時や直近の日報タイトルが空の場合に使われます（例: 2026/1220-タイトル.txt）'),
+        ),
+        el(
+          'div',
+          { cls: 'form-group' },
+          label('settings-default-ext', '新規作成時のデフォルト形式'),
+          el(
+            'select',
+            { id: 'settings-default-ext', cls: 'form-select' },
+            option('txt', '.txt（プレーンテキスト）'),
+            option('md', '.md（Markdown・プレビュー対応）'),
+          ),
+        ),
+        el(
+          'div',
+          { cls: 'form-row-2' },
+          el(
+            'div',
+            { cls: 'form-group' },
+            label('settings-font-family', 'フォント種類'),
+            el('select', { id: 'settings-font-family', cls: 'form-select' }),
+          ),
+          el(
+            'div',
+            { cls: 'form-group' },
+            label('settings-font-size', 'サイズ (px)'),
+            el('input', {
+              id: 'settings-font-size',
+              cls: 'form-input',
+              attrs: { type: 'number', min: '10', max: '36' },
+            }),
+          ),
+        ),
+        el(
+          'div',
+          { cls: 'form-group' },
+          label('settings-data-dir', '保存先フォルダ'),
+          el(
+            'div',
+            { cls: 'input-with-btn' },
+            el('input', { id: 'settings-data-dir', cls: 'form-input', attrs: { type: 'text' } }),
+            button({ id: 'btn-browse-dir', cls: 'btn-secondary' }, '参照...'),
+          ),
+        ),
+      ),
+      el(
+        'div',
+        { cls: 'modal-footer' },
+        button({ id: 'btn-cancel-settings', cls: 'btn-secondary' }, 'キャンセル'),
+        button({ id: 'btn-save-settings', cls: 'btn-primary' }, '保存'),
+      ),
+    ),
+  );
+}
+
+/** Writes the page's element tree into #app, replacing what was there. Attaches no handlers. */
+export function buildLayout(): void {
+  const app = document.getElementById('app');
+  if (!app) throw new Error('#app が見つかりません');
+  app.replaceChildren(
+    el('div', { cls: 'layout' }, sidebar(), mainPane()),
+    contextMenu(),
+    settingsModal(),
+    el('div', { id: 'toast-container', cls: 'toast-container' }),
+  );
+}
