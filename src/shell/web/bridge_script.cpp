@@ -1,0 +1,101 @@
+#include "shell/web/bridge_script.h"
+
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+namespace tomeliq {
+namespace {
+
+constexpr std::string_view kScriptTemplate = R"js((() => {
+  'use strict';
+  const methods = @METHODS@;
+  const storageKey = 'tomeliq.token';
+  const found = /(?:^#|&)token=([0-9a-f]{64})(?:&|$)/.exec(location.hash);
+  if (found) {
+    sessionStorage.setItem(storageKey, found[1]);
+    history.replaceState(history.state, '', location.pathname + location.search);
+  }
+  const token = sessionStorage.getItem(storageKey) || '';
+  let closing = false;
+
+  async function call(method, args) {
+    const body = JSON.stringify(args);
+    let response;
+    try {
+      response = await fetch('/api/call/' + method, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Tomeliq-Token': token },
+        body,
+        cache: 'no-store',
+        // A save made while the tab closes must outlive the page; browsers cap such bodies.
+        keepalive: closing && body.length < 60000,
+      });
+    } catch (err) {
+      throw new Error('Tomeliq のサーバーに接続できません: ' + (err && err.message ? err.message : String(err)));
+    }
+    let answer = null;
+    try {
+      answer = await response.json();
+    } catch (_) {
+      answer = null;
+    }
+    if (!response.ok || answer === null || typeof answer !== 'object') {
+      throw new Error('Tomeliq のサーバーが呼び出しを受け付けませんでした (HTTP ' + response.status + ')');
+    }
+    if (typeof answer.error === 'string') throw new Error(answer.error);
+    return answer.result === undefined ? null : answer.result;
+  }
+
+  const App = {};
+  for (const method of methods) {
+    App[method] = (...args) => call(method, args);
+  }
+  const beforeClose = [];
+  window.addEventListener('pagehide', () => {
+    closing = true;
+    for (const fn of beforeClose) {
+      try { fn(); } catch (_) { /* one failing hook must not stop the others */ }
+    }
+  });
+  window.tomeliq = Object.assign(window.tomeliq || {}, {
+    App: Object.freeze(App),
+    onBeforeClose(fn) {
+      if (typeof fn === 'function') beforeClose.push(fn);
+    },
+  });
+})();
+)js";
+
+}  // namespace
+
+std::string webBridgeScript(const std::vector<std::string>& methodNames) {
+  std::string script(kScriptTemplate);
+  const std::string_view marker = "@METHODS@";
+  script.replace(script.find(marker), marker.size(), nlohmann::json(methodNames).dump());
+  return script;
+}
+
+std::string withBridgeScript(std::string_view indexHtml, std::string_view script) {
+  std::string tag = "<script>" + std::string(script) + "</script>";
+  // The first "<head" opening tag, in any case, ending at its ">".
+  for (size_t i = 0; i + 5 <= indexHtml.size(); ++i) {
+    if (indexHtml[i] != '<') continue;
+    std::string name;
+    for (size_t j = 1; j < 5; ++j) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(indexHtml[i + j]))));
+    if (name != "head") continue;
+    if (i + 5 < indexHtml.size() && indexHtml[i + 5] != '>' && indexHtml[i + 5] != ' ' && indexHtml[i + 5] != '\t' &&
+        indexHtml[i + 5] != '\n' && indexHtml[i + 5] != '\r') {
+      continue;  // <header> and the like
+    }
+    size_t close = indexHtml.find('>', i);
+    if (close == std::string_view::npos) break;
+    std::string page(indexHtml);
+    page.insert(close + 1, tag);
+    return page;
+  }
+  // No head: the script still comes before everything else of the page.
+  return tag + std::string(indexHtml);
+}
+
+}  // namespace tomeliq

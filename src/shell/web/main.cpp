@@ -1,0 +1,78 @@
+// tomeliq-web: the page and the application in the user's browser over loopback HTTP.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "shell/web/browser_launch.h"
+#include "shell/web/launch_options.h"
+#include "shell/web/session_token.h"
+#include "shell/web/web_server.h"
+#include "shell/web/web_shell_context.h"
+
+namespace {
+
+int failStart(const std::string& message) {
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tomeliq;
+
+  // Blocked before any thread exists, so that only the signal thread below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  Result<LaunchOptions> options = parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) return failStart(options.error().message);
+  Result<std::string> token = newSessionToken();
+  if (!token) return failStart(token.error().message);
+
+  std::unique_ptr<App> app = NewApp();
+  WebServer server(*app, *token);
+  Result<int> port = server.bind(options->port);
+  if (!port) return failStart(port.error().message);
+
+  std::string url = "http://127.0.0.1:" + std::to_string(*port) + "/#token=" + *token;
+  std::printf("Tomeliq: %s\n", url.c_str());
+  std::fflush(stdout);
+
+  std::thread startup([&app] { app->startup(std::make_shared<WebShellContext>()); });
+
+  std::atomic<bool> serving{true};
+  std::thread stopper([&] {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    // stop() is a no-op until the server is listening, so keep asking until it has ended.
+    while (serving.load()) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+
+  // Without a browser the printed address is still there to open by hand.
+  if (options->openBrowser) (void)openInBrowser(url);
+
+  Status served = server.run();
+  serving.store(false);
+  pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when no signal came
+  stopper.join();
+  startup.join();
+  if (!served) return failStart(served.error().message);
+  return 0;
+}

@@ -1,0 +1,55 @@
+#include "shell/web/request_check.h"
+
+#include "shell/web/session_token.h"
+
+namespace tomeliq {
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trimSpaces(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool isOwnHost(std::string_view host, int port) {
+  std::string suffix = ":" + std::to_string(port);
+  if (!host.ends_with(suffix)) return false;
+  std::string_view name = host.substr(0, host.size() - suffix.size());
+  return name == "127.0.0.1" || equalsIgnoringCase(name, "localhost");
+}
+
+bool isJson(std::string_view contentType) {
+  std::string_view mediaType = contentType.substr(0, contentType.find(';'));
+  return equalsIgnoringCase(trimSpaces(mediaType), "application/json");
+}
+
+}  // namespace
+
+int refusalStatus(const RequestHead& head, const RequestRules& rules) {
+  if (!isOwnHost(head.host, rules.port)) return 403;
+
+  if (head.path.starts_with(kCallPathPrefix)) {
+    std::string_view method = head.path.substr(kCallPathPrefix.size());
+    if (!rules.isBoundMethod(method)) return 404;
+    if (head.verb != "POST") return 405;
+    if (!tokensEqual(rules.token, head.token)) return 403;
+    if (!isJson(head.contentType)) return 415;
+    return 0;
+  }
+
+  if (!rules.isPageFile(head.path)) return 404;
+  if (head.verb != "GET" && head.verb != "HEAD") return 405;
+  return 0;
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tomeliq {
+
+// What the web shell knows of a request once its headers have arrived.
+struct RequestHead {
+  std::string_view verb;         // "GET", "POST", ...
+  std::string_view path;         // without the query
+  std::string_view host;         // the Host header, empty when absent
+  std::string_view token;        // the X-Tomeliq-Token header, empty when absent
+  std::string_view contentType;  // empty when absent
+};
+
+// What a request must match to be served.
+struct RequestRules {
+  int port = 0;
+  std::string_view token;
+  std::function<bool(std::string_view path)> isPageFile;
+  std::function<bool(std::string_view method)> isBoundMethod;
+};
+
+inline constexpr std::string_view kCallPathPrefix = "/api/call/";
+
+// The refusal for a request, decided before its body is read, or 0 when it may go on:
+// 403 for a Host other than this server (a page on another site that resolves to us) or,
+// on a call, a missing or wrong token; 404 for a path that is neither a page file nor a bound
+// method; 405 for a verb the path does not take; 415 for a call whose body is not JSON.
+[[nodiscard]] int refusalStatus(const RequestHead& head, const RequestRules& rules);
+
+}  // namespace tomeliq

@@ -1,0 +1,134 @@
+#include "shell/web/web_server.h"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "app/bridge_dispatch.h"
+#include "shell/embedded_page.h"
+#include "shell/web/bridge_script.h"
+#include "shell/web/request_check.h"
+
+namespace tomeliq {
+namespace {
+
+// Calls may wait on one another (a save behind a rename of the same report), and a browser
+// keeps several connections open, so there are threads enough for both.
+constexpr size_t kWorkerThreads = 32;
+
+bool isBoundMethod(std::string_view name) {
+  for (const std::string& bound : boundMethodNames()) {
+    if (bound == name) return true;
+  }
+  return false;
+}
+
+std::string errorAnswer(const std::string& message) {
+  nlohmann::json answer = {{"error", message}};
+  // A system message may quote a path that is not valid UTF-8; it still reaches the page.
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+const char* reasonText(int status) {
+  switch (status) {
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    default: return "Refused";
+  }
+}
+
+}  // namespace
+
+struct WebServer::State {
+  App& app;
+  std::string token;
+  int port = 0;
+  std::string indexPage;  // index.html with the bridge inlined
+  httplib::Server server;
+
+  State(App& a, std::string t) : app(a), token(std::move(t)) {}
+};
+
+WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<State>(app, std::move(token))) {
+  State& s = *state_;
+  if (const EmbeddedFile* index = findEmbeddedFile("/")) {
+    s.indexPage = withBridgeScript(index->bytes, webBridgeScript(boundMethodNames()));
+  }
+
+  s.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  s.server.set_payload_max_length(kMaxRequestBody);
+
+  // Everything that can be judged from the headers is judged here, before a body is read.
+  s.server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
+    std::string host = req.get_header_value("Host");
+    std::string token = req.get_header_value("X-Tomeliq-Token");
+    std::string contentType = req.get_header_value("Content-Type");
+    RequestRules rules{
+        s.port,
+        s.token,
+        [](std::string_view path) { return findEmbeddedFile(path) != nullptr; },
+        isBoundMethod,
+    };
+    int status = refusalStatus(RequestHead{req.method, req.path, host, token, contentType}, rules);
+    if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = status;
+    if (status == 405) res.set_header("Allow", req.path.starts_with(kCallPathPrefix) ? "POST" : "GET, HEAD");
+    res.set_content(reasonText(status), "text/plain; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
+    const EmbeddedFile* file = findEmbeddedFile(req.path);
+    if (file == nullptr) {
+      res.status = 404;
+      return;
+    }
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    if (file == findEmbeddedFile("/")) {
+      res.set_content(s.indexPage, std::string(file->mediaType));
+    } else {
+      res.set_content(file->bytes.data(), file->bytes.size(), std::string(file->mediaType));
+    }
+  });
+
+  s.server.Post("/api/call/([A-Za-z]+)", [&s](const httplib::Request& req, httplib::Response& res) {
+    Result<std::string> result = dispatchCall(s.app, req.matches[1].str(), req.body);
+    std::string answer = result ? "{\"result\":" + *result + "}" : errorAnswer(result.error().message);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(answer, "application/json; charset=utf-8");
+  });
+}
+
+WebServer::~WebServer() = default;
+
+Result<int> WebServer::bind(int port) {
+  State& s = *state_;
+  errno = 0;
+  if (port == 0) {
+    int bound = s.server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) return fail(std::string("listen 127.0.0.1: ") + std::strerror(errno ? errno : EADDRNOTAVAIL));
+    s.port = bound;
+  } else {
+    if (!s.server.bind_to_port("127.0.0.1", port)) {
+      return fail("listen 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno ? errno : EADDRINUSE));
+    }
+    s.port = port;
+  }
+  return s.port;
+}
+
+Status WebServer::run() {
+  if (!state_->server.listen_after_bind()) return fail("the web server stopped unexpectedly");
+  return {};
+}
+
+void WebServer::stop() { state_->server.stop(); }
+
+}  // namespace tomeliq

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "util/error.h"
+
+namespace tomeliq {
+
+class App;
+
+// The page and the bound methods of `app` over HTTP on 127.0.0.1, for a browser that holds
+// `token`. Each call runs on a worker thread while others go on.
+class WebServer {
+ public:
+  WebServer(App& app, std::string token);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds 127.0.0.1:`port`, or a free port when `port` is 0; answers the port bound.
+  [[nodiscard]] Result<int> bind(int port);
+
+  // Serves until stop(); returns once the calls that were running have finished.
+  [[nodiscard]] Status run();
+
+  // Ends run() from any thread; before run() has started it does nothing, so call it again.
+  void stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The largest request body taken; a larger one is refused with 413.
+inline constexpr size_t kMaxRequestBody = 64u * 1024 * 1024;
+
+}  // namespace tomeliq
