@@ -1,0 +1,69 @@
+#include "store/report_dates.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "util/unicode_space.h"
+
+namespace tomeliq {
+
+namespace {
+
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+std::int64_t daysInMonth(std::int64_t year, std::int64_t month) {
+  static constexpr std::int64_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && isLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+bool isCalendarDate(std::int64_t year, std::int64_t month, std::int64_t day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+}
+
+std::optional<std::int64_t> digitsValue(std::string_view s) {
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool isValidDate(std::int64_t year, std::int64_t month, std::int64_t day) noexcept {
+  return year >= 1900 && year <= 9999 && isCalendarDate(year, month, day);
+}
+
+Result<DateParts> parseDateKey(std::string_view text) {
+  auto refuse = [text](const char* reason) {
+    std::string message = "日付の形式が正しくありません (";
+    message.append(text).append("): ").append(reason);
+    return fail(std::move(message));
+  };
+  const std::string_view key = trimSpace(text);
+  if (key.size() != 10 || key[4] != '-' || key[7] != '-') return refuse("YYYY-MM-DD の形ではありません");
+  const auto year = digitsValue(key.substr(0, 4));
+  const auto month = digitsValue(key.substr(5, 2));
+  const auto day = digitsValue(key.substr(8, 2));
+  if (!year || !month || !day) return refuse("YYYY-MM-DD の形ではありません");
+  if (*month < 1 || *month > 12) return refuse("月は 01 から 12 までです");
+  if (!isCalendarDate(*year, *month, *day)) return refuse("その月にない日です");
+  return DateParts{*year, *month, *day};
+}
+
+std::string dailyDateKey(std::int64_t year, std::int64_t month, std::int64_t day) {
+  char key[80];
+  std::snprintf(key, sizeof key, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day));
+  return key;
+}
+
+std::string monthKey(std::int64_t year, std::int64_t month) {
+  char key[56];
+  std::snprintf(key, sizeof key, "%04lld-%02lld", static_cast<long long>(year), static_cast<long long>(month));
+  return key;
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,94 @@
+// Opening a report, and creating it (with carry-over for a daily report) when it has no file.
+#include <cstdio>
+
+#include "store/report_results.h"
+#include "store/report_store.h"
+#include "store/store_lock.h"
+#include "util/file_io.h"
+
+namespace tomeliq {
+
+namespace {
+
+Result<ReportDocument> openExisting(ReportSummary summary) {
+  auto content = readFile(summary.fullPath);
+  if (!content) return std::unexpected(content.error());
+  return documentOf(std::move(summary), std::move(*content), false, {});
+}
+
+}  // namespace
+
+Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                      std::string_view defaultTitle,
+                                                      std::string_view defaultExt) const {
+  if (!isValidDate(year, month, day)) {
+    char message[160];
+    std::snprintf(message, sizeof message, "不正な日付です: %04lld-%02lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day));
+    return fail(message);
+  }
+  const auto lock = lockStore();
+  auto found = findDaily(year, month, day);
+  if (!found) return std::unexpected(found.error());
+  if (*found) return openExisting(std::move(**found));
+
+  std::string title = sanitizeTitle(defaultTitle);
+  std::string content;
+  std::string copiedFrom;
+  auto source = findLatestDailyBefore(year, month, day);
+  if (!source) return std::unexpected(source.error());
+  if (*source) {
+    // An unreadable source still lends its title; the new report then starts empty.
+    if (auto text = readFile((*source)->fullPath)) {
+      content = std::move(*text);
+      copiedFrom = (*source)->dateKey;
+    }
+    if (!(*source)->title.empty()) title = (*source)->title;
+  }
+  const std::string ext = normalizeExt(defaultExt);
+  const std::string fileName = buildDailyFileName(month, day, title, ext);
+  if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
+  ReportSummary summary = makeSummary(kDailyType, year, month, day, title, ext, fileName);
+
+  auto placed = createFileExclusive(summary.fullPath, content);
+  if (!placed) return std::unexpected(placed.error());
+  if (*placed == Placement::nameTaken) {
+    // Someone else's file holds the name: open it if it is this date's report, never replace it.
+    auto again = findDaily(year, month, day);
+    if (!again) return std::unexpected(again.error());
+    if (*again) return openExisting(std::move(**again));
+    return nameTakenError(fileName);
+  }
+  return documentOf(std::move(summary), std::move(content), true, std::move(copiedFrom));
+}
+
+Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
+                                                        std::string_view defaultExt) const {
+  if (year < 1900 || year > 9999 || month < 1 || month > 12) {
+    char message[128];
+    std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month));
+    return fail(message);
+  }
+  const auto lock = lockStore();
+  auto found = findMonthly(year, month);
+  if (!found) return std::unexpected(found.error());
+  if (*found) return openExisting(std::move(**found));
+
+  const std::string ext = normalizeExt(defaultExt);
+  const std::string fileName = buildMonthlyFileName(month, ext);
+  if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
+  ReportSummary summary = makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, ext, fileName);
+
+  auto placed = createFileExclusive(summary.fullPath, {});
+  if (!placed) return std::unexpected(placed.error());
+  if (*placed == Placement::nameTaken) {
+    auto again = findMonthly(year, month);
+    if (!again) return std::unexpected(again.error());
+    if (*again) return openExisting(std::move(**again));
+    return nameTakenError(fileName);
+  }
+  return documentOf(std::move(summary), {}, true, {});
+}
+
+}  // namespace tomeliq
