@@ -1,0 +1,76 @@
+#include "shell/desktop/bridge_script.h"
+
+#include "shell/desktop/navigation_policy.h"
+
+namespace tomeliq {
+namespace {
+
+// Method names and the token are plain identifiers or hex; anything else is left out
+// rather than quoted into script text.
+bool isPlainWord(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string buildBridgeScript(const std::vector<std::string>& methods, std::string_view token) {
+  std::string names;
+  for (const auto& method : methods) {
+    if (!isPlainWord(method)) continue;
+    if (!names.empty()) names += ",";
+    names += "\"" + method + "\"";
+  }
+  const std::string safeToken = isPlainWord(token) ? std::string(token) : std::string();
+
+  std::string script;
+  script += "(() => {\n";
+  script += "  if (location.protocol + \"//\" + location.host !== \"" + std::string(kAppOrigin) +
+            "\" || window.top !== window) return;\n";
+  script += "  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers." +
+            std::string(kBridgeHandlerName) + ";\n";
+  script += "  if (!handler) return;\n";
+  script += "  const post = handler.postMessage.bind(handler);\n";
+  script += "  const token = \"" + safeToken + "\";\n";
+  script += R"JS(  const call = async (method, args) => {
+    let answer;
+    try {
+      answer = await post(token + "\n" + method + "\n" + JSON.stringify(args));
+    } catch (err) {
+      throw new Error(err && err.message ? err.message : String(err));
+    }
+    if (typeof answer === "string" && answer[0] === "R") return JSON.parse(answer.slice(1));
+    if (typeof answer === "string" && answer[0] === "E") throw new Error(answer.slice(1));
+    throw new Error("unexpected answer from the window shell");
+  };
+  const App = {};
+  for (const name of [)JS";
+  script += names;
+  script += R"JS(]) {
+    App[name] = (...args) => call(name, args);
+  }
+  const beforeClose = [];
+  const api = {
+    App: Object.freeze(App),
+    onBeforeClose(fn) {
+      if (typeof fn === "function") beforeClose.push(fn);
+    },
+  };
+  Object.defineProperty(api, "runBeforeClose", {
+    value: () => Promise.allSettled(beforeClose.map(async (fn) => fn())).then(() => true),
+  });
+  Object.defineProperty(window, "tomeliq", { value: Object.freeze(api), writable: false, configurable: false });
+})();
+)JS";
+  return script;
+}
+
+std::string beforeCloseCallBody() {
+  return "return window.tomeliq && window.tomeliq.runBeforeClose ? window.tomeliq.runBeforeClose() : true;";
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tomeliq {
+
+// Name of the script message handler the bridge posts to.
+inline constexpr std::string_view kBridgeHandlerName = "tomeliq";
+
+// The user script run before the page's own: defines `window.tomeliq.App` with one
+// promise-returning function per name in `methods`, and `window.tomeliq.onBeforeClose(fn)`.
+// Every call posts one message carrying `token`, which only this script knows, so a frame
+// of another origin cannot post a call that is accepted. Answers arrive as text (see
+// bridge_message.h) because the reply transport reorders object keys.
+[[nodiscard]] std::string buildBridgeScript(const std::vector<std::string>& methods, std::string_view token);
+
+// The function body the shell runs when the window is asked to close: resolves once every
+// function handed to onBeforeClose has settled.
+[[nodiscard]] std::string beforeCloseCallBody();
+
+}  // namespace tomeliq
