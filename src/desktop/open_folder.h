@@ -18,4 +18,11 @@ namespace tomeliq {
 // (backslashes before a quote, or at the end, doubled; quotes escaped).
 [[nodiscard]] std::string explorerCommandLine(std::string_view absoluteFolder);
 
+#ifdef _WIN32
+// The command line that openFolderInOS runs for `folder`: made absolute against the
+// working folder (forward slashes become backslashes, a trailing backslash goes unless
+// it is a drive root's), then quoted by explorerCommandLine.
+[[nodiscard]] Result<std::string> explorerCommandLineForFolder(const std::string& folder);
+#endif
+
 }  // namespace tomeliq
