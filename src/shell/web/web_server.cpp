@@ -63,6 +63,12 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
 
   s.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   s.server.set_payload_max_length(kMaxRequestBody);
+  // Only SO_REUSEADDR: the library's default SO_REUSEPORT would let a second server share our
+  // port (and its connections) instead of failing to start.
+  s.server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   // Everything that can be judged from the headers is judged here, before a body is read.
   s.server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {

@@ -1,0 +1,224 @@
+// The web shell's refusals: each one runs nothing and leaves the data folder as it was.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { addressLine, eventually, makeHome, snapshotTree, startWebShell } from './web_shell.mjs';
+
+function send(port, { method = 'POST', path: target, headers = {}, body }) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, method, path: target, headers, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks).toString('utf8') }));
+    });
+    req.setTimeout(30000, () => req.destroy(new Error('request timed out')));
+    // A server that refuses before reading the body may close while we still write it.
+    req.on('error', (err) => (err.code === 'EPIPE' || err.code === 'ECONNRESET' ? null : reject(err)));
+    if (body !== undefined) req.write(body);
+    req.end();
+  });
+}
+
+function corsHeaders(headers) {
+  return Object.keys(headers).filter((name) => name.startsWith('access-control-'));
+}
+
+describe('web shell refusals', () => {
+  let place;
+  let shell;
+  let good;
+  const createsReport = JSON.stringify(['2030-06-15']);
+  const createdFile = () => path.join(place.dataDir, '2030', '0615-日報.txt');
+
+  before(async () => {
+    place = makeHome();
+    shell = await startWebShell(place);
+    await eventually(() => existsSync(place.dataDir), { what: 'the data folder made at start' });
+    good = {
+      Host: `127.0.0.1:${shell.port}`,
+      'Content-Type': 'application/json',
+      'X-Tomeliq-Token': shell.token,
+    };
+  });
+  after(async () => {
+    await shell?.stop();
+    place?.remove();
+  });
+
+  const huge = () => JSON.stringify(['2030-06-15', 'x'.repeat(64 * 1024 * 1024)]);
+  const rows = [
+    { what: 'no token', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'X-Tomeliq-Token': undefined } }) },
+    { what: 'wrong token', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'X-Tomeliq-Token': 'f'.repeat(64) } }) },
+    { what: 'token of another start', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'X-Tomeliq-Token': shell.token.slice(1) + '0' } }) },
+    { what: 'foreign Host', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, Host: `evil.example:${shell.port}` } }) },
+    { what: 'Host with another port', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, Host: `127.0.0.1:${shell.port + 1}` } }) },
+    { what: 'foreign Host for the page', status: 403, method: 'GET', req: () => ({ path: '/', headers: { Host: 'rebound.example' } }) },
+    { what: 'unknown method', status: 404, req: () => ({ path: '/api/call/RemoveAll', headers: good }) },
+    { what: 'path below a method', status: 404, req: () => ({ path: '/api/call/OpenOrCreateDaily/x', headers: good }) },
+    { what: 'file outside the page', status: 404, method: 'GET', req: () => ({ path: '/../../etc/passwd', headers: { Host: good.Host } }) },
+    { what: 'settings file', status: 404, method: 'GET', req: () => ({ path: '/config.json', headers: { Host: good.Host } }) },
+    { what: 'PUT a call', status: 405, method: 'PUT', req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: good }) },
+    { what: 'GET a call', status: 405, method: 'GET', req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: good, body: null }) },
+    { what: 'DELETE the page', status: 405, method: 'DELETE', req: () => ({ path: '/', headers: { Host: good.Host } }) },
+    { what: 'text body', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': 'text/plain' } }) },
+    { what: 'form body', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': 'application/x-www-form-urlencoded' } }) },
+    { what: 'no content type', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': undefined } }) },
+    { what: 'body over 64 MiB', status: 413, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: good, body: huge() }) },
+  ];
+
+  for (const row of rows) {
+    test(`${row.what}: ${row.status}, nothing runs`, { timeout: 60000 }, async () => {
+      const beforeData = snapshotTree(place.dataDir);
+      const beforeConfig = snapshotTree(place.configHome);
+      const { path: target, headers, body } = row.req();
+      const cleanHeaders = Object.fromEntries(Object.entries(headers).filter(([, v]) => v !== undefined));
+      const payload = body === undefined ? createsReport : body === null ? undefined : body;
+      const res = await send(shell.port, { method: row.method || 'POST', path: target, headers: cleanHeaders, body: payload });
+      assert.equal(res.status, row.status, res.body);
+      assert.deepEqual(corsHeaders(res.headers), []);
+      assert.doesNotMatch(res.body, /"result"/);
+      assert.deepEqual(snapshotTree(place.dataDir), beforeData);
+      assert.deepEqual(snapshotTree(place.configHome), beforeConfig);
+      assert.equal(existsSync(createdFile()), false);
+    });
+  }
+
+  test('a preflight from another site gets no CORS grant', async () => {
+    const res = await send(shell.port, {
+      method: 'OPTIONS',
+      path: '/api/call/OpenOrCreateDaily',
+      headers: {
+        Host: good.Host,
+        Origin: 'http://evil.example',
+        'Access-Control-Request-Method': 'POST',
+        'Access-Control-Request-Headers': 'content-type,x-tomeliq-token',
+      },
+    });
+    assert.notEqual(res.status, 200);
+    assert.deepEqual(corsHeaders(res.headers), []);
+  });
+
+  // The same request with everything right does change the folder, so the rows above prove
+  // something.
+  test('the well-formed call runs and creates the report', async () => {
+    const res = await send(shell.port, { path: '/api/call/OpenOrCreateDaily', headers: good, body: createsReport });
+    assert.equal(res.status, 200, res.body);
+    const answer = JSON.parse(res.body);
+    assert.equal(answer.result.dateKey, '2030-06-15');
+    assert.equal(answer.result.isCreated, true);
+    assert.ok(existsSync(createdFile()));
+    assert.deepEqual(corsHeaders(res.headers), []);
+  });
+
+  test('localhost is this server too', async () => {
+    const res = await send(shell.port, { path: '/api/call/GetTodayDate', headers: { ...good, Host: `localhost:${shell.port}` }, body: '[]' });
+    assert.equal(res.status, 200, res.body);
+    assert.match(JSON.parse(res.body).result, /^\d{4}-\d{2}-\d{2}$/);
+  });
+
+  test('a failing call answers its error text and no result', async () => {
+    const res = await send(shell.port, { path: '/api/call/OpenOrCreateDaily', headers: good, body: '["2026-1-05"]' });
+    assert.equal(res.status, 200);
+    const answer = JSON.parse(res.body);
+    assert.deepEqual(Object.keys(answer), ['error']);
+    assert.match(answer.error, /2026-1-05/);
+  });
+
+  test('listens on 127.0.0.1 only', () => {
+    const hexPort = shell.port.toString(16).toUpperCase().padStart(4, '0');
+    const listening = (file) =>
+      readFileSync(file, 'utf8')
+        .split('\n')
+        .slice(1)
+        .map((line) => line.trim().split(/\s+/))
+        .filter((f) => f.length > 3 && f[1].endsWith(':' + hexPort) && f[3] === '0A')
+        .map((f) => f[1].split(':')[0]);
+    assert.deepEqual(listening('/proc/net/tcp'), ['0100007F']);
+    if (existsSync('/proc/net/tcp6')) assert.deepEqual(listening('/proc/net/tcp6'), []);
+  });
+});
+
+describe('web shell start and stop', () => {
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    test(`${signal} ends it with status 0 after one line of output`, { timeout: 30000 }, async () => {
+      const place = makeHome();
+      try {
+        const shell = await startWebShell(place);
+        const res = await send(shell.port, { method: 'GET', path: '/', headers: { Host: `127.0.0.1:${shell.port}` } });
+        assert.equal(res.status, 200);
+        const ended = await shell.stop(signal);
+        assert.deepEqual(ended, { code: 0, signal: null });
+        const { stdout, stderr } = shell.output();
+        const lines = stdout.split('\n');
+        assert.equal(lines.length, 2, stdout);
+        assert.match(lines[0], addressLine);
+        assert.equal(lines[1], '');
+        assert.equal(stderr, '');
+      } finally {
+        place.remove();
+      }
+    });
+  }
+
+  test('every start has a new token', async () => {
+    const place = makeHome();
+    try {
+      const first = await startWebShell(place);
+      const second = await startWebShell(place);
+      assert.notEqual(first.token, second.token);
+      assert.notEqual(first.port, second.port);
+      // The token of one start opens nothing on the other.
+      const res = await send(second.port, {
+        path: '/api/call/GetConfig',
+        headers: { Host: `127.0.0.1:${second.port}`, 'Content-Type': 'application/json', 'X-Tomeliq-Token': first.token },
+        body: '[]',
+      });
+      assert.equal(res.status, 403);
+      await first.stop();
+      await second.stop();
+    } finally {
+      place.remove();
+    }
+  });
+
+  test('--port gives that port; a port in use fails with one line on standard error and status 1', { timeout: 30000 }, async () => {
+    const place = makeHome();
+    try {
+      const first = await startWebShell(place);
+      const second = await startWebShell(place, { args: ['--no-open', '--port', String(first.port)] }).catch((err) => err);
+      assert.ok(second instanceof Error);
+      assert.match(second.message, /exited with 1/);
+      assert.match(second.message, new RegExp(`Error: listen 127\\.0\\.0\\.1:${first.port}: `));
+      await first.stop();
+      const again = await startWebShell(place, { args: ['--port', String(first.port), '--no-open'] });
+      assert.equal(again.port, first.port);
+      await again.stop();
+    } finally {
+      place.remove();
+    }
+  });
+
+  test('the page carries the bridge before its own script and the assets their types', async () => {
+    const place = makeHome();
+    try {
+      const shell = await startWebShell(place);
+      const host = { Host: `127.0.0.1:${shell.port}` };
+      const page = await send(shell.port, { method: 'GET', path: '/', headers: host });
+      assert.equal(page.status, 200);
+      assert.match(page.headers['content-type'], /^text\/html/);
+      const bridgeAt = page.body.indexOf('window.tomeliq');
+      const scriptAt = page.body.search(/<script type="module"[^>]*src="\/assets\/[^"]+\.js"/);
+      assert.ok(bridgeAt > 0 && scriptAt > bridgeAt, page.body.slice(0, 400));
+      const scriptPath = /src="(\/assets\/[^"]+\.js)"/.exec(page.body)[1];
+      const script = await send(shell.port, { method: 'GET', path: scriptPath, headers: host });
+      assert.equal(script.status, 200);
+      assert.match(script.headers['content-type'], /^text\/javascript/);
+      await shell.stop();
+    } finally {
+      place.remove();
+    }
+  });
+});
