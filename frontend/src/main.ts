@@ -1,5 +1,6 @@
-// Start-up: the style sheet is bundled from here, then the skeleton is written.
+// The page's script: the style sheet is bundled from here, and start-up runs
+// once, after the document has been parsed.
 import './style.css';
-import { buildLayout } from './layout';
+import { initPage } from './startup';
 
-buildLayout();
+void initPage();

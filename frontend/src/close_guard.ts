@@ -1,0 +1,24 @@
+// Nothing typed is lost when the page goes away: the last moments of typing
+// and a title not yet committed are written first. The desktop shell waits
+// for the flush before it closes the window; a plain browser asks before it
+// unloads a page with pending changes, and flushes meanwhile.
+import { onBeforeClose } from './bridge';
+import { flushPending, hasPendingChanges } from './documents';
+
+let unloadGuard: AbortController | null = null;
+
+function onBeforeUnload(event: BeforeUnloadEvent): void {
+  if (!hasPendingChanges()) return;
+  event.preventDefault();
+  // Older engines show the prompt only when returnValue is set.
+  event.returnValue = '';
+  void flushPending();
+}
+
+export function guardClose(): void {
+  unloadGuard?.abort();
+  unloadGuard = null;
+  if (onBeforeClose(async () => void (await flushPending()))) return;
+  unloadGuard = new AbortController();
+  window.addEventListener('beforeunload', onBeforeUnload, { signal: unloadGuard.signal });
+}
