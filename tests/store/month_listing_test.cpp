@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "store_fixture.h"
+#include "util/json_text.h"
+
+namespace tomeliq {
+namespace {
+
+using testing::Names;
+using testing::StoreTest;
+
+// "key: relPath relPath ... [monthly relPath]" per group, latest first.
+std::vector<std::string> outline(const std::vector<MonthGroup>& listing) {
+  std::vector<std::string> out;
+  for (const MonthGroup& g : listing) {
+    std::string line = g.key + ":";
+    for (const ReportSummary& s : g.dailyReports) line += " " + s.relPath;
+    if (g.monthlyReport) line += " [" + g.monthlyReport->relPath + "]";
+    EXPECT_EQ(g.hasMonthly, g.monthlyReport.has_value()) << g.key;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(StoreTest, MissingDataFolderListsTheCurrentMonthAlone) {
+  auto listing = store.listMonthsAt(2026, 12);
+  ASSERT_TRUE(listing) << listing.error().message;
+  EXPECT_EQ(dumpJson(toJson(*listing)),
+            R"([{"year":2026,"month":12,"key":"2026-12","label":"2026年12月","hasMonthly":false,)"
+            R"("monthlyReport":null,"dailyReports":[]}])");
+  tmp.mkdir("data");
+  EXPECT_EQ(outline(store.listMonthsAt(2026, 12).value()), Names{"2026-12:"});
+}
+
+TEST_F(StoreTest, ListingGroupsByMonthLatestFirst) {
+  struct Row {
+    const char* name;
+    Names files;
+    std::int64_t year, month;
+    Names want;
+  };
+  const Row rows[] = {
+      {"earlier months follow the current one", {"2025/1101.txt", "2025/11-月報.md"}, 2026, 12,
+       {"2026-12:", "2025-11: 2025/1101.txt [2025/11-月報.md]"}},
+      {"days latest first", {"2026/1201.txt", "2026/1220-定例.md", "2026/1205.txt"}, 2026, 12,
+       {"2026-12: 2026/1220-定例.md 2026/1205.txt 2026/1201.txt"}},
+      {"monthly report alone", {"2026/03-月報.md"}, 2026, 12, {"2026-12:", "2026-03: [2026/03-月報.md]"}},
+      {"two files of one day", {"2026/1220.txt", "2026/1220-メモ.md", "2026/1221.txt"}, 2026, 12,
+       {"2026-12: 2026/1221.txt 2026/1220-メモ.md 2026/1220.txt"}},
+      {"ignored names make no group", {"2026/0230.txt", "2026/13-月報.txt", "2026/1120.TXT", "2026/10x.txt"}, 2026,
+       12, {"2026-12:"}},
+      {"across years and after now", {"2027/0101.txt", "2026/0201.txt"}, 2026, 12,
+       {"2027-01: 2027/0101.txt", "2026-12:", "2026-02: 2026/0201.txt"}},
+      {"later monthly file of a month is listed", {"2026/12-月報.md", "2026/12-月報.txt"}, 2026, 12,
+       {"2026-12: [2026/12-月報.txt]"}},
+      {"monthly report of year 0001", {"0001/05-月報.md"}, 2026, 12, {"2026-12:", "0001-05: [0001/05-月報.md]"}},
+  };
+  for (const Row& row : rows) {
+    testing::TempFolder folder;
+    const ReportStore local(folder.at("data"));
+    for (const auto& f : row.files) folder.put("data/" + f, "");
+    auto listing = local.listMonthsAt(row.year, row.month);
+    ASSERT_TRUE(listing) << row.name << ": " << listing.error().message;
+    EXPECT_EQ(outline(*listing), row.want) << row.name;
+  }
+}
+
+TEST_F(StoreTest, GroupFieldsAndLabel) {
+  put("2026/0305.txt");
+  auto listing = store.listMonthsAt(2026, 12);
+  ASSERT_TRUE(listing);
+  ASSERT_EQ(listing->size(), 2u);
+  const MonthGroup& march = (*listing)[1];
+  EXPECT_EQ(march.year, 2026);
+  EXPECT_EQ(march.month, 3);
+  EXPECT_EQ(march.label, "2026年03月");
+  ASSERT_EQ(march.dailyReports.size(), 1u);
+  EXPECT_EQ(march.dailyReports[0], store.makeSummary("daily", 2026, 3, 5, "", "txt", "0305.txt"));
+}
+
+TEST_F(StoreTest, ListingFailsWhenTheDataFolderCannotBeListed) {
+  tmp.put("data", "file");
+  auto listing = store.listMonthsAt(2026, 12);
+  ASSERT_FALSE(listing);
+  EXPECT_EQ(listing.error().message, "open " + tmp.at("data") + ": Not a directory");
+}
+
+TEST_F(StoreTest, ListMonthsTakesTheMonthOfLocalTime) {
+  std::tm local{};
+  local.tm_year = 2031 - 1900;
+  local.tm_mon = 6;  // July
+  local.tm_mday = 15;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const auto now = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  auto listing = store.ListMonths(now);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(outline(*listing), Names{"2031-07:"});
+}
+
+}  // namespace
+}  // namespace tomeliq

@@ -1,0 +1,67 @@
+#include "store/report_json.h"
+
+#include <gtest/gtest.h>
+
+#include "util/json_text.h"
+
+namespace tomeliq {
+namespace {
+
+ReportSummary daily() {
+  return {"daily", 2026, 12, 20, "2026-12-20", "定例", "txt", "1220-定例.txt", "2026/1220-定例.txt",
+          "/d/2026/1220-定例.txt"};
+}
+
+TEST(ReportJson, DocumentHasFlatKeysInFieldOrder) {
+  ReportDocument doc;
+  static_cast<ReportSummary&>(doc) = daily();
+  doc.content = "本文\n";
+  doc.isCreated = true;
+  doc.copiedFrom = "2026-12-18";
+  EXPECT_EQ(dumpJson(toJson(doc)),
+            R"({"type":"daily","year":2026,"month":12,"day":20,"dateKey":"2026-12-20","title":"定例","ext":"txt",)"
+            R"("fileName":"1220-定例.txt","relPath":"2026/1220-定例.txt","fullPath":"/d/2026/1220-定例.txt",)"
+            R"("content":"本文\n","isCreated":true,"copiedFrom":"2026-12-18"})");
+}
+
+TEST(ReportJson, EmptyValuesKeepTheirKeys) {
+  EXPECT_EQ(dumpJson(toJson(ReportDocument{})),
+            R"({"type":"","year":0,"month":0,"day":0,"dateKey":"","title":"","ext":"","fileName":"",)"
+            R"("relPath":"","fullPath":"","content":"","isCreated":false,"copiedFrom":""})");
+}
+
+TEST(ReportJson, MonthGroupsWithAndWithoutReports) {
+  MonthGroup empty{2026, 12, "2026-12", "2026年12月", false, std::nullopt, {}};
+  MonthGroup full{2026, 11, "2026-11", "2026年11月", true,
+                  ReportSummary{"monthly", 2026, 11, 0, "2026-11", "月報", "md", "11-月報.md", "2026/11-月報.md",
+                                "/d/2026/11-月報.md"},
+                  {ReportSummary{"daily", 2026, 11, 2, "2026-11-02", "", "txt", "1102.txt", "2026/1102.txt",
+                                 "/d/2026/1102.txt"}}};
+  EXPECT_EQ(dumpJson(toJson(std::vector<MonthGroup>{empty, full})),
+            R"([{"year":2026,"month":12,"key":"2026-12","label":"2026年12月","hasMonthly":false,)"
+            R"("monthlyReport":null,"dailyReports":[]},)"
+            R"({"year":2026,"month":11,"key":"2026-11","label":"2026年11月","hasMonthly":true,)"
+            R"("monthlyReport":{"type":"monthly","year":2026,"month":11,"day":0,"dateKey":"2026-11",)"
+            R"("title":"月報","ext":"md","fileName":"11-月報.md","relPath":"2026/11-月報.md",)"
+            R"("fullPath":"/d/2026/11-月報.md"},)"
+            R"("dailyReports":[{"type":"daily","year":2026,"month":11,"day":2,"dateKey":"2026-11-02",)"
+            R"("title":"","ext":"txt","fileName":"1102.txt","relPath":"2026/1102.txt","fullPath":"/d/2026/1102.txt"}]}])");
+  EXPECT_EQ(dumpJson(toJson(std::vector<MonthGroup>{})), "[]");
+}
+
+TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
+  ReportSummary s = daily();
+  s.title = "a\xff";
+  s.fileName = "1220-a\xff.txt";
+  s.relPath = "2026/1220-a\xff.txt";
+  s.fullPath = "/d/2026/1220-a\xff.txt";
+  const auto json = toJson(s);
+  EXPECT_EQ(json["title"], "a\uFFFD");
+  EXPECT_EQ(json["fileName"], "1220-a\uFFFD.txt");
+  EXPECT_EQ(json["relPath"], "2026/1220-a\uFFFD.txt");
+  EXPECT_EQ(json["fullPath"], "/d/2026/1220-a\uFFFD.txt");
+  EXPECT_NO_THROW((void)json.dump());  // strict encoding succeeds: the text is valid now
+}
+
+}  // namespace
+}  // namespace tomeliq
