@@ -1,0 +1,250 @@
+// Start-up time, memory and bridge round trips of the desktop window, measured against a bare
+// GTK + WebKitGTK window in the same run. Each iteration is a fresh process on a private
+// Xvfb display and a fresh temporary HOME with an empty data folder.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the child's standard output
+};
+
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  Child child;
+  if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  child.out = pipeFds[0];
+  return child;
+}
+
+// Reads the child's output until a line starts with `prefix`; that line, or nothing at EOF.
+std::optional<std::string> readUntil(int fd, const std::string& prefix, std::string& buffer) {
+  for (;;) {
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = buffer.find('\n', start)) != std::string::npos; start = nl + 1) {
+      std::string line = buffer.substr(start, nl - start);
+      if (line.rfind(prefix, 0) == 0) {
+        buffer.erase(0, nl + 1);
+        return line;
+      }
+    }
+    buffer.erase(0, start);
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+void endChild(Child& child) {
+  if (child.pid > 0) {
+    kill(child.pid, SIGTERM);
+    waitpid(child.pid, nullptr, 0);
+  }
+  if (child.out >= 0) close(child.out);
+  child = {};
+}
+
+std::map<pid_t, std::vector<pid_t>> childrenByParent() {
+  std::map<pid_t, std::vector<pid_t>> tree;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent;
+    rest >> state >> parent;
+    tree[parent].push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return tree;
+}
+
+// Proportional set size of `root` and all its descendants, in MiB.
+double treePssMiB(pid_t root) {
+  const auto tree = childrenByParent();
+  std::vector<pid_t> todo{root};
+  long totalKiB = 0;
+  while (!todo.empty()) {
+    const pid_t pid = todo.back();
+    todo.pop_back();
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string key; rollup >> key;) {
+      if (key == "Pss:") {
+        long kib = 0;
+        rollup >> kib;
+        totalKiB += kib;
+        break;
+      }
+    }
+    if (auto it = tree.find(pid); it != tree.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
+  }
+  return static_cast<double>(totalKiB) / 1024.0;
+}
+
+// One Xvfb for the whole run.
+class Display {
+ public:
+  static const std::string& name() {
+    static Display display;
+    return display.name_;
+  }
+
+ private:
+  Display() {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1400x900x24", "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) {
+      std::fprintf(stderr, "Xvfb did not start\n");
+      std::exit(1);
+    }
+    name_ = ":" + std::string(number, static_cast<std::size_t>(n));
+    while (!name_.empty() && (name_.back() == '\n')) name_.pop_back();
+  }
+  ~Display() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// A fresh HOME with an empty data folder, removed afterwards.
+struct TempHome {
+  fs::path dir;
+  TempHome() {
+    char pattern[] = "/tmp/tomeliq-bench-XXXXXX";
+    dir = mkdtemp(pattern);
+    fs::create_directories(dir / "Documents" / "DailyReport");
+  }
+  ~TempHome() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::vector<std::string> env() const {
+    return {"HOME=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / ".config").string(),
+            "XDG_CACHE_HOME=" + (dir / ".cache").string(), "XDG_DATA_HOME=" + (dir / ".local/share").string(),
+            "DISPLAY=" + Display::name(), "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+  }
+};
+
+// Spawn to the marker line, then the idle memory of the whole process tree.
+void measureStart(benchmark::State& state, const std::vector<std::string>& argv, const std::string& marker) {
+  double pssSum = 0;
+  for (auto _ : state) {
+    TempHome home;
+    const auto start = Clock::now();
+    Child child = spawn(argv, home.env());
+    std::string buffer;
+    const auto line = readUntil(child.out, marker, buffer);
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!line) {
+      endChild(child);
+      state.SkipWithError(("no '" + marker + "' from " + argv[0]).c_str());
+      return;
+    }
+    state.SetIterationTime(elapsed);
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // let it settle before memory is read
+    pssSum += treePssMiB(child.pid);
+    endChild(child);
+  }
+  state.counters["pss_MiB"] = benchmark::Counter(pssSum / static_cast<double>(state.iterations()));
+}
+
+void BM_PeerWindowStart(benchmark::State& state) {
+  std::vector<std::string> argv = {TOMELIQ_PEER_WINDOW};
+  if (state.range(0) != 0) argv.push_back("--accel");
+  measureStart(state, argv, "answered");
+}
+
+void BM_DesktopWindowStart(benchmark::State& state) {
+  std::vector<std::string> argv = {TOMELIQ_MEASURED_WINDOW};
+  if (state.range(0) != 0) argv.push_back("--accel");
+  measureStart(state, argv, "answered ListMonths");
+}
+
+// 1,000 sequential GetConfig calls from the page; the iteration time is the median call.
+void BM_DesktopBridgeRoundTrip(benchmark::State& state) {
+  for (auto _ : state) {
+    TempHome home;
+    Child child = spawn({TOMELIQ_MEASURED_WINDOW, "--roundtrips", "1000"}, home.env());
+    std::string buffer;
+    const auto line = readUntil(child.out, "roundtrip_", buffer);
+    endChild(child);
+    double median = 0, mean = 0;
+    if (!line || std::sscanf(line->c_str(), "roundtrip_median_mean_ms [%lf,%lf]", &median, &mean) != 2) {
+      state.SkipWithError(("no round-trip figure: " + line.value_or("(none)")).c_str());
+      return;
+    }
+    state.SetIterationTime(median / 1000.0);
+    state.counters["mean_ms"] = mean;
+  }
+}
+
+// Argument: 1 with WebKit's accelerated compositing, 0 without.
+BENCHMARK(BM_PeerWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopBridgeRoundTrip)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
