@@ -10,14 +10,10 @@
 
 #include "app/shell_context.h"
 #include "config/app_config.h"
+#include "store/report_store.h"
 #include "util/error.h"
 
 namespace tomeliq {
-
-class ReportStore;
-struct ReportSummary;
-struct ReportDocument;
-struct MonthGroup;
 
 // The desktop operations App reaches outside the data folder with. NewApp fills them with the
 // real ones; a test can put its own in so that no file manager is started.

@@ -75,6 +75,7 @@ class IsolatedHome {
   }
   std::string configFile() const { return home / "xdg/Brivane/config.json"; }
   std::string defaultDataDir() const { return home / "Documents/DailyReport"; }
+  std::string operator/(const std::string& rel) const { return home / rel; }
 
   TempDir home;
   ScopedEnv env;

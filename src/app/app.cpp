@@ -1,0 +1,136 @@
+#include "app/app.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/today_date.h"
+#include "config/config_file.h"
+#include "util/file_io.h"
+
+namespace tomeliq {
+
+namespace {
+
+constexpr const char* kChooserTitle = "日報・月報の保存先フォルダを選択";
+
+std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8Text(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// A folder itself, not a symbolic link to one.
+bool isRealFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(fsPath(path), ec).type() == std::filesystem::file_type::directory;
+}
+
+}  // namespace
+
+App::App(std::string configPath, AppConfig config, DesktopServices desktop)
+    : configPath_(std::move(configPath)),
+      desktop_(std::move(desktop)),
+      config_(std::move(config)),
+      store_(std::make_shared<const ReportStore>(config_.DataDir)) {}
+
+App::~App() = default;
+
+App::Current App::current() const {
+  std::shared_lock lock(currentMutex_);
+  return Current{config_, store_};
+}
+
+void App::startup(std::shared_ptr<ShellContext> ctx) {
+  {
+    std::lock_guard lock(ctxMutex_);
+    ctx_ = std::move(ctx);
+  }
+  // The operations that need the folder create it again or report why they cannot.
+  (void)makeDirs(current().config.DataDir);
+}
+
+AppConfig App::GetConfig() const { return current().config; }
+
+Result<AppConfig> App::SaveConfig(const AppConfig& settings) {
+  std::lock_guard saving(saveMutex_);
+  auto saved = saveConfigTo(configPath_, settings);
+  if (!saved) return saved;
+  {
+    auto store = std::make_shared<const ReportStore>(saved->DataDir);
+    std::unique_lock lock(currentMutex_);
+    config_ = *saved;
+    store_ = std::move(store);
+  }
+  // The settings are stored and in force even when their folder cannot be made.
+  if (Status made = makeDirs(saved->DataDir); !made) return std::unexpected(made.error());
+  return saved;
+}
+
+Result<std::string> App::SelectDataDir() const {
+  std::shared_ptr<ShellContext> ctx;
+  {
+    std::lock_guard lock(ctxMutex_);
+    ctx = ctx_;
+  }
+  const std::string dataDir = current().config.DataDir;
+  if (!ctx) return dataDir;
+  if (!isRealFolder(dataDir)) return fail("default directory '" + dataDir + "' does not exist");
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::absolute(fsPath(dataDir), ec);
+  if (ec) start = fsPath(dataDir);
+  auto chosen = ctx->chooseFolder(kChooserTitle, utf8Text(start));
+  if (!chosen) return std::unexpected(chosen.error());
+  return chosen->value_or(std::string());
+}
+
+Status App::OpenDataDir() const {
+  const std::string dataDir = current().config.DataDir;
+  if (Status made = makeDirs(dataDir); !made) return made;
+  return desktop_.openFolder(dataDir);
+}
+
+std::vector<std::string> App::GetSystemFonts() const { return desktop_.installedFonts(); }
+
+std::string App::GetTodayDate() const { return localDateKey(std::chrono::system_clock::now()); }
+
+Result<std::vector<MonthGroup>> App::ListMonths() const {
+  return current().store->ListMonths(std::chrono::system_clock::now());
+}
+
+Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const {
+  const auto date = parseDateKey(dateKey);
+  if (!date) return std::unexpected(date.error());
+  const Current now = current();
+  return now.store->OpenOrCreateDaily(date->year, date->month, date->day, now.config.DefaultTitle,
+                                      now.config.DefaultExt);
+}
+
+Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const {
+  const Current now = current();
+  return now.store->OpenOrCreateMonthly(year, month, now.config.DefaultExt);
+}
+
+Result<ReportDocument> App::SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
+                                       std::int64_t day, const std::string& content) const {
+  const Current now = current();
+  return now.store->SaveReport(type, year, month, day, content, now.config.DefaultTitle, now.config.DefaultExt);
+}
+
+Result<ReportDocument> App::RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
+                                             const std::string& title) const {
+  return current().store->RenameDailyTitle(year, month, day, title);
+}
+
+Result<ReportDocument> App::ChangeReportExt(const std::string& type, std::int64_t year, std::int64_t month,
+                                            std::int64_t day, const std::string& format) const {
+  return current().store->ChangeReportExt(type, year, month, day, format);
+}
+
+Result<ReportSummary> App::AppendToMonthly(std::int64_t year, std::int64_t month, const std::string& text) const {
+  const Current now = current();
+  return now.store->AppendToMonthly(year, month, text, now.config.DefaultExt);
+}
+
+}  // namespace tomeliq

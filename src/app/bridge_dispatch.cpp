@@ -1,0 +1,228 @@
+#include "app/bridge_dispatch.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "app/app.h"
+#include "config/config_json.h"
+#include "config/json_in_order.h"
+#include "util/json_text.h"
+
+namespace tomeliq {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string kindOf(const Json& v) {
+  if (v.is_string()) return "a string";
+  if (v.is_boolean()) return "a boolean";
+  if (v.is_number_float()) return "a number with a fraction or an exponent";
+  if (v.is_number_unsigned()) return "a number outside the signed 64-bit range";
+  if (v.is_number()) return "a number";
+  if (v.is_array()) return "an array";
+  if (v.is_object()) return "an object";
+  return "null";
+}
+
+// Decoding of one argument by its parameter type; JSON null gives the type's empty value.
+Status decodeArg(const Json& v, std::int64_t& out) {
+  if (v.is_null()) {
+    out = 0;
+    return {};
+  }
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+    return {};
+  }
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    out = v.get<std::int64_t>();
+    return {};
+  }
+  return fail("must be a whole number within the signed 64-bit range, not " + kindOf(v));
+}
+
+Status decodeArg(const Json& v, std::string& out) {
+  if (v.is_null()) {
+    out.clear();
+    return {};
+  }
+  if (v.is_string()) {
+    out = v.get<std::string>();
+    return {};
+  }
+  return fail("must be a string, not " + kindOf(v));
+}
+
+Status decodeArg(const Json& v, AppConfig& out) {
+  // From an empty record, so a key the page leaves out arrives empty or 0.
+  out = AppConfig{};
+  return applyConfigJson(v, out);
+}
+
+// Runs `run` with the arguments decoded by the types of `P...`; `names` label them in messages.
+template <class... P, class Run>
+Result<std::string> callWith(std::string_view method, const std::array<std::string_view, sizeof...(P)>& names,
+                             const Json& args, Run run) {
+  if (args.size() != sizeof...(P)) {
+    std::string list;
+    for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+    return fail(std::string(method) + ": expected " + std::to_string(sizeof...(P)) +
+                (sizeof...(P) == 1 ? " argument" : " arguments") + (list.empty() ? "" : " (" + list + ")") +
+                ", got " + std::to_string(args.size()));
+  }
+  std::tuple<P...> values;
+  std::optional<Error> bad;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          if (bad) return;
+          if (Status s = decodeArg(args[I], std::get<I>(values)); !s) {
+            bad = Error{std::string(method) + ": argument " + std::to_string(I + 1) + " (" + std::string(names[I]) +
+                        ") " + s.error().message};
+          }
+        }(),
+        ...);
+  }(std::index_sequence_for<P...>{});
+  if (bad) return std::unexpected(*std::move(bad));
+  return std::apply(run, std::move(values));
+}
+
+// Result encoding: records as objects with their JSON keys, lists as arrays, nothing as null.
+template <class T>
+Result<std::string> encoded(const Result<T>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json(toJson(*result)));
+}
+Result<std::string> encoded(const Status& result) {
+  if (!result) return std::unexpected(result.error());
+  return std::string("null");
+}
+Result<std::string> encoded(const Result<AppConfig>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(configToJson(*result));
+}
+Result<std::string> encoded(const Result<std::string>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json(*result));
+}
+Result<std::string> encoded(const Result<std::vector<std::string>>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json(*result));
+}
+
+using Call = Result<std::string> (*)(App&, std::string_view method, const Json& args);
+
+struct BoundMethod {
+  std::string_view name;
+  Call call;
+};
+
+// The thirteen methods, in the order the bridge script defines them.
+const std::array<BoundMethod, 13> kMethods{{
+    {"GetConfig",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
+     }},
+    {"SaveConfig",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<AppConfig>(m, {"settings"}, a, [&](AppConfig c) { return encoded(app.SaveConfig(c)); });
+     }},
+    {"SelectDataDir",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.SelectDataDir()); });
+     }},
+    {"OpenDataDir",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.OpenDataDir()); });
+     }},
+    {"GetSystemFonts",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::vector<std::string>>(app.GetSystemFonts())); });
+     }},
+    {"GetTodayDate",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetTodayDate())); });
+     }},
+    {"ListMonths",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.ListMonths()); });
+     }},
+    {"OpenOrCreateDaily",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"dateKey"}, a,
+                                    [&](std::string key) { return encoded(app.OpenOrCreateDaily(key)); });
+     }},
+    {"OpenOrCreateMonthly",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
+         return encoded(app.OpenOrCreateMonthly(y, mo));
+       });
+     }},
+    {"SaveReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
+           m, {"type", "year", "month", "day", "content"}, a,
+           [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string content) {
+             return encoded(app.SaveReport(type, y, mo, d, content));
+           });
+     }},
+    {"RenameDailyTitle",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t, std::int64_t, std::int64_t, std::string>(
+           m, {"year", "month", "day", "title"}, a,
+           [&](std::int64_t y, std::int64_t mo, std::int64_t d, std::string title) {
+             return encoded(app.RenameDailyTitle(y, mo, d, title));
+           });
+     }},
+    {"ChangeReportExt",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
+           m, {"type", "year", "month", "day", "format"}, a,
+           [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string format) {
+             return encoded(app.ChangeReportExt(type, y, mo, d, format));
+           });
+     }},
+    {"AppendToMonthly",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t, std::int64_t, std::string>(
+           m, {"year", "month", "text"}, a,
+           [&](std::int64_t y, std::int64_t mo, std::string text) { return encoded(app.AppendToMonthly(y, mo, text)); });
+     }},
+}};
+
+}  // namespace
+
+const std::vector<std::string>& boundMethodNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const BoundMethod& m : kMethods) out.emplace_back(m.name);
+    return out;
+  }();
+  return names;
+}
+
+Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson) {
+  const BoundMethod* found = nullptr;
+  for (const BoundMethod& m : kMethods) {
+    if (m.name == method) found = &m;
+  }
+  const std::string name = toValidUtf8(method);
+  if (found == nullptr) return fail(name + ": no such method");
+  try {
+    auto args = parseJsonInOrder(argsJson);
+    if (!args) return fail(name + ": the arguments are not a JSON array: " + args.error().message);
+    if (!args->is_array()) return fail(name + ": the arguments are not a JSON array but " + kindOf(*args));
+    return found->call(app, method, *args);
+  } catch (const std::exception& ex) {
+    // Nothing is thrown across the bridge, not even an allocation failure.
+    return fail(name + ": " + ex.what());
+  }
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/shell_context.h"
+#include "test_env.h"
+
+namespace tomeliq {
+
+// A window shell's context whose folder chooser gives a prepared answer and remembers how it
+// was opened.
+class FakeShell : public ShellContext {
+ public:
+  explicit FakeShell(Result<std::optional<std::string>> answer) : answer_(std::move(answer)) {}
+
+  Result<std::optional<std::string>> chooseFolder(const std::string& title, const std::string& startDir) override {
+    std::lock_guard lock(mutex_);
+    calls.push_back({title, startDir});
+    return answer_;
+  }
+
+  struct Call {
+    std::string title, startDir;
+  };
+  std::vector<Call> calls;
+
+ private:
+  std::mutex mutex_;
+  Result<std::optional<std::string>> answer_;
+};
+
+// Desktop services that start nothing and remember what they were asked.
+struct FakeDesktop {
+  std::vector<std::string> fonts{"Yu Gothic UI", "Noto Sans CJK JP"};
+  Status openResult{};
+  std::vector<std::string> opened;
+
+  DesktopServices services() {
+    return DesktopServices{
+        .installedFonts = [this] { return fonts; },
+        .openFolder =
+            [this](const std::string& folder) {
+              opened.push_back(folder);
+              return openResult;
+            },
+    };
+  }
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// An App over a temporary home: settings file under home/xdg, data folder home/data.
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() : app(std::make_unique<App>(home.configFile(), settingsWith(home / "data"), desktop.services())) {}
+
+  static AppConfig settingsWith(const std::string& dataDir) {
+    return AppConfig{dataDir, "txt", "日報", "Yu Gothic UI", 14};
+  }
+
+  IsolatedHome home;
+  FakeDesktop desktop;
+  std::unique_ptr<App> app;
+};
+
+}  // namespace tomeliq

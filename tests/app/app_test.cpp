@@ -1,0 +1,262 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "config/config_file.h"
+
+namespace tomeliq {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppConfig defaultsIn(const IsolatedHome& home) { return {home.defaultDataDir(), "txt", "日報", "Yu Gothic UI", 14}; }
+
+TEST(NewApp, StartsFromTheSettingsFile) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> file;  // nothing: no settings file
+    bool defaults;                    // otherwise {"/srv/r", md, 定例, Meiryo, 36}
+  };
+  const Row rows[] = {
+      {"no file", std::nullopt, true},
+      {"invalid JSON", "{\"fontSize\": ", true},
+      {"wrong kind beside valid keys", R"({"dataDir": "/srv/r", "fontSize": "14"})", true},
+      {"byte-order mark", "\xEF\xBB\xBF{\"dataDir\": \"/srv/r\"}", true},
+      {"valid", R"({"dataDir": " /srv/r ", "defaultExt": ".MD", "defaultTitle": "定例", "FONTFAMILY": "Meiryo", "fontSize": 99})",
+       false},
+  };
+  for (const Row& r : rows) {
+    IsolatedHome home;
+    if (r.file) writeText(home.configFile(), *r.file);
+    const auto app = NewApp();
+    const AppConfig want = r.defaults ? defaultsIn(home) : AppConfig{"/srv/r", "md", "定例", "Meiryo", 36};
+    EXPECT_EQ(app->GetConfig(), want) << r.name;
+    if (r.file) {
+      EXPECT_EQ(readText(home.configFile()), *r.file) << r.name << ": the file must stay as it was";
+    } else {
+      EXPECT_FALSE(fs::exists(home.configFile())) << r.name << ": nothing is written at start";
+    }
+    EXPECT_FALSE(fs::exists(home.defaultDataDir())) << r.name << ": no folder is made before startup";
+  }
+}
+
+TEST(NewApp, WithoutAConfigurationFolderEverySaveFails) {
+  IsolatedHome home;
+  home.env.unset("XDG_CONFIG_HOME");
+  home.env.unset("HOME");
+  const auto app = NewApp();
+  EXPECT_EQ(app->GetConfig().DataDir, "DailyReport");
+  const auto saved = app->SaveConfig({home / "data", "md", "t", "f", 20});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(app->GetConfig().DefaultExt, "txt") << "the settings in force stay";
+  EXPECT_FALSE(fs::exists(home / "data"));
+}
+
+TEST(NewApp, StartupCreatesTheDataFolder) {
+  IsolatedHome home;
+  const auto app = NewApp();
+  app->startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(home.defaultDataDir()));
+  EXPECT_FALSE(fs::exists(home.configFile()));
+}
+
+TEST_F(AppTest, StartupCreatesNestedDataFolderAndIgnoresFailure) {
+  ASSERT_TRUE(app->SaveConfig(settingsWith(home / "a/b/c")).has_value());
+  fs::remove_all(home / "a");
+  app->startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(home / "a/b/c"));
+
+  writeText(home / "blocked", "a file where the folder should be");
+  App blocked(home.configFile(), settingsWith(home / "blocked/data"), desktop.services());
+  blocked.startup(nullptr);  // must not fail or throw
+  EXPECT_FALSE(fs::exists(home / "blocked/data"));
+}
+
+TEST_F(AppTest, SaveConfigStoresNormalizesAndSwitchesTheStore) {
+  const auto saved = app->SaveConfig({" " + (home / "new") + " ", ".MD", " 定例 ", "", 0});
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+  const AppConfig want{home / "new", "md", "定例", "Yu Gothic UI", 14};
+  EXPECT_EQ(*saved, want);
+  EXPECT_EQ(app->GetConfig(), want);
+  EXPECT_EQ(loadConfigFrom(home.configFile()).config, want);
+  EXPECT_TRUE(fs::is_directory(home / "new"));
+
+  const auto doc = app->OpenOrCreateDaily("2026-12-20");
+  ASSERT_TRUE(doc.has_value()) << doc.error().message;
+  EXPECT_EQ(doc->fullPath, home / "new/2026/1220-定例.md");
+  EXPECT_FALSE(fs::exists(home / "data"));
+}
+
+TEST_F(AppTest, SaveConfigThatCannotWriteTheFileKeepsTheSettingsInForce) {
+  writeText(home / "xdg", "a file where the configuration folder should be");
+  const AppConfig before = app->GetConfig();
+  const auto saved = app->SaveConfig({home / "other", "md", "t", "f", 20});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_NE(saved.error().message.find(home / "xdg"), std::string::npos) << saved.error().message;
+  EXPECT_EQ(app->GetConfig(), before);
+  EXPECT_FALSE(fs::exists(home / "other"));
+  const auto doc = app->OpenOrCreateMonthly(2026, 12);
+  ASSERT_TRUE(doc.has_value()) << doc.error().message;
+  EXPECT_EQ(doc->fullPath, home / "data/2026/12-月報.txt") << "the old store is still in use";
+}
+
+TEST_F(AppTest, SaveConfigWhoseDataFolderCannotBeMadeStillPutsTheSettingsInForce) {
+  writeText(home / "blocked", "a file where the data folder should be");
+  const AppConfig wanted{home / "blocked/data", "md", "t", "f", 20};
+  const auto saved = app->SaveConfig(wanted);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_NE(saved.error().message.find(home / "blocked"), std::string::npos) << saved.error().message;
+  EXPECT_EQ(app->GetConfig(), wanted);
+  EXPECT_EQ(loadConfigFrom(home.configFile()).config, wanted);
+}
+
+TEST_F(AppTest, SelectDataDirBeforeStartupAnswersTheDataFolder) {
+  // Not even a missing folder is checked before the shell's context is there.
+  EXPECT_EQ(app->SelectDataDir(), home / "data");
+}
+
+TEST_F(AppTest, SelectDataDirShowsTheChooser) {
+  fs::create_directories(home / "data");
+  struct Row {
+    const char* name;
+    Result<std::optional<std::string>> answer;
+    Result<std::string> want;
+  };
+  const Row rows[] = {
+      {"picked", std::optional<std::string>("/picked/folder"), std::string("/picked/folder")},
+      {"cancelled", std::optional<std::string>(), std::string()},
+      {"chooser failed", std::unexpected(Error{"dialog broke"}), std::unexpected(Error{"dialog broke"})},
+  };
+  for (const Row& r : rows) {
+    auto shell = std::make_shared<FakeShell>(r.answer);
+    App withShell(home.configFile(), settingsWith(home / "data"), desktop.services());
+    withShell.startup(shell);
+    const auto got = withShell.SelectDataDir();
+    EXPECT_EQ(got.has_value(), r.want.has_value()) << r.name;
+    if (got && r.want) {
+      EXPECT_EQ(*got, *r.want) << r.name;
+    } else if (!got && !r.want) {
+      EXPECT_EQ(got.error().message, r.want.error().message) << r.name;
+    }
+    ASSERT_EQ(shell->calls.size(), 1u) << r.name;
+    EXPECT_EQ(shell->calls[0].title, "日報・月報の保存先フォルダを選択");
+    EXPECT_EQ(shell->calls[0].startDir, home / "data");
+  }
+  EXPECT_FALSE(fs::exists(home.configFile())) << "the chosen folder is not stored";
+}
+
+TEST_F(AppTest, SelectDataDirStartsARelativeFolderFromTheWorkingFolder) {
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(home.home.path());
+  fs::create_directories("rel/data");
+  auto shell = std::make_shared<FakeShell>(std::optional<std::string>());
+  App relative(home.configFile(), settingsWith("rel/data"), desktop.services());
+  relative.startup(shell);
+  const auto got = relative.SelectDataDir();
+  fs::current_path(oldCwd);
+  ASSERT_TRUE(got.has_value());
+  ASSERT_EQ(shell->calls.size(), 1u);
+  EXPECT_EQ(fs::path(shell->calls[0].startDir), fs::path(home.home.path()) / "rel/data");
+}
+
+TEST_F(AppTest, SelectDataDirRefusesAFolderThatDoesNotExist) {
+  fs::create_directories(home / "real");
+  writeText(home / "file", "x");
+  fs::create_directory_symlink(home / "real", home / "link");
+  for (const std::string& dir : {home / "missing", home / "file", home / "link"}) {
+    auto shell = std::make_shared<FakeShell>(std::optional<std::string>("/x"));
+    App a(home.configFile(), settingsWith(dir), desktop.services());
+    a.startup(shell);
+    fs::remove_all(home / "missing");  // startup has made it
+    const auto got = a.SelectDataDir();
+    ASSERT_FALSE(got.has_value()) << dir;
+    EXPECT_EQ(got.error().message, "default directory '" + dir + "' does not exist");
+    EXPECT_TRUE(shell->calls.empty()) << dir << ": no chooser is shown";
+  }
+}
+
+TEST_F(AppTest, OpenDataDirCreatesTheFolderThenOpensIt) {
+  ASSERT_TRUE(app->OpenDataDir().has_value());
+  EXPECT_TRUE(fs::is_directory(home / "data"));
+  EXPECT_EQ(desktop.opened, std::vector<std::string>{home / "data"});
+
+  desktop.openResult = std::unexpected(Error{"exec xdg-open: No such file or directory"});
+  const auto failed = app->OpenDataDir();
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message, "exec xdg-open: No such file or directory");
+}
+
+TEST_F(AppTest, OpenDataDirThatCannotMakeTheFolderStartsNothing) {
+  writeText(home / "blocked", "x");
+  App blocked(home.configFile(), settingsWith(home / "blocked/data"), desktop.services());
+  ASSERT_FALSE(blocked.OpenDataDir().has_value());
+  EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(AppTest, OpenOrCreateDailyParsesTheDateKeyFirst) {
+  const auto bad = app->OpenOrCreateDaily("2026-1-05");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().message.starts_with("日付の形式が正しくありません (2026-1-05): ")) << bad.error().message;
+  EXPECT_FALSE(fs::exists(home / "data")) << "the store is not called";
+
+  const auto doc = app->OpenOrCreateDaily(" 2026-01-05\u3000");
+  ASSERT_TRUE(doc.has_value()) << doc.error().message;
+  EXPECT_EQ(doc->dateKey, "2026-01-05");
+  EXPECT_EQ(doc->fileName, "0105-日報.txt");
+  EXPECT_TRUE(doc->isCreated);
+}
+
+TEST_F(AppTest, ForwardingMethodsAddTheSettingsInForce) {
+  ASSERT_TRUE(app->SaveConfig({home / "data", "md", "新タイトル", "f", 14}).has_value());
+
+  const auto daily = app->OpenOrCreateDaily("2026-12-20");
+  ASSERT_TRUE(daily.has_value()) << daily.error().message;
+  EXPECT_EQ(daily->fileName, "1220-新タイトル.md");
+
+  const auto saved = app->SaveReport("daily", 2026, 12, 21, "本文");  // no file yet: created first
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+  EXPECT_EQ(saved->fileName, "1221-新タイトル.md");
+  EXPECT_EQ(readText(saved->fullPath), "本文");
+
+  const auto renamed = app->RenameDailyTitle(2026, 12, 21, "定例");
+  ASSERT_TRUE(renamed.has_value()) << renamed.error().message;
+  EXPECT_EQ(renamed->fileName, "1221-定例.md");
+
+  const auto retyped = app->ChangeReportExt("daily", 2026, 12, 21, "txt");
+  ASSERT_TRUE(retyped.has_value()) << retyped.error().message;
+  EXPECT_EQ(retyped->fileName, "1221-定例.txt");
+  EXPECT_EQ(retyped->content, "本文");
+
+  const auto appended = app->AppendToMonthly(2026, 12, "抜粋");
+  ASSERT_TRUE(appended.has_value()) << appended.error().message;
+  EXPECT_EQ(appended->fileName, "12-月報.md");
+  EXPECT_EQ(readText(appended->fullPath), "抜粋");
+
+  const auto monthly = app->OpenOrCreateMonthly(2027, 1);
+  ASSERT_TRUE(monthly.has_value()) << monthly.error().message;
+  EXPECT_EQ(monthly->fileName, "01-月報.md");
+
+  const auto listing = app->ListMonths();
+  ASSERT_TRUE(listing.has_value()) << listing.error().message;
+  bool sawDecember = false;
+  for (const MonthGroup& g : *listing) {
+    if (g.key != "2026-12") continue;
+    sawDecember = true;
+    EXPECT_EQ(g.dailyReports.size(), 2u);
+    EXPECT_TRUE(g.hasMonthly);
+  }
+  EXPECT_TRUE(sawDecember);
+}
+
+TEST_F(AppTest, StoreErrorsPassUnchanged) {
+  const auto renamed = app->RenameDailyTitle(2026, 12, 20, "x");
+  ASSERT_FALSE(renamed.has_value());
+  EXPECT_EQ(renamed.error().message, "対象の日報ファイルが見つかりません");
+  const auto monthly = app->OpenOrCreateMonthly(2026, 13);
+  ASSERT_FALSE(monthly.has_value());
+  EXPECT_EQ(monthly.error().message, "不正な年月です: 2026-13");
+}
+
+}  // namespace
+}  // namespace tomeliq
