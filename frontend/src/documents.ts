@@ -41,6 +41,10 @@ function showOpened(doc: ReportDocument): void {
   if (editor) editor.value = doc.content;
   updateCharCount(doc.content);
   setSaveStatus('保存済み');
+  // The header keeps a focused title field as typed; that text belonged to
+  // the report before, so the new one's title replaces it.
+  const title = titleField();
+  if (title) title.value = doc.title ?? '';
   renderDocHeader();
 }
 
