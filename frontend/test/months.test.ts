@@ -1,0 +1,215 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { MonthGroup, ReportSummary } from '../src/bridge';
+import { openDaily, openMonthly } from '../src/documents';
+import { refreshMonths } from '../src/months';
+import { pageState } from '../src/state';
+import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, setUpPage, summaryOf, toasts } from './fake_backend';
+import type { Page } from './fake_backend';
+
+let page: Page;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  page = setUpPage();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function daily(dateKey: string, title: string, ext: 'txt' | 'md' = 'txt'): ReportSummary {
+  return summaryOf(dailyDoc(dateKey, { title, ext }));
+}
+
+function group(year: number, month: number, over: Partial<MonthGroup> = {}): MonthGroup {
+  const key = `${year}-${String(month).padStart(2, '0')}`;
+  return {
+    year,
+    month,
+    key,
+    label: `${year}年${String(month).padStart(2, '0')}月`,
+    hasMonthly: false,
+    monthlyReport: null,
+    dailyReports: [],
+    ...over,
+  };
+}
+
+function groups(): HTMLElement[] {
+  return [...byId('month-list').querySelectorAll<HTMLElement>('.month-group')];
+}
+
+function groupByLabel(label: string): HTMLElement {
+  const found = groups().find((g) => g.querySelector('.month-header-left')?.textContent?.includes(label));
+  if (!found) throw new Error(`no group ${label}`);
+  return found;
+}
+
+function activeItems(): string[] {
+  return [...byId('month-list').querySelectorAll('.nav-item.active')].map((i) => i.querySelector('.nav-title')!.textContent!);
+}
+
+async function showListing(listing: MonthGroup[]): Promise<void> {
+  page.app.ListMonths.mockResolvedValue(listing);
+  await refreshMonths();
+}
+
+describe('the month list', () => {
+  it('builds each group with its header, monthly item and daily items in the order received', async () => {
+    await showListing([
+      group(2026, 2),
+      group(2026, 1, {
+        hasMonthly: true,
+        monthlyReport: summaryOf(monthlyDoc(2026, 1, { ext: 'md' })),
+        dailyReports: [daily('2026-01-06', '<b>&', 'md'), daily('2026-01-05', '')],
+      }),
+    ]);
+    const [feb, jan] = groups();
+    expect(feb!.outerHTML).toBe(
+      '<div class="month-group">' +
+        '<button class="month-header"><span class="month-header-left"><span class="chevron">▾</span><span>2026年02月</span></span>' +
+        '<span class="month-count">0日</span></button>' +
+        '<div class="month-items"><button class="nav-item monthly-item"><span>★</span><span class="nav-title">02月の月報</span>' +
+        '<span class="ext-pill uncreated">未作成</span></button></div></div>',
+    );
+    expect(jan!.querySelector('.month-count')!.textContent).toBe('2日');
+    const items = [...jan!.querySelectorAll('.month-items > .nav-item')];
+    expect(items.map((i) => i.outerHTML)).toEqual([
+      '<button class="nav-item monthly-item"><span>★</span><span class="nav-title">01月の月報</span><span class="ext-pill md">.md</span></button>',
+      '<button class="nav-item" title="2026/0106-<b>&amp;.md"><span class="nav-date">01/06</span>' +
+        '<span class="nav-title">&lt;b&gt;&amp;</span><span class="ext-pill md">.md</span></button>',
+      '<button class="nav-item" title="2026/0105.txt"><span class="nav-date">01/05</span>' +
+        '<span class="nav-title">（無題）</span><span class="ext-pill">.txt</span></button>',
+    ]);
+  });
+
+  it.each([
+    { case: 'a monthly report on file', g: { hasMonthly: true, monthlyReport: summaryOf(monthlyDoc(2026, 1)) }, pill: 'ext-pill|.txt' },
+    { case: 'no monthly report', g: { hasMonthly: false, monthlyReport: null }, pill: 'ext-pill uncreated|未作成' },
+    { case: 'a flag without its record', g: { hasMonthly: true, monthlyReport: null }, pill: 'ext-pill uncreated|未作成' },
+  ])('gives the monthly item of $case its pill', async ({ g, pill }) => {
+    await showListing([group(2026, 1, g)]);
+    const el = byId('month-list').querySelector('.monthly-item .ext-pill')!;
+    expect(`${el.className}|${el.textContent}`).toBe(pill);
+  });
+
+  it('opens the report of the item clicked, creating a missing monthly report', async () => {
+    page.store.put(dailyDoc('2026-01-03', { content: '三日' }));
+    await refreshMonths();
+    clearCalls(page.app);
+    (byId('month-list').querySelector('.monthly-item') as HTMLElement).click();
+    await settle();
+    expect(page.app.OpenOrCreateMonthly).toHaveBeenCalledWith(2026, 1);
+    expect(toasts()).toEqual(['success: 2026年1月の月報を作成しました']);
+    expect(groupByLabel('2026年01月').querySelector('.monthly-item .ext-pill')!.textContent).toBe('.txt');
+    (byId('month-list').querySelector('.nav-item:not(.monthly-item)') as HTMLElement).click();
+    await settle();
+    expect(page.app.OpenOrCreateDaily).toHaveBeenCalledWith('2026-01-03');
+    expect(pageState.currentDoc?.content).toBe('三日');
+  });
+
+  it('marks only the open report as active', async () => {
+    page.store.put(dailyDoc('2026-01-03', { title: '三日' }));
+    page.store.put(dailyDoc('2025-12-03', { title: '昨年の三日' }));
+    page.store.put(monthlyDoc(2025, 12));
+    await openDaily('2026-01-03');
+    expect(activeItems()).toEqual(['三日']);
+    await openMonthly(2025, 12);
+    expect(activeItems()).toEqual(['12月の月報']);
+    await openDaily('2025-12-03');
+    expect(activeItems()).toEqual(['昨年の三日']);
+  });
+
+  it('keeps the previous list when the listing fails', async () => {
+    await showListing([group(2026, 1)]);
+    const before = byId('month-list').innerHTML;
+    page.app.ListMonths.mockRejectedValueOnce(new Error('list'));
+    await expect(refreshMonths()).rejects.toThrow('list');
+    expect(byId('month-list').innerHTML).toBe(before);
+    expect(pageState.months).toHaveLength(1);
+  });
+});
+
+describe('folding', () => {
+  const header = (label: string) => groupByLabel(label).querySelector<HTMLElement>('.month-header')!;
+  const folded = (label: string) => groupByLabel(label).classList.contains('collapsed');
+
+  beforeEach(async () => {
+    page.store.put(dailyDoc('2026-01-05'));
+    page.store.put(dailyDoc('2025-12-24'));
+    page.store.put(monthlyDoc(2025, 12));
+    await refreshMonths();
+    clearCalls(page.app);
+  });
+
+  it('toggles a month on each header click, without a call or a rebuild', () => {
+    const el = groupByLabel('2025年12月');
+    header('2025年12月').click();
+    expect(folded('2025年12月')).toBe(true);
+    expect(folded('2026年01月')).toBe(false);
+    header('2025年12月').click();
+    expect(folded('2025年12月')).toBe(false);
+    expect(groupByLabel('2025年12月')).toBe(el);
+    expect(page.calls()).toEqual([]);
+  });
+
+  it('survives a refresh, also for a month that drops out of the listing and returns', async () => {
+    header('2025年12月').click();
+    await refreshMonths();
+    expect(folded('2025年12月')).toBe(true);
+    const listing = page.store.listMonths();
+    await showListing(listing.filter((g) => g.key !== '2025-12'));
+    await showListing(listing);
+    expect(folded('2025年12月')).toBe(true);
+  });
+
+  it('is undone by opening a daily report of that month, but not by opening its monthly report', async () => {
+    header('2025年12月').click();
+    await openMonthly(2025, 12);
+    expect(folded('2025年12月')).toBe(true);
+    byId<HTMLInputElement>('date-picker').value = '2025-12-24';
+    click('btn-open-date');
+    await settle();
+    expect(folded('2025年12月')).toBe(false);
+  });
+});
+
+describe('quick open', () => {
+  it('opens today after writing its date into the picker, also when the open fails', async () => {
+    page.app.OpenOrCreateDaily.mockRejectedValueOnce(new Error('x'));
+    click('btn-today');
+    await settle();
+    expect(byId<HTMLInputElement>('date-picker').value).toBe('2026-01-05');
+    expect(toasts()).toEqual(['error: 日報を開けませんでした: Error: x']);
+    click('btn-today');
+    await settle();
+    expect(pageState.currentDoc?.dateKey).toBe('2026-01-05');
+  });
+
+  it('does nothing and says nothing when today cannot be asked for', async () => {
+    byId<HTMLInputElement>('date-picker').value = '2025-06-01';
+    page.app.GetTodayDate.mockRejectedValueOnce(new Error('clock'));
+    click('btn-today');
+    await settle();
+    expect(byId<HTMLInputElement>('date-picker').value).toBe('2025-06-01');
+    expect(page.app.OpenOrCreateDaily).not.toHaveBeenCalled();
+    expect(toasts()).toEqual([]);
+  });
+
+  it('asks for a date when the picker is empty', async () => {
+    click('btn-open-date');
+    await settle();
+    expect(toasts()).toEqual(['info: 日付を選択してください']);
+    expect(page.calls()).toEqual([]);
+  });
+
+  it('opens the picked date and leaves the picker as it is when a report opens otherwise', async () => {
+    const picker = byId<HTMLInputElement>('date-picker');
+    picker.value = '2025-11-30';
+    click('btn-open-date');
+    await settle();
+    expect(page.app.OpenOrCreateDaily).toHaveBeenCalledWith('2025-11-30');
+    await openMonthly(2026, 1);
+    expect(picker.value).toBe('2025-11-30');
+  });
+});
