@@ -61,7 +61,8 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 800 by 540' \
 today_dir=$data/$(date +%Y)
 today_prefix=$(date +%m%d)
 todays_file() { compgen -G "$today_dir/${today_prefix}*" | head -n1; }
-wait_for 30 test -n "$(todays_file)" || fail "today's report was not created in $today_dir"
+has_todays_file() { [ -n "$(todays_file)" ]; }
+wait_for 30 has_todays_file || fail "today's report was not created in $today_dir"
 report=$(todays_file)
 
 # Keys reach the page only once the window has the focus; the click puts the caret in the editor.
