@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -19,6 +20,48 @@ function send(port, { method = 'POST', path: target, headers = {}, body }) {
     req.on('error', (err) => (err.code === 'EPIPE' || err.code === 'ECONNRESET' ? null : reject(err)));
     if (body !== undefined) req.write(body);
     req.end();
+  });
+}
+
+// For bodies the server refuses part-way: it answers and closes while we still write, which
+// node:http reports as EPIPE without the answer, so this reads the raw reply instead.
+function sendLarge(port, { method = 'POST', path: target, headers = {}, body }) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1');
+    const data = Buffer.from(body, 'utf8');
+    const chunked = headers['Content-Length'] === undefined;
+    let head = `${method} ${target} HTTP/1.1\r\n`;
+    for (const [name, value] of Object.entries(headers)) head += `${name}: ${value}\r\n`;
+    if (chunked) head += 'Transfer-Encoding: chunked\r\n';
+    head += '\r\n';
+    const received = [];
+    let answered = false;
+    socket.setTimeout(30000, () => socket.destroy(new Error('no answer within 30 s')));
+    socket.on('data', (chunk) => {
+      answered = true;
+      received.push(chunk);
+    });
+    socket.on('error', (err) => (answered || err.code === 'EPIPE' || err.code === 'ECONNRESET' ? null : reject(err)));
+    socket.on('close', () => {
+      const text = Buffer.concat(received).toString('utf8');
+      const [statusLine, ...headerLines] = text.slice(0, text.indexOf('\r\n\r\n')).split('\r\n');
+      const parsed = {};
+      for (const line of headerLines) parsed[line.slice(0, line.indexOf(':')).toLowerCase()] = line.slice(line.indexOf(':') + 1).trim();
+      resolve({ status: Number(statusLine.split(' ')[1]), headers: parsed, body: text.slice(text.indexOf('\r\n\r\n') + 4) });
+    });
+    socket.write(head);
+    const step = 1 << 20;
+    let offset = 0;
+    const pump = () => {
+      while (!answered && !socket.destroyed && offset < data.length) {
+        const piece = data.subarray(offset, offset + step);
+        offset += piece.length;
+        const framed = chunked ? Buffer.concat([Buffer.from(piece.length.toString(16) + '\r\n'), piece, Buffer.from('\r\n')]) : piece;
+        if (!socket.write(framed)) return socket.once('drain', pump);
+      }
+      if (!answered && !socket.destroyed && offset >= data.length && chunked) socket.write('0\r\n\r\n');
+    };
+    pump();
   });
 }
 
@@ -48,7 +91,8 @@ describe('web shell refusals', () => {
     place?.remove();
   });
 
-  const huge = () => JSON.stringify(['2030-06-15', 'x'.repeat(64 * 1024 * 1024)]);
+  // One valid argument padded past the limit: run, it would create the report.
+  const huge = () => JSON.stringify(['2030-06-15' + ' '.repeat(64 * 1024 * 1024)]);
   const rows = [
     { what: 'no token', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'X-Tomeliq-Token': undefined } }) },
     { what: 'wrong token', status: 403, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'X-Tomeliq-Token': 'f'.repeat(64) } }) },
@@ -66,7 +110,16 @@ describe('web shell refusals', () => {
     { what: 'text body', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': 'text/plain' } }) },
     { what: 'form body', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': 'application/x-www-form-urlencoded' } }) },
     { what: 'no content type', status: 415, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Type': undefined } }) },
-    { what: 'body over 64 MiB', status: 413, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: good, body: huge() }) },
+    { what: 'chunked body over 64 MiB', status: 413, large: true, req: () => ({ path: '/api/call/OpenOrCreateDaily', headers: good, body: huge() }) },
+    {
+      what: 'declared body over 64 MiB',
+      status: 413,
+      large: true,
+      req: () => {
+        const body = huge();
+        return { path: '/api/call/OpenOrCreateDaily', headers: { ...good, 'Content-Length': Buffer.byteLength(body) }, body };
+      },
+    },
   ];
 
   for (const row of rows) {
@@ -76,7 +129,7 @@ describe('web shell refusals', () => {
       const { path: target, headers, body } = row.req();
       const cleanHeaders = Object.fromEntries(Object.entries(headers).filter(([, v]) => v !== undefined));
       const payload = body === undefined ? createsReport : body === null ? undefined : body;
-      const res = await send(shell.port, { method: row.method || 'POST', path: target, headers: cleanHeaders, body: payload });
+      const res = await (row.large ? sendLarge : send)(shell.port, { method: row.method || 'POST', path: target, headers: cleanHeaders, body: payload });
       assert.equal(res.status, row.status, res.body);
       assert.deepEqual(corsHeaders(res.headers), []);
       assert.doesNotMatch(res.body, /"result"/);

@@ -22,9 +22,11 @@ std::string_view trimSpaces(std::string_view s) {
 }
 
 bool isOwnHost(std::string_view host, int port) {
-  std::string suffix = ":" + std::to_string(port);
-  if (!host.ends_with(suffix)) return false;
-  std::string_view name = host.substr(0, host.size() - suffix.size());
+  const std::string digits = std::to_string(port);
+  if (host.size() <= digits.size() || !host.ends_with(digits)) return false;
+  std::string_view name = host.substr(0, host.size() - digits.size());
+  if (!name.ends_with(':')) return false;
+  name.remove_suffix(1);
   return name == "127.0.0.1" || equalsIgnoringCase(name, "localhost");
 }
 

@@ -43,6 +43,16 @@ const char* reasonText(int status) {
   }
 }
 
+// A Content-Length over the limit is refused before a byte of the body is read.
+bool declaredTooLarge(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return false;
+  const std::string length = req.get_header_value("Content-Length");
+  if (length.empty() || length.size() > 19 || length.find_first_not_of("0123456789") != std::string::npos) {
+    return length.size() > 19;
+  }
+  return std::stoull(length) > kMaxRequestBody;
+}
+
 }  // namespace
 
 struct WebServer::State {
@@ -82,6 +92,7 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
         isBoundMethod,
     };
     int status = refusalStatus(RequestHead{req.method, req.path, host, token, contentType}, rules);
+    if (status == 0 && declaredTooLarge(req)) status = 413;
     if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
     res.status = status;
     if (status == 405) res.set_header("Allow", req.path.starts_with(kCallPathPrefix) ? "POST" : "GET, HEAD");
@@ -104,8 +115,29 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
     }
   });
 
-  s.server.Post("/api/call/([A-Za-z]+)", [&s](const httplib::Request& req, httplib::Response& res) {
-    Result<std::string> result = dispatchCall(s.app, req.matches[1].str(), req.body);
+  s.server.Post("/api/call/([A-Za-z]+)", [&s](const httplib::Request& req, httplib::Response& res,
+                                               const httplib::ContentReader& readContent) {
+    // Read here, with our own limit: the library does not bound a chunked body.
+    std::string body;
+    bool tooLarge = false;
+    bool complete = readContent([&](const char* data, size_t length) {
+      if (length > kMaxRequestBody - body.size()) {
+        tooLarge = true;
+        return false;
+      }
+      body.append(data, length);
+      return true;
+    });
+    if (tooLarge) {
+      res.status = 413;
+      res.set_content(reasonText(413), "text/plain; charset=utf-8");
+      return;
+    }
+    if (!complete) {
+      res.status = 400;
+      return;
+    }
+    Result<std::string> result = dispatchCall(s.app, req.matches[1].str(), body);
     std::string answer = result ? "{\"result\":" + *result + "}" : errorAnswer(result.error().message);
     res.set_header("Cache-Control", "no-store");
     res.set_content(answer, "application/json; charset=utf-8");
