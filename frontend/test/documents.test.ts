@@ -325,6 +325,19 @@ describe('late results', () => {
     expect(page.app.SaveReport).toHaveBeenCalledTimes(2);
   });
 
+  it('a late save does not mark the next report clean, even when its text happens to match', async () => {
+    page.store.put(dailyDoc('2026-01-07', { content: '本文' }));
+    const held = deferred<ReportDocument>();
+    page.app.SaveReport.mockImplementationOnce(() => held.promise);
+    typeInEditor('x');
+    await vi.advanceTimersByTimeAsync(500);
+    await openDaily('2026-01-07');
+    typeInEditor('x');
+    held.resolve(dailyDoc('2026-01-05', { content: '本文x' }));
+    await settle();
+    expect(saveStatus()).toBe('未保存 (dirty)');
+  });
+
   it('a rename answered after another report opened leaves the new report and its title alone', async () => {
     const held = deferred<ReportDocument>();
     page.app.RenameDailyTitle.mockImplementationOnce(() => held.promise);
