@@ -5,8 +5,6 @@
 import { onBeforeClose } from './bridge';
 import { flushPending, hasPendingChanges } from './documents';
 
-let unloadGuard: AbortController | null = null;
-
 function onBeforeUnload(event: BeforeUnloadEvent): void {
   if (!hasPendingChanges()) return;
   event.preventDefault();
@@ -16,9 +14,6 @@ function onBeforeUnload(event: BeforeUnloadEvent): void {
 }
 
 export function guardClose(): void {
-  unloadGuard?.abort();
-  unloadGuard = null;
   if (onBeforeClose(async () => void (await flushPending()))) return;
-  unloadGuard = new AbortController();
-  window.addEventListener('beforeunload', onBeforeUnload, { signal: unloadGuard.signal });
+  window.addEventListener('beforeunload', onBeforeUnload);
 }

@@ -38,19 +38,11 @@ import {
 import { pageState } from './state';
 import { applyFontSettings, populateFontSelects, showFailure } from './ui';
 
-// Binding again drops the earlier binding, so no element, the window or the
-// document ever holds a handler twice.
-let binding: AbortController | null = null;
-
 type Listener<E extends Event> = (event: E) => unknown;
 
 export function bindEvents(): void {
-  binding?.abort();
-  binding = new AbortController();
-  const options = { signal: binding.signal };
-
   function on<E extends Event = Event>(target: EventTarget | null, type: string, listener: Listener<E>): void {
-    target?.addEventListener(type, listener as EventListener, options);
+    target?.addEventListener(type, listener as EventListener);
   }
   const byId = (id: string) => document.getElementById(id);
   const editor = byId('report-editor');

@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { guardClose } from '../src/close_guard';
 import { initPage } from '../src/startup';
 import { pageState, resetPageState } from '../src/state';
 import { byId, dailyDoc, deferred, FakeStore, fakeApp, saveStatus, settle, storedConfig, toasts, typeInEditor, typeTitle } from './fake_backend';
@@ -99,13 +98,6 @@ describe('start-up', () => {
     expect(toasts()).toEqual(['info: 日付を選択してください']);
   });
 
-  it('wires each control once, also when the handlers are bound again', async () => {
-    await initPage();
-    await initPage();
-    typeInEditor('x');
-    await vi.advanceTimersByTimeAsync(500);
-    expect(app.SaveReport).toHaveBeenCalledTimes(1);
-  });
 });
 
 function editor(): HTMLTextAreaElement {
@@ -151,15 +143,5 @@ describe('closing the page', () => {
     expect(event.defaultPrevented).toBe(true);
     await settle();
     expect(app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, '題だけ');
-  });
-
-  it('keeps one browser guard however often it is set up', async () => {
-    await initPage();
-    guardClose();
-    guardClose();
-    typeInEditor('x');
-    window.dispatchEvent(new Event('beforeunload', { cancelable: true }));
-    await settle();
-    expect(app.SaveReport).toHaveBeenCalledTimes(1);
   });
 });
