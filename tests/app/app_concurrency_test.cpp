@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "config/config_file.h"
+#include "util/paths.h"
 
 namespace tomeliq {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(AppTest, CallsSeeTheOldPairOrTheNewPairNeverAMix) {
           ++failed;
           continue;
         }
-        const bool inA = doc->fullPath.starts_with(a.DataDir + "/");
+        const bool inA = doc->fullPath.starts_with(a.DataDir + pathSeparator());
         if (inA != (doc->ext == "md")) ++mixed;
         const AppConfig seen = app->GetConfig();
         if (seen != a && seen != b) ++mixed;

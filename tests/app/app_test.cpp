@@ -43,8 +43,7 @@ TEST(NewApp, StartsFromTheSettingsFile) {
 
 TEST(NewApp, WithoutAConfigurationFolderEverySaveFails) {
   IsolatedHome home;
-  home.env.unset("XDG_CONFIG_HOME");
-  home.env.unset("HOME");
+  home.forgetFolders();
   const auto app = NewApp();
   EXPECT_EQ(app->GetConfig().DataDir, "DailyReport");
   const auto saved = app->SaveConfig({home / "data", "md", "t", "f", 20});
@@ -157,14 +156,19 @@ TEST_F(AppTest, SelectDataDirStartsARelativeFolderFromTheWorkingFolder) {
   fs::current_path(oldCwd);
   ASSERT_TRUE(got.has_value());
   ASSERT_EQ(shell->calls.size(), 1u);
-  EXPECT_EQ(fs::path(shell->calls[0].startDir), fs::path(home.home.path()) / "rel/data");
+  EXPECT_EQ(fsPath(shell->calls[0].startDir), fsPath(home.home.path()) / "rel" / "data");
 }
 
 TEST_F(AppTest, SelectDataDirRefusesAFolderThatDoesNotExist) {
-  fs::create_directories(home / "real");
   writeText(home / "file", "x");
+  std::vector<std::string> dirs{home / "missing", home / "file"};
+#ifndef _WIN32
+  // A symbolic link to a folder does not count as the folder.
+  fs::create_directories(home / "real");
   fs::create_directory_symlink(home / "real", home / "link");
-  for (const std::string& dir : {home / "missing", home / "file", home / "link"}) {
+  dirs.push_back(home / "link");
+#endif
+  for (const std::string& dir : dirs) {
     auto shell = std::make_shared<FakeShell>(std::optional<std::string>("/x"));
     App a(home.configFile(), settingsWith(dir), desktop.services());
     a.startup(shell);

@@ -77,8 +77,11 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
   const Row rows[] = {
       {"GetConfig", "[]",
        [&](const json& j) {
-         EXPECT_EQ(j, json::parse(R"({"dataDir":")" + data +
-                                  R"(","defaultExt":"txt","defaultTitle":"日報","fontFamily":"Yu Gothic UI","fontSize":14})"));
+         EXPECT_EQ(j, (json{{"dataDir", data},
+                            {"defaultExt", "txt"},
+                            {"defaultTitle", "日報"},
+                            {"fontFamily", "Yu Gothic UI"},
+                            {"fontSize", 14}}));
        }},
       {"GetConfig", " [ ] ", [](const json& j) { EXPECT_TRUE(j.is_object()); }},
       {"GetSystemFonts", "[]", [](const json& j) { EXPECT_EQ(j, json::parse(R"(["Yu Gothic UI","Noto Sans CJK JP"])")); }},
@@ -94,7 +97,7 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
          EXPECT_EQ(j["fileName"], "12-月報.txt");
          EXPECT_EQ(j["day"], 0);
          EXPECT_EQ(j["isCreated"], true);
-         EXPECT_EQ(j["fullPath"], data + "/2026/12-月報.txt");
+         EXPECT_EQ(j["fullPath"], home / "data/2026/12-月報.txt");
        }},
       {"AppendToMonthly", "[2026, 12, \"抜粋\"]",
        [](const json& j) {
@@ -139,8 +142,11 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
       {"SaveConfig", "[{\"FONTSIZE\": 20, \"defaultExt\": \"md\", \"unknown\": [1]}]",
        [&](const json& j) {
          // Absent keys arrive empty: the default folder, the empty title, the default font.
-         EXPECT_EQ(j, json::parse(R"({"dataDir":")" + home.defaultDataDir() +
-                                  R"(","defaultExt":"md","defaultTitle":"","fontFamily":"Yu Gothic UI","fontSize":20})"));
+         EXPECT_EQ(j, (json{{"dataDir", home.defaultDataDir()},
+                            {"defaultExt", "md"},
+                            {"defaultTitle", ""},
+                            {"fontFamily", "Yu Gothic UI"},
+                            {"fontSize", 20}}));
        }},
       {"SaveConfig", "[null]", [](const json& j) { EXPECT_EQ(j["fontSize"], 14); }},
   };

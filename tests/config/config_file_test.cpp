@@ -1,7 +1,5 @@
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -13,18 +11,6 @@ namespace tomeliq {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeText(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ConfigFileTest : public ::testing::Test {
  protected:
@@ -131,7 +117,7 @@ TEST_F(ConfigFileTest, MissingFileGivesDefaultsWithoutCreatingIt) {
 }
 
 TEST_F(ConfigFileTest, UnreadableFileGivesDefaultsAndTheReason) {
-  fs::create_directories(home.configFile());  // a folder where the file should be
+  fs::create_directories(fsPath(home.configFile()));  // a folder where the file should be
   const LoadedConfig got = loadConfigFrom(home.configFile());
   ASSERT_FALSE(got.status.has_value());
   EXPECT_NE(got.status.error().message.find(home.configFile()), std::string::npos) << got.status.error().message;
@@ -151,8 +137,10 @@ TEST_F(ConfigFileTest, SaveWritesTheNormalizedSettingsInTheFileFormat) {
             "  \"fontFamily\": \"\\u003cMono\\u003e\",\n"
             "  \"fontSize\": 36\n"
             "}");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(home.configFile()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+#endif
 
   const LoadedConfig back = loadConfigFrom(home.configFile());
   ASSERT_TRUE(back.status.has_value());

@@ -8,26 +8,17 @@
 namespace tomeliq {
 namespace {
 
-TEST(ConfigFilePath, FollowsXdgThenHome) {
-  struct Row {
-    const char* name;
-    std::optional<std::string> xdg, home;
-    std::optional<std::string> want;  // nothing: the folder cannot be determined
-  };
-  const Row rows[] = {
-      {"absolute XDG folder", "/cfg", "/home/u", "/cfg/Brivane/config.json"},
-      {"XDG folder with a trailing slash", "/cfg/", "/home/u", "/cfg/Brivane/config.json"},
-      {"relative XDG folder is ignored", "cfg", "/home/u", "/home/u/.config/Brivane/config.json"},
-      {"empty XDG folder", "", "/home/u", "/home/u/.config/Brivane/config.json"},
-      {"no XDG folder", std::nullopt, "/home/u/", "/home/u/.config/Brivane/config.json"},
-      {"XDG folder without a home", "/cfg", std::nullopt, "/cfg/Brivane/config.json"},
-      {"neither", std::nullopt, std::nullopt, std::nullopt},
-      {"relative XDG and empty home", "cfg", "", std::nullopt},
-  };
-  for (const Row& r : rows) {
+struct PathRow {
+  const char* name;
+  std::optional<std::string> configVar, homeVar;
+  std::optional<std::string> want;  // nothing: the folder cannot be determined
+};
+
+void expectConfigFilePaths(const char* configVar, const char* homeVar, const std::vector<PathRow>& rows) {
+  for (const PathRow& r : rows) {
     ScopedEnv env;
-    r.xdg ? env.set("XDG_CONFIG_HOME", *r.xdg) : env.unset("XDG_CONFIG_HOME");
-    r.home ? env.set("HOME", *r.home) : env.unset("HOME");
+    r.configVar ? env.set(configVar, *r.configVar) : env.unset(configVar);
+    r.homeVar ? env.set(homeVar, *r.homeVar) : env.unset(homeVar);
     const auto got = configFilePath();
     if (r.want) {
       ASSERT_TRUE(got.has_value()) << r.name << ": " << got.error().message;
@@ -36,6 +27,22 @@ TEST(ConfigFilePath, FollowsXdgThenHome) {
       EXPECT_FALSE(got.has_value()) << r.name << ": " << *got;
     }
   }
+}
+
+#ifndef _WIN32
+
+TEST(ConfigFilePath, FollowsXdgThenHome) {
+  expectConfigFilePaths("XDG_CONFIG_HOME", "HOME",
+                        {
+                            {"absolute XDG folder", "/cfg", "/home/u", "/cfg/Brivane/config.json"},
+                            {"XDG folder with a trailing slash", "/cfg/", "/home/u", "/cfg/Brivane/config.json"},
+                            {"relative XDG folder is ignored", "cfg", "/home/u", "/home/u/.config/Brivane/config.json"},
+                            {"empty XDG folder", "", "/home/u", "/home/u/.config/Brivane/config.json"},
+                            {"no XDG folder", std::nullopt, "/home/u/", "/home/u/.config/Brivane/config.json"},
+                            {"XDG folder without a home", "/cfg", std::nullopt, "/cfg/Brivane/config.json"},
+                            {"neither", std::nullopt, std::nullopt, std::nullopt},
+                            {"relative XDG and empty home", "cfg", "", std::nullopt},
+                        });
 }
 
 TEST(DefaultDataDir, IsDocumentsDailyReportInTheHomeFolder) {
@@ -55,6 +62,38 @@ TEST(DefaultDataDir, IsDocumentsDailyReportInTheHomeFolder) {
     EXPECT_EQ(defaultDataDir(), r.want) << r.home.value_or("(unset)");
   }
 }
+
+#else
+
+TEST(ConfigFilePath, IsInTheRoamingAppDataFolder) {
+  expectConfigFilePaths("AppData", "USERPROFILE",
+                        {
+                            {"AppData", "C:\\Users\\u\\AppData\\Roaming", "C:\\Users\\u",
+                             "C:\\Users\\u\\AppData\\Roaming\\Brivane\\config.json"},
+                            {"forward slashes", "C:/Users/u/AppData/Roaming/", std::nullopt,
+                             "C:\\Users\\u\\AppData\\Roaming\\Brivane\\config.json"},
+                            {"no AppData", std::nullopt, "C:\\Users\\u", std::nullopt},
+                        });
+}
+
+TEST(DefaultDataDir, IsDocumentsDailyReportInTheProfileFolder) {
+  struct Row {
+    std::optional<std::string> profile;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"C:\\Users\\u", "C:\\Users\\u\\Documents\\DailyReport"},
+      {"C:\\Users\\u\\", "C:\\Users\\u\\Documents\\DailyReport"},
+      {std::nullopt, "DailyReport"},
+  };
+  for (const Row& r : rows) {
+    ScopedEnv env;
+    r.profile ? env.set("USERPROFILE", *r.profile) : env.unset("USERPROFILE");
+    EXPECT_EQ(defaultDataDir(), r.want) << r.profile.value_or("(unset)");
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace tomeliq

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,7 +15,29 @@
 
 #include "config/app_config.h"
 
+// Paths are UTF-8 text, as the backend carries them; on Windows std::filesystem would read a
+// narrow string in the ANSI code page.
+inline std::filesystem::path fsPath(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+inline std::string utf8Name(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(fsPath(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(fsPath(path).parent_path());
+  std::ofstream out(fsPath(path), std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 // Sets or clears environment variables for one test and puts the old values back afterwards.
+// On Windows a variable cannot hold the empty text: setting it to "" clears it.
 class ScopedEnv {
  public:
   ScopedEnv() = default;
@@ -20,23 +46,37 @@ class ScopedEnv {
   ~ScopedEnv() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        put(it->first, *it->second);
       } else {
-        ::unsetenv(it->first.c_str());
+        clear(it->first);
       }
     }
   }
 
   void set(const std::string& name, const std::string& value) {
     remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    put(name, value);
   }
   void unset(const std::string& name) {
     remember(name);
-    ::unsetenv(name.c_str());
+    clear(name);
   }
 
  private:
+  static void put(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    ::_putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+  }
+  static void clear(const std::string& name) {
+#ifdef _WIN32
+    ::_putenv_s(name.c_str(), "");
+#else
+    ::unsetenv(name.c_str());
+#endif
+  }
   void remember(const std::string& name) {
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -48,30 +88,54 @@ class ScopedEnv {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tomeliq-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("cannot create a temporary folder");
+      const auto candidate = std::filesystem::temp_directory_path() / ("tomeliq-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = utf8Name(candidate);
+    }
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(fsPath(path_), ec);
   }
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+  // `rel` below the folder, written with "/" and given with the platform's separator.
+  std::string operator/(std::string rel) const {
+#ifdef _WIN32
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    return path_ + "\\" + rel;
+#else
+    return path_ + "/" + rel;
+#endif
+  }
 
  private:
   std::string path_;
 };
 
-// Each test that reads or writes settings points HOME and XDG_CONFIG_HOME into a temporary folder.
+// Points the home folder and the per-user configuration folder into a temporary folder:
+// HOME and XDG_CONFIG_HOME here, USERPROFILE and AppData on Windows.
 class IsolatedHome {
  public:
+#ifdef _WIN32
+  static constexpr const char* kHomeVar = "USERPROFILE";
+  static constexpr const char* kConfigVar = "AppData";
+#else
+  static constexpr const char* kHomeVar = "HOME";
+  static constexpr const char* kConfigVar = "XDG_CONFIG_HOME";
+#endif
+
   IsolatedHome() {
-    env.set("HOME", home.path());
-    env.set("XDG_CONFIG_HOME", home / "xdg");
+    env.set(kHomeVar, home.path());
+    env.set(kConfigVar, home / "xdg");
+  }
+  // Leaves neither a home folder nor a configuration folder to be found.
+  void forgetFolders() {
+    env.unset(kHomeVar);
+    env.unset(kConfigVar);
   }
   std::string configFile() const { return home / "xdg/Brivane/config.json"; }
   std::string defaultDataDir() const { return home / "Documents/DailyReport"; }
