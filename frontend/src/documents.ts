@@ -11,9 +11,10 @@ import {
 } from './bridge';
 import type { ReportDocument, ReportExt } from './bridge';
 import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
-import { trimWhitespace } from './text_trim';
+import { isInputMethodKey } from './input_method';
 import { refreshMonths } from './months';
 import { pageState } from './state';
+import { trimWhitespace } from './text_trim';
 import { setSaveStatus, showFailure, showToast, updateCharCount } from './ui';
 
 export const AUTOSAVE_DELAY_MS = 500;
@@ -221,8 +222,7 @@ export function onTitleBlur(): void {
 }
 
 export function onTitleKeydown(event: KeyboardEvent): void {
-  // The Enter that confirms an input-method conversion is not a commit.
-  if (event.key !== 'Enter' || event.isComposing) return;
+  if (event.key !== 'Enter' || isInputMethodKey(event)) return;
   event.preventDefault();
   titleField()?.blur();
   editorElement()?.focus();

@@ -2,9 +2,10 @@
 // menu and the window's keyboard shortcuts.
 import { editorElement, getSelectedText, renderDocHeader, updateCopyButton } from './doc_header';
 import { copySelectionToMonthly, flushPending, scheduleAutoSave } from './documents';
-import { trimWhitespace } from './text_trim';
+import { isInputMethodKey } from './input_method';
 import { closeSettings } from './settings_dialog';
 import { pageState } from './state';
+import { trimWhitespace } from './text_trim';
 import { showToast, updateCharCount } from './ui';
 
 const INDENT = '    ';
@@ -15,7 +16,7 @@ const MENU_MIN_OFFSET = 4;
 
 /** Tab, with any modifiers, puts four spaces in place of the selection instead of leaving the editor. */
 export function onEditorKeydown(event: KeyboardEvent): void {
-  if (event.key !== 'Tab') return;
+  if (event.key !== 'Tab' || isInputMethodKey(event)) return;
   const editor = editorElement();
   if (!editor) return;
   event.preventDefault();
@@ -99,6 +100,7 @@ async function saveNow(): Promise<void> {
 
 /** The window's shortcuts; at most one applies to a key. */
 export function onWindowKeydown(event: KeyboardEvent): void {
+  if (isInputMethodKey(event)) return;
   // Some synthetic key events (form autofill) carry no key name.
   const key = (event.key ?? '').toLowerCase();
   if (event.ctrlKey && !event.shiftKey && key === 's') {

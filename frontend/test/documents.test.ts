@@ -237,14 +237,18 @@ describe('committing the title', () => {
     expect(key(titleInput(), { key: 'Enter' }).defaultPrevented).toBe(true);
   });
 
-  it('leaves the Enter that confirms an input-method conversion alone', async () => {
+  it.each([
+    { how: 'flagged as composing', init: { isComposing: true } },
+    { how: 'reported as key code 229', init: { keyCode: 229 } },
+  ])('leaves the Enter that confirms an input-method conversion alone ($how)', async ({ init }) => {
     typeTitle('かいぎ');
-    const event = key(titleInput(), { key: 'Enter', isComposing: true });
+    const event = key(titleInput(), { key: 'Enter', ...init });
     await settle();
     expect(event.defaultPrevented).toBe(false);
     expect(document.activeElement).toBe(titleInput());
     expect(page.app.RenameDailyTitle).not.toHaveBeenCalled();
   });
+
 
   it.each([
     { typed: '  定例', call: false },

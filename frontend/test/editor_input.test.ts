@@ -61,6 +61,12 @@ describe('the Tab key in the editor', () => {
     expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, text);
   });
 
+  it('is left to the input method while it composes', () => {
+    select(2, 2);
+    expect(key(editor(), { key: 'Tab', isComposing: true }).defaultPrevented).toBe(false);
+    expect(editor().value).toBe('abcdef');
+  });
+
   it('is left alone in the title field', () => {
     titleInput().focus();
     expect(key(titleInput(), { key: 'Tab' }).defaultPrevented).toBe(false);
@@ -238,6 +244,16 @@ describe('the window shortcuts', () => {
     press();
     expect(pageState.isPreview).toBe(false);
     expect(editor().classList.contains('hidden')).toBe(false);
+  });
+
+  it.each([
+    { key: 'Escape', ctrlKey: false, shiftKey: false },
+    { key: 's', ctrlKey: true, shiftKey: false },
+  ])('$key is left to the input method while it composes', ({ key: name, ctrlKey, shiftKey }) => {
+    click('btn-open-settings');
+    const event = key(byId('settings-default-title'), { key: name, ctrlKey, shiftKey, keyCode: 229 });
+    expect(event.defaultPrevented).toBe(false);
+    expect(byId('settings-modal').classList.contains('hidden')).toBe(false);
   });
 
   it('Escape closes the settings dialog without saving, from any field', () => {
