@@ -2,6 +2,12 @@
 // of it is persisted by the page.
 import type { AppConfig, MonthGroup, ReportDocument } from './bridge';
 
+/**
+ * What setTimeout returns: a number in the page; the union keeps files that
+ * are also checked against Node's typings (tests, benchmark) consistent.
+ */
+export type TimerHandle = number | ReturnType<typeof setTimeout>;
+
 export interface PageState {
   /** The settings as last received; the initial value stands until GetConfig answers. */
   config: AppConfig;
@@ -12,8 +18,8 @@ export interface PageState {
   /** Written by setSaveStatus only. */
   isDirty: boolean;
   isPreview: boolean;
-  autoSaveTimer: ReturnType<typeof setTimeout> | null;
-  titleSaveTimer: ReturnType<typeof setTimeout> | null;
+  autoSaveTimer: TimerHandle | null;
+  titleSaveTimer: TimerHandle | null;
 }
 
 export function initialConfig(): AppConfig {
