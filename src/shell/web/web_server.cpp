@@ -73,6 +73,10 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
 
   s.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   s.server.set_payload_max_length(kMaxRequestBody);
+  // Small answers on a kept-alive connection: without these, each call waits on delayed ACKs
+  // (about 40 ms) and every fifth one opens a new connection.
+  s.server.set_tcp_nodelay(true);
+  s.server.set_keep_alive_max_count(10000);
   // Only SO_REUSEADDR: the library's default SO_REUSEPORT would let a second server share our
   // port (and its connections) instead of failing to start.
   s.server.set_socket_options([](socket_t sock) {
