@@ -370,6 +370,19 @@ describe('late results', () => {
     expect(saveStatus()).toBe('保存済み');
   });
 
+  it('a format change answered after another report opened leaves the new report alone', async () => {
+    const held = deferred<ReportDocument>();
+    page.app.ChangeReportExt.mockImplementationOnce(() => held.promise);
+    click('btn-ext-md');
+    await settle();
+    await openDaily('2026-01-06');
+    held.resolve(page.store.changeExt('daily', 2026, 1, 5, 'md'));
+    await settle();
+    expect(pageState.currentDoc?.dateKey).toBe('2026-01-06');
+    expect(byId('btn-ext-txt').classList.contains('active')).toBe(true);
+    expect(byId('preview-toggle-group').classList.contains('hidden')).toBe(true);
+  });
+
   it('keeps keystrokes typed into the title field while its rename ran', async () => {
     const held = deferred<ReportDocument>();
     page.app.RenameDailyTitle.mockImplementationOnce(() => held.promise);
