@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* kChooserTitle = "日報・月報の保存先フォルダを選択";
 
-std::filesystem::path fsPath(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+std::filesystem::path fsPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string utf8Text(const std::filesystem::path& p) {
   const std::u8string s = p.u8string();
@@ -112,8 +114,8 @@ Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t 
   return now.store->OpenOrCreateMonthly(year, month, now.config.DefaultExt);
 }
 
-Result<ReportDocument> App::SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
-                                       std::int64_t day, const std::string& content) const {
+Result<ReportDocument> App::SaveReport(const std::string& type, std::int64_t year, std::int64_t month, std::int64_t day,
+                                       const std::string& content) const {
   const Current now = current();
   return now.store->SaveReport(type, year, month, day, content, now.config.DefaultTitle, now.config.DefaultExt);
 }

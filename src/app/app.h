@@ -56,9 +56,8 @@ class App {
                                                   std::int64_t day, const std::string& content) const;
   [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
                                                         const std::string& title) const;
-  [[nodiscard]] Result<ReportDocument> ChangeReportExt(const std::string& type, std::int64_t year,
-                                                       std::int64_t month, std::int64_t day,
-                                                       const std::string& format) const;
+  [[nodiscard]] Result<ReportDocument> ChangeReportExt(const std::string& type, std::int64_t year, std::int64_t month,
+                                                       std::int64_t day, const std::string& format) const;
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
                                                       const std::string& text) const;
 

@@ -36,7 +36,8 @@ Status decodeArg(const Json& v, std::int64_t& out) {
     out = 0;
     return {};
   }
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= kMax) {
     out = static_cast<std::int64_t>(v.get<std::uint64_t>());
     return {};
   }
@@ -192,7 +193,9 @@ const std::array<BoundMethod, 13> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::int64_t, std::int64_t, std::string>(
            m, {"year", "month", "text"}, a,
-           [&](std::int64_t y, std::int64_t mo, std::string text) { return encoded(app.AppendToMonthly(y, mo, text)); });
+           [&](std::int64_t y, std::int64_t mo, std::string text) {
+             return encoded(app.AppendToMonthly(y, mo, text));
+           });
      }},
 }};
 

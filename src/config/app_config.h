@@ -7,11 +7,11 @@ namespace tomeliq {
 
 // The persisted settings. The field order is the order of the keys in config.json.
 struct AppConfig {
-  std::string DataDir;       // "dataDir": the folder that holds the year folders
-  std::string DefaultExt;    // "defaultExt": "txt" or "md", the format of new reports
-  std::string DefaultTitle;  // "defaultTitle": title of a new daily report with no predecessor
-  std::string FontFamily;    // "fontFamily": the editor's font family
-  std::int64_t FontSize = 0; // "fontSize": the editor's font size in CSS pixels, 10 to 36
+  std::string DataDir;        // "dataDir": the folder that holds the year folders
+  std::string DefaultExt;     // "defaultExt": "txt" or "md", the format of new reports
+  std::string DefaultTitle;   // "defaultTitle": title of a new daily report with no predecessor
+  std::string FontFamily;     // "fontFamily": the editor's font family
+  std::int64_t FontSize = 0;  // "fontSize": the editor's font size in CSS pixels, 10 to 36
 
   friend bool operator==(const AppConfig&, const AppConfig&) = default;
 };
