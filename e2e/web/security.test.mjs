@@ -216,6 +216,48 @@ describe('web shell start and stop', () => {
     });
   }
 
+  test('a call running when SIGTERM arrives finishes and is answered', { timeout: 60000 }, async () => {
+    const place = makeHome();
+    try {
+      const shell = await startWebShell(place);
+      const content = 'a'.repeat(40 * 1024 * 1024) + '\n最後の行';
+      const body = JSON.stringify(['daily', 2030, 6, 15, content]);
+      const answer = new Promise((resolve, reject) => {
+        const req = http.request(
+          {
+            host: '127.0.0.1',
+            port: shell.port,
+            method: 'POST',
+            path: '/api/call/SaveReport',
+            agent: false,
+            headers: {
+              Host: `127.0.0.1:${shell.port}`,
+              'Content-Type': 'application/json',
+              'X-Tomeliq-Token': shell.token,
+              'Content-Length': Buffer.byteLength(body),
+            },
+          },
+          (res) => {
+            const chunks = [];
+            res.on('data', (c) => chunks.push(c));
+            res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks).toString('utf8') }));
+          },
+        );
+        req.on('error', reject);
+        // The signal comes once the whole call has been sent, while the server works on it.
+        req.on('finish', () => shell.proc.kill('SIGTERM'));
+        req.end(body);
+      });
+      const res = await answer;
+      assert.equal(res.status, 200);
+      assert.equal(JSON.parse(res.body).result.dateKey, '2030-06-15');
+      assert.equal(readFileSync(path.join(place.dataDir, '2030', '0615-日報.txt'), 'utf8'), content);
+      assert.deepEqual(await shell.exited, { code: 0, signal: null });
+    } finally {
+      place.remove();
+    }
+  });
+
   test('every start has a new token', async () => {
     const place = makeHome();
     try {
