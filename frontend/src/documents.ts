@@ -27,7 +27,7 @@ let openGeneration = 0;
 
 /** Asked before a switch would drop edits that could not be saved. */
 export const DISCARD_UNSAVED_PROMPT =
-  '変更を保存できませんでした。保存せずに別の報告を開くと、保存されていない変更は失われます。開きますか？';
+  '変更を保存できませんでした。このまま開くと、保存されていない変更は失われます。開きますか？';
 
 function monthKey(year: number, month: number): string {
   return `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}`;
@@ -144,10 +144,12 @@ export async function commitTitle(): Promise<boolean> {
   const typed = field.value;
   if (trimWhitespace(typed) === (doc.title ?? '')) return true;
   const generation = openGeneration;
+  let renamedOnDisk = false;
   try {
     if (pageState.isDirty) await saveCurrentDoc();
     // The title belongs to the report it was typed for, even if another has been opened since.
     const renamed = await RenameDailyTitle(doc.year, doc.month, doc.day, typed);
+    renamedOnDisk = true;
     if (generation === openGeneration) {
       pageState.currentDoc = renamed;
       // Keystrokes made while the rename ran are kept; their own timer commits them.
@@ -155,11 +157,11 @@ export async function commitTitle(): Promise<boolean> {
       renderDocHeader();
     }
     await refreshMonths();
-    return true;
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
-    return false;
   }
+  // A listing that fails after the rename leaves nothing of the title unwritten.
+  return renamedOnDisk;
 }
 
 export async function changeExt(ext: ReportExt): Promise<void> {

@@ -295,6 +295,17 @@ describe('committing the title', () => {
     expect(pageState.currentDoc?.title).toBe('新題');
   });
 
+  it('lets a switch go on when only the listing after a rename failed', async () => {
+    page.store.put(dailyDoc('2026-01-06'));
+    page.app.ListMonths.mockRejectedValueOnce(new Error('list'));
+    typeTitle('新題');
+    await openDaily('2026-01-06');
+    expect(toasts()).toEqual(['error: タイトル変更に失敗しました: Error: list']);
+    expect(window.confirm).not.toHaveBeenCalled();
+    expect(pageState.currentDoc?.dateKey).toBe('2026-01-06');
+    expect(page.store.get('daily', 2026, 1, 5).title).toBe('新題');
+  });
+
   it('makes no call for a monthly report, whose title field is hidden', async () => {
     await openMonthly(2026, 1);
     clearCalls(page.app);
