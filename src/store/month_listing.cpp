@@ -1,13 +1,14 @@
 // The listing of every report by month, latest month first.
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <utility>
 
+#include "store/report_scan.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
+#include "store/zero_padded.h"
 
 namespace tomeliq {
 
@@ -18,9 +19,10 @@ MonthGroup emptyGroup(std::int64_t year, std::int64_t month) {
   g.year = year;
   g.month = month;
   g.key = monthKey(year, month);
-  char label[96];
-  std::snprintf(label, sizeof label, "%04lld年%02lld月", static_cast<long long>(year), static_cast<long long>(month));
-  g.label = label;
+  appendZeroPadded(g.label, year, 4);
+  g.label.append("年");
+  appendZeroPadded(g.label, month, 2);
+  g.label.append("月");
   return g;
 }
 
@@ -28,29 +30,48 @@ MonthGroup emptyGroup(std::int64_t year, std::int64_t month) {
 
 Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYear, std::int64_t currentMonth) const {
   const auto lock = lockStore();
-  auto scan = scanAllReports();
-  if (!scan) return std::unexpected(scan.error());
-
   // Ordered latest first, so walking the map gives the listing's order.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthGroup, std::greater<>> groups;
-  auto groupOf = [&groups](std::int64_t year, std::int64_t month) -> MonthGroup& {
+  MonthGroup* last = nullptr;  // reports come month by month: skip the map for runs
+  auto groupOf = [&](std::int64_t year, std::int64_t month) -> MonthGroup& {
+    if (last != nullptr && last->year == year && last->month == month) return *last;
     auto [it, inserted] = groups.try_emplace({year, month});
     if (inserted) it->second = emptyGroup(year, month);
+    last = &it->second;
     return it->second;
   };
   groupOf(currentYear, currentMonth);
-  for (ReportSummary& s : scan->monthly) {
-    MonthGroup& g = groupOf(s.year, s.month);
-    g.hasMonthly = true;
-    g.monthlyReport = std::move(s);  // a later file of the same month replaces an earlier one
-  }
-  for (ReportSummary& s : scan->daily) groupOf(s.year, s.month).dailyReports.push_back(std::move(s));
+  // Filling the groups during the scan gives the same listing as scanning first: monthly and
+  // daily reports land in different fields, each kind in scan order.
+  auto scanned = scanReports(
+      dataDir_, [](std::size_t) {},
+      [&](std::int64_t year, std::int64_t month) -> ReportSummary& {
+        MonthGroup& g = groupOf(year, month);
+        g.hasMonthly = true;
+        return g.monthlyReport.emplace();  // a later file of the same month replaces an earlier one
+      },
+      [&](std::int64_t year, std::int64_t month, std::int64_t) -> ReportSummary& {
+        return groupOf(year, month).dailyReports.emplace_back();
+      });
+  if (!scanned) return std::unexpected(scanned.error());
 
   std::vector<MonthGroup> listing;
   listing.reserve(groups.size());
   for (auto& [key, g] : groups) {
-    std::stable_sort(g.dailyReports.begin(), g.dailyReports.end(),
-                     [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; });
+    // Names start with MMDD, so scan order is ascending by day: reversing it, then putting
+    // each run of one day back in scan order, sorts latest first and keeps the file that the
+    // lookups would open first in front. A folder listed in another order gets a full sort.
+    auto& days = g.dailyReports;
+    auto latestFirst = [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; };
+    std::reverse(days.begin(), days.end());
+    for (auto run = days.begin(); run != days.end();) {
+      auto end = std::find_if(run, days.end(), [&](const ReportSummary& s) { return s.day != run->day; });
+      std::reverse(run, end);
+      run = end;
+    }
+    if (!std::is_sorted(days.begin(), days.end(), latestFirst)) {
+      std::stable_sort(days.begin(), days.end(), latestFirst);
+    }
     listing.push_back(std::move(g));
   }
   return listing;

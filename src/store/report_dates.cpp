@@ -1,8 +1,8 @@
 #include "store/report_dates.h"
 
-#include <cstdio>
 #include <optional>
 
+#include "store/zero_padded.h"
 #include "util/unicode_space.h"
 
 namespace tomeliq {
@@ -54,15 +54,22 @@ Result<DateParts> parseDateKey(std::string_view text) {
 }
 
 std::string dailyDateKey(std::int64_t year, std::int64_t month, std::int64_t day) {
-  char key[80];
-  std::snprintf(key, sizeof key, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day));
+  std::string key;
+  key.reserve(10);
+  appendZeroPadded(key, year, 4);
+  key.push_back('-');
+  appendZeroPadded(key, month, 2);
+  key.push_back('-');
+  appendZeroPadded(key, day, 2);
   return key;
 }
 
 std::string monthKey(std::int64_t year, std::int64_t month) {
-  char key[56];
-  std::snprintf(key, sizeof key, "%04lld-%02lld", static_cast<long long>(year), static_cast<long long>(month));
+  std::string key;
+  key.reserve(7);
+  appendZeroPadded(key, year, 4);
+  key.push_back('-');
+  appendZeroPadded(key, month, 2);
   return key;
 }
 

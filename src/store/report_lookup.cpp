@@ -1,7 +1,8 @@
 // The store's reading side: paths, summaries, the two lookups and the full scan.
-#include <cstdio>
-
 #include "store/report_store.h"
+#include "store/report_scan.h"
+#include "store/report_summary.h"
+#include "store/zero_padded.h"
 #include "util/file_io.h"
 #include "util/paths.h"
 
@@ -10,12 +11,40 @@ namespace tomeliq {
 namespace {
 
 std::string yearName(std::int64_t year) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%04lld", static_cast<long long>(year));
+  std::string name;
+  appendZeroPadded(name, year, 4);
   return name;
 }
 
+// A name that joins without cleaning: one element, not "." or "..".
+bool isPlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find(pathSeparator()) == std::string_view::npos;
+}
+
 }  // namespace
+
+void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
+                 std::int64_t year, std::int64_t month, std::int64_t day, std::string title, std::string_view ext,
+                 std::string fileName) {
+  s.type.assign(type);
+  s.year = year;
+  s.month = month;
+  s.day = day;
+  s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
+  s.title = std::move(title);
+  s.ext.assign(ext);
+  s.relPath.reserve(yearName.size() + 1 + fileName.size());
+  s.relPath.append(yearName).append("/").append(fileName);
+  if (isPlainName(fileName)) {
+    s.fullPath.reserve(yearPath.size() + 1 + fileName.size());
+    s.fullPath.append(yearPath).push_back(pathSeparator());
+    s.fullPath.append(fileName);
+  } else {
+    s.fullPath = joinPath(yearPath, fileName);
+  }
+  s.fileName = std::move(fileName);
+}
 
 ReportStore::ReportStore(std::string dataDir) : dataDir_(std::move(dataDir)) {}
 
@@ -26,75 +55,56 @@ ReportSummary ReportStore::makeSummary(std::string_view type, std::int64_t year,
                                        std::string_view fileName) const {
   const std::string folder = yearName(year);
   ReportSummary s;
-  s.type = std::string(type);
-  s.year = year;
-  s.month = month;
-  s.day = day;
-  s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
-  s.title = std::string(title);
-  s.ext = std::string(ext);
-  s.fileName = std::string(fileName);
-  s.relPath.reserve(folder.size() + 1 + fileName.size());
-  s.relPath.append(folder).append("/").append(fileName);
-  s.fullPath = joinPath(dataDir_, folder, fileName);
+  fillSummary(s, joinPath(dataDir_, folder), folder, type, year, month, day, std::string(title), ext,
+              std::string(fileName));
   return s;
 }
 
 Result<std::optional<ReportSummary>> ReportStore::findDaily(std::int64_t year, std::int64_t month,
                                                             std::int64_t day) const {
-  auto listing = listDir(yearDir(year));
+  const std::string folder = yearName(year);
+  const std::string path = joinPath(dataDir_, folder);
+  auto listing = listDir(path);
   if (!listing) return std::unexpected(listing.error());
   if (!*listing) return std::optional<ReportSummary>{};
-  for (const DirEntry& entry : **listing) {
+  for (DirEntry& entry : **listing) {
     if (entry.isDir) continue;
     const auto name = matchDailyName(entry.name);
     if (!name || name->month != month || name->day != day) continue;
-    return std::optional(makeSummary(kDailyType, year, month, day, name->title, name->ext, entry.name));
+    std::string title(name->title);
+    const std::string_view ext = name->ext;
+    std::optional<ReportSummary> found(std::in_place);
+    fillSummary(*found, path, folder, kDailyType, year, month, day, std::move(title), ext, std::move(entry.name));
+    return found;
   }
   return std::optional<ReportSummary>{};
 }
 
 Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year, std::int64_t month) const {
-  auto listing = listDir(yearDir(year));
+  const std::string folder = yearName(year);
+  const std::string path = joinPath(dataDir_, folder);
+  auto listing = listDir(path);
   if (!listing) return std::unexpected(listing.error());
   if (!*listing) return std::optional<ReportSummary>{};
-  for (const DirEntry& entry : **listing) {
+  for (DirEntry& entry : **listing) {
     if (entry.isDir) continue;
     const auto name = matchMonthlyName(entry.name);
     if (!name || name->month != month) continue;
-    return std::optional(makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, name->ext, entry.name));
+    const std::string_view ext = name->ext;  // a literal, not a view into the name
+    std::optional<ReportSummary> found(std::in_place);
+    fillSummary(*found, path, folder, kMonthlyType, year, month, 0, kMonthlyTitle, ext, std::move(entry.name));
+    return found;
   }
   return std::optional<ReportSummary>{};
 }
 
 Result<ReportStore::Scan> ReportStore::scanAllReports() const {
   Scan scan;
-  auto top = listDir(dataDir_);
-  if (!top) return std::unexpected(top.error());
-  if (!*top) return scan;
-  for (const DirEntry& folder : **top) {
-    if (!folder.isDir) continue;
-    const auto year = matchYearFolder(folder.name);
-    if (!year) continue;
-    auto listing = listDir(joinPath(dataDir_, folder.name));
-    if (!listing || !*listing) continue;  // an unreadable year folder is left out
-    for (const DirEntry& entry : **listing) {
-      if (entry.isDir) continue;
-      if (const auto monthly = matchMonthlyName(entry.name)) {
-        if (monthly->month >= 1 && monthly->month <= 12) {
-          scan.monthly.push_back(
-              makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext, entry.name));
-        }
-        continue;
-      }
-      if (const auto daily = matchDailyName(entry.name)) {
-        if (isValidDate(*year, daily->month, daily->day)) {
-          scan.daily.push_back(
-              makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext, entry.name));
-        }
-      }
-    }
-  }
+  auto scanned = scanReports(
+      dataDir_, [&](std::size_t entries) { scan.daily.reserve(entries); },
+      [&](std::int64_t, std::int64_t) -> ReportSummary& { return scan.monthly.emplace_back(); },
+      [&](std::int64_t, std::int64_t, std::int64_t) -> ReportSummary& { return scan.daily.emplace_back(); });
+  if (!scanned) return std::unexpected(scanned.error());
   return scan;
 }
 

@@ -30,14 +30,14 @@ struct DailyName {
   std::int64_t month = 0;
   std::int64_t day = 0;
   std::string_view title;  // empty when the name has none; points into the matched name
-  std::string_view ext;    // "txt" or "md"
+  std::string_view ext;    // "txt" or "md", a static text
 };
 [[nodiscard]] std::optional<DailyName> matchDailyName(std::string_view name) noexcept;
 
 // A monthly report: MM, "-月報", then ".txt" or ".md".
 struct MonthlyName {
   std::int64_t month = 0;
-  std::string_view ext;
+  std::string_view ext;  // "txt" or "md", a static text
 };
 [[nodiscard]] std::optional<MonthlyName> matchMonthlyName(std::string_view name) noexcept;
 

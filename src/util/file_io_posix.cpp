@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -158,6 +159,39 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return -1;
   }
   return 0;
+}
+
+// The first eight bytes of `name` as a big-endian number (zero-padded), so that comparing two
+// keys compares those bytes as unsigned values, the order std::string uses.
+std::uint64_t prefixKey(const std::string& name) {
+  std::uint64_t key = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return key;
+}
+
+// Folders hold hundreds of names that share their first bytes' pattern: sorting on an integer
+// prefix first, with the full comparison only on a tie, keeps the sort cheap.
+std::vector<DirEntry> sortedByName(std::vector<DirEntry> entries) {
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keys.push_back({prefixKey(entries[i].name), static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.index].name < entries[b.index].name;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
+  return sorted;
 }
 
 }  // namespace
@@ -316,8 +350,7 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
     entries.push_back(DirEntry{name, isDir});
   }
   ::closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return std::optional<std::vector<DirEntry>>(std::move(entries));
+  return std::optional<std::vector<DirEntry>>(sortedByName(std::move(entries)));
 }
 
 }  // namespace tomeliq

@@ -223,6 +223,18 @@ TEST_F(FileIoTest, ListDirSortsByBytesAndTellsFoldersApart) {
   EXPECT_EQ(folders, (Names{"2026", "link"}));
 }
 
+// Long names that share their first bytes must still come out in full byte order.
+TEST_F(FileIoTest, ListDirOrdersNamesWithACommonPrefix) {
+  const Names want = {"1220-abc",     "1220-abc.txt", "1220-abcA", "1220-abcd", "1220-abcd-x",
+                      "1220-abc\xff", "1220.txt",     "12200",     "1221",      "\xe6\x97\xa5"};
+  for (auto it = want.rbegin(); it != want.rend(); ++it) dir.put(*it, "");
+  auto listing = listDir(dir.path());
+  ASSERT_TRUE(listing && *listing);
+  Names names;
+  for (const DirEntry& e : **listing) names.push_back(e.name);
+  EXPECT_EQ(names, want);
+}
+
 TEST_F(FileIoTest, ListDirMissingIsNothingAndAFileIsAnError) {
   auto missing = listDir(dir.at("none"));
   ASSERT_TRUE(missing);

@@ -1,0 +1,142 @@
+// The store's operations on a twenty-year data folder, each beside the plain system calls
+// that are its floor.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "report_tree.h"
+#include "store/report_store.h"
+
+namespace tomeliq::bench {
+namespace {
+
+// Counts the entries of `path` and of every folder below it.
+std::size_t walk(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return 0;
+  std::size_t count = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0'))) continue;
+    ++count;
+    if (e->d_type == DT_DIR) count += walk(path + "/" + e->d_name);
+  }
+  ::closedir(dir);
+  return count;
+}
+
+void BM_RawWalk(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    entries = walk(tree.root);
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_RawWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanAllReports(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  for (auto _ : state) {
+    auto scan = store.scanAllReports();
+    if (!scan || scan->daily.size() != static_cast<std::size_t>(tree.dailyCount) ||
+        scan->monthly.size() != static_cast<std::size_t>(tree.monthlyCount)) {
+      state.SkipWithError("scan did not find every report");
+      break;
+    }
+    benchmark::DoNotOptimize(scan);
+  }
+}
+BENCHMARK(BM_ScanAllReports)->Unit(benchmark::kMicrosecond);
+
+void BM_ListMonths(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  for (auto _ : state) {
+    auto listing = store.listMonthsAt(tree.lastYear, 12);
+    if (!listing || listing->size() != static_cast<std::size_t>(tree.monthlyCount)) {
+      state.SkipWithError("listing is incomplete");
+      break;
+    }
+    benchmark::DoNotOptimize(listing);
+  }
+}
+BENCHMARK(BM_ListMonths)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenOrCreateDailyNew(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  const std::int64_t year = tree.lastYear + 1;
+  for (auto _ : state) {
+    auto doc = store.OpenOrCreateDaily(year, 1, 1, "日報", "txt");
+    if (!doc || !doc->isCreated || doc->copiedFrom.empty()) {
+      state.SkipWithError("the new report was not created with carry-over");
+      break;
+    }
+    state.PauseTiming();
+    ::unlink(doc->fullPath.c_str());
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(store.yearDir(year));
+}
+BENCHMARK(BM_OpenOrCreateDailyNew)->Unit(benchmark::kMicrosecond);
+
+const std::string& mebibyte() {
+  static const std::string bytes = [] {
+    std::string s(1 << 20, '\0');
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>('a' + (i * 7) % 26);
+    return s;
+  }();
+  return bytes;
+}
+
+void BM_SaveReport1MiB(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  const std::string& bytes = mebibyte();
+  for (auto _ : state) {
+    auto doc = store.SaveReport("daily", tree.lastYear, 6, 15, bytes, "日報", "txt");
+    if (!doc || doc->isCreated) {
+      state.SkipWithError("save failed");
+      break;
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_SaveReport1MiB)->Unit(benchmark::kMicrosecond);
+
+// The same durable replacement with bare system calls: temporary file, write, fsync, close,
+// rename over the target, fsync of the folder.
+void BM_RawAtomicWrite1MiB(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const std::string dir = tree.root + "/" + std::to_string(tree.lastYear);
+  const std::string target = dir + "/raw-target.txt";
+  const std::string temp = dir + "/.raw-target.tmp";
+  const std::string& bytes = mebibyte();
+  for (auto _ : state) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+      state.SkipWithError("raw write failed");
+      break;
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  ::unlink(target.c_str());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_RawAtomicWrite1MiB)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tomeliq::bench

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/report_dates.h"
+#include "store/report_names.h"
+#include "store/report_summary.h"
+#include "util/error.h"
+#include "util/file_io.h"
+#include "util/paths.h"
+
+namespace tomeliq {
+
+// The full scan, handing each accepted report to the caller: `monthlySlot(year, month)` and
+// `dailySlot(year, month, day)` return the ReportSummary to fill, called in scan order (year
+// folders ascending, names ascending within each). A missing data folder gives nothing; a
+// data folder that cannot be listed is the error; a year folder that cannot be listed is
+// skipped. `reserve(n)` is told, before the first slot, how many entries the year folders
+// hold, so a caller can make room for them at once.
+template <class Reserve, class MonthlySlot, class DailySlot>
+Status scanReports(const std::string& dataDir, Reserve&& reserve, MonthlySlot&& monthlySlot, DailySlot&& dailySlot) {
+  auto top = listDir(dataDir);
+  if (!top) return std::unexpected(top.error());
+  if (!*top) return {};
+
+  struct YearFolder {
+    std::int64_t year;
+    std::string path;
+    std::vector<DirEntry> entries;
+    std::string_view name;
+  };
+  std::vector<YearFolder> years;
+  std::size_t total = 0;
+  for (DirEntry& folder : **top) {
+    if (!folder.isDir) continue;
+    const auto year = matchYearFolder(folder.name);
+    if (!year) continue;
+    std::string path = joinPath(dataDir, folder.name);
+    auto listing = listDir(path);
+    if (!listing || !*listing) continue;  // an unreadable year folder is left out
+    total += (*listing)->size();
+    years.push_back({*year, std::move(path), std::move(**listing), folder.name});
+  }
+  reserve(total);
+
+  for (YearFolder& folder : years) {
+    const std::int64_t year = folder.year;
+    for (DirEntry& entry : folder.entries) {
+      if (entry.isDir) continue;
+      if (const auto monthly = matchMonthlyName(entry.name)) {
+        if (monthly->month >= 1 && monthly->month <= 12) {
+          const std::string_view ext = monthly->ext;
+          fillSummary(monthlySlot(year, monthly->month), folder.path, folder.name, kMonthlyType, year, monthly->month,
+                      0, kMonthlyTitle, ext, std::move(entry.name));
+        }
+        continue;
+      }
+      if (const auto daily = matchDailyName(entry.name)) {
+        if (isValidDate(year, daily->month, daily->day)) {
+          // The title views the name, which then moves into the summary: copy it first.
+          std::string title(daily->title);
+          const std::string_view ext = daily->ext;
+          fillSummary(dailySlot(year, daily->month, daily->day), folder.path, folder.name, kDailyType, year,
+                      daily->month, daily->day, std::move(title), ext, std::move(entry.name));
+        }
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace tomeliq
