@@ -2,8 +2,8 @@
 // pageState.currentDoc. Also the editor's selection, which the copy button
 // and the context menu read.
 import { renderMarkdown } from './markdown';
-import { trimWhitespace } from './text_trim';
 import { pageState } from './state';
+import { trimWhitespace } from './text_trim';
 import { formatDocLabel } from './ui';
 
 function byId(id: string): HTMLElement | null {

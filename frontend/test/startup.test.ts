@@ -115,16 +115,14 @@ describe('closing the page', () => {
     await registered!();
     expect(store.get('daily', 2026, 1, 5)).toMatchObject({ content: '閉じる直前', title: '最後の題' });
     expect(saveStatus()).toBe('保存済み');
-    // The shell's hook replaces the browser prompt.
-    const event = new Event('beforeunload', { cancelable: true });
-    window.dispatchEvent(event);
-    expect(event.defaultPrevented).toBe(false);
   });
 
   it.each([
-    { state: 'with unsaved typing', dirty: true },
-    { state: 'with nothing pending', dirty: false },
-  ])('asks before a plain browser unloads the page $state', async ({ dirty }) => {
+    { state: 'with unsaved typing', dirty: true, hook: false },
+    { state: 'with nothing pending', dirty: false, hook: false },
+    { state: 'with unsaved typing, beside a shell hook', dirty: true, hook: true },
+  ])('asks before a browser unloads the page $state', async ({ dirty, hook }) => {
+    if (hook) window.tomeliq = { App: app, onBeforeClose: () => {} };
     await initPage();
     if (dirty) typeInEditor('未保存の文');
     const event = new Event('beforeunload', { cancelable: true });
