@@ -101,8 +101,12 @@ describe('the page in a browser', () => {
       seed: (p) => {
         mkdirSync(path.join(p.dataDir, '2020'), { recursive: true });
         writeFileSync(path.join(p.dataDir, '2020', '0301-定例.txt'), '引き継ぐ本文\n');
+        // Today's report exists already, so the start shows no carry-over of its own.
+        mkdirSync(path.join(p.dataDir, year), { recursive: true });
+        writeFileSync(todayFile(p.dataDir), '今日の分');
       },
     });
+    assert.equal(await page.locator('#report-editor').inputValue(), '今日の分');
     await page.locator('#date-picker').fill('2020-03-04');
     await page.locator('#btn-open-date').click();
     await toastWith(page, 'success', '2020-03-01 の日報から内容とタイトルを引き継ぎました').waitFor();
