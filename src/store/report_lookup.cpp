@@ -108,23 +108,45 @@ Result<ReportStore::Scan> ReportStore::scanAllReports() const {
   return scan;
 }
 
+// The same answer as walking the full scan for the greatest date below the limit, first in
+// scan order on a tie, without building every summary: a year folder holds only its own
+// year's dates, so the year folders are tried latest first and the first with an earlier
+// daily report decides. Within it, names ascend, so the first file of the best date wins.
 Result<std::optional<ReportSummary>> ReportStore::findLatestDailyBefore(std::int64_t year, std::int64_t month,
                                                                         std::int64_t day) const {
-  auto scan = scanAllReports();
-  if (!scan) return std::unexpected(scan.error());
   const std::int64_t limit = year * 10000 + month * 100 + day;
-  std::optional<std::size_t> best;
-  std::int64_t bestNumber = 0;
-  for (std::size_t i = 0; i < scan->daily.size(); ++i) {
-    const ReportSummary& s = scan->daily[i];
-    const std::int64_t number = s.year * 10000 + s.month * 100 + s.day;
-    if (number < limit && (!best || number > bestNumber)) {
-      best = i;
-      bestNumber = number;
+  auto top = listDir(dataDir_);
+  if (!top) return std::unexpected(top.error());
+  if (!*top) return std::optional<ReportSummary>{};
+  for (auto folder = (*top)->rbegin(); folder != (*top)->rend(); ++folder) {
+    if (!folder->isDir) continue;
+    const auto folderYear = matchYearFolder(folder->name);
+    if (!folderYear || *folderYear > year) continue;
+    const std::string path = joinPath(dataDir_, folder->name);
+    auto listing = listDir(path);
+    if (!listing || !*listing) continue;  // left out of the search, as in the scan
+    DirEntry* best = nullptr;
+    DailyName bestName;
+    std::int64_t bestNumber = 0;
+    for (DirEntry& entry : **listing) {
+      if (entry.isDir || matchMonthlyName(entry.name)) continue;
+      const auto daily = matchDailyName(entry.name);
+      if (!daily || !isValidDate(*folderYear, daily->month, daily->day)) continue;
+      const std::int64_t number = *folderYear * 10000 + daily->month * 100 + daily->day;
+      if (number < limit && (best == nullptr || number > bestNumber)) {
+        best = &entry;
+        bestName = *daily;
+        bestNumber = number;
+      }
     }
+    if (best == nullptr) continue;
+    std::string title(bestName.title);
+    std::optional<ReportSummary> found(std::in_place);
+    fillSummary(*found, path, folder->name, kDailyType, *folderYear, bestName.month, bestName.day, std::move(title),
+                bestName.ext, std::move(best->name));
+    return found;
   }
-  if (!best) return std::optional<ReportSummary>{};
-  return std::optional(std::move(scan->daily[*best]));
+  return std::optional<ReportSummary>{};
 }
 
 }  // namespace tomeliq

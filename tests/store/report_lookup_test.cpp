@@ -156,6 +156,9 @@ TEST_F(StoreTest, LatestDailyBeforeIsStrictlyEarlierAcrossYears) {
   put("2026/1218.txt");
   put("2026/1218-定例.txt");
   put("2026/1220.txt");
+  put("2025/03-月報.md");
+  put("2024/0301.txt");
+  put("2027/0101.txt");
   struct Row {
     std::int64_t y, m, d;
     std::string want;  // relPath, or empty for none
@@ -165,7 +168,9 @@ TEST_F(StoreTest, LatestDailyBeforeIsStrictlyEarlierAcrossYears) {
       {2026, 12, 20, "2026/1218-定例.txt"},  // first of the latest date in scan order
       {2026, 12, 21, "2026/1220.txt"},
       {2026, 1, 5, "2025/1226-年末.txt"},
-      {2025, 12, 26, ""},
+      {2025, 12, 27, "2025/1226-年末.txt"},
+      {2025, 6, 1, "2024/0301.txt"},  // nothing earlier in 2025: the year before decides
+      {2024, 3, 1, ""},
   };
   for (const Row& row : rows) {
     auto got = store.findLatestDailyBefore(row.y, row.m, row.d);

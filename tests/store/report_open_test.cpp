@@ -159,6 +159,19 @@ TEST_F(StoreTest, OpenFailsWhenTheYearFolderCannotBeListed) {
   EXPECT_EQ(monthly.error().message, daily.error().message);
 }
 
+TEST_F(StoreTest, OpenFailsWhenTheDataFolderCannotBeListedForTheCarryOver) {
+  put("2026/1218.txt", "x");
+  const std::string data = tmp.at("data");
+  setFileFaultHook([data](FileCall call, std::string_view path) {
+    return call == FileCall::open && path == data ? EACCES : 0;
+  });
+  auto doc = store.OpenOrCreateDaily(2026, 12, 20, "日報", "txt");
+  setFileFaultHook({});
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().message, "open " + data + ": Permission denied");
+  EXPECT_EQ(names("2026"), Names{"1218.txt"});
+}
+
 // Another process makes the report between our lookup and our creation: we open its file
 // and keep its text instead of replacing it.
 TEST_F(StoreTest, CreationThatLosesTheRaceOpensTheOtherFile) {
