@@ -413,7 +413,6 @@ describe('late results', () => {
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
     const before = page.store.save('daily', 2026, 1, 5, '本文x');
-    pageState.isDirty = false; // the rename below must not wait for a save of its own
     typeTitle('改名');
     await vi.advanceTimersByTimeAsync(700);
     await settle();
