@@ -1,6 +1,6 @@
 // The web shell's refusals: each one runs nothing and leaves the data folder as it was.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
@@ -253,6 +253,37 @@ describe('web shell start and stop', () => {
       assert.equal(JSON.parse(res.body).result.dateKey, '2030-06-15');
       assert.equal(readFileSync(path.join(place.dataDir, '2030', '0615-日報.txt'), 'utf8'), content);
       assert.deepEqual(await shell.exited, { code: 0, signal: null });
+    } finally {
+      place.remove();
+    }
+  });
+
+  test('without --no-open it hands the address to xdg-open as one argument, with no shell', { timeout: 30000 }, async () => {
+    const place = makeHome();
+    try {
+      // A stand-in opener that records its arguments one per line and prints to both streams.
+      const bin = path.join(place.root, 'bin');
+      const record = path.join(place.root, 'opened');
+      mkdirSync(bin);
+      writeFileSync(
+        path.join(bin, 'xdg-open'),
+        `#!/bin/sh\nprintf '%s\\n' "$#" "$@" > '${record}.tmp' && mv '${record}.tmp' '${record}'\necho opener-output\necho opener-error >&2\n`,
+      );
+      chmodSync(path.join(bin, 'xdg-open'), 0o755);
+      const savedPath = process.env.PATH;
+      process.env.PATH = `${bin}${path.delimiter}${savedPath}`;
+      let shell;
+      try {
+        shell = await startWebShell(place, { args: [] });
+      } finally {
+        process.env.PATH = savedPath;
+      }
+      const opened = await eventually(() => existsSync(record) && readFileSync(record, 'utf8'), { what: 'xdg-open to run' });
+      assert.equal(opened, `1\n${shell.url}\n`);
+      assert.deepEqual(await shell.stop(), { code: 0, signal: null });
+      const { stdout, stderr } = shell.output();
+      assert.equal(stdout, `Tomeliq: ${shell.url}\n`);
+      assert.equal(stderr, '');
     } finally {
       place.remove();
     }
