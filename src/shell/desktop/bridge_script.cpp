@@ -53,6 +53,14 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
   script += R"JS(]) {
     App[name] = (...args) => call(name, args);
   }
+  // Keys the window passed on may still be queued for the page when a close arrives; the
+  // close waits until the page has seen as many as the window sent, so none are lost.
+  let keysSeen = 0;
+  window.addEventListener("keydown", () => { keysSeen += 1; }, true);
+  const keysArrived = async (keysSent) => {
+    const deadline = Date.now() + 1000;
+    while (keysSeen < keysSent && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
+  };
   const beforeClose = [];
   const api = {
     App: Object.freeze(App),
@@ -61,7 +69,11 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
     },
   };
   Object.defineProperty(api, "runBeforeClose", {
-    value: () => Promise.allSettled(beforeClose.map(async (fn) => fn())).then(() => true),
+    value: async (keysSent) => {
+      await keysArrived(Number(keysSent) || 0);
+      await Promise.allSettled(beforeClose.map(async (fn) => fn()));
+      return true;
+    },
   });
   Object.defineProperty(window, "tomeliq", { value: Object.freeze(api), writable: false, configurable: false });
 })();
@@ -70,7 +82,7 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
 }
 
 std::string beforeCloseCallBody() {
-  return "return window.tomeliq && window.tomeliq.runBeforeClose ? window.tomeliq.runBeforeClose() : true;";
+  return "return window.tomeliq && window.tomeliq.runBeforeClose ? window.tomeliq.runBeforeClose(keysSent) : true;";
 }
 
 }  // namespace tomeliq

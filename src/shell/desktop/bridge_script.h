@@ -16,8 +16,9 @@ inline constexpr std::string_view kBridgeHandlerName = "tomeliq";
 // bridge_message.h) because the reply transport reorders object keys.
 [[nodiscard]] std::string buildBridgeScript(const std::vector<std::string>& methods, std::string_view token);
 
-// The function body the shell runs when the window is asked to close: resolves once every
-// function handed to onBeforeClose has settled.
+// The function body the shell runs when the window is asked to close, with the argument
+// `keysSent` (key presses the window has passed to the page): resolves once the page has seen
+// those keys (waiting at most a second) and every function handed to onBeforeClose has settled.
 [[nodiscard]] std::string beforeCloseCallBody();
 
 }  // namespace tomeliq

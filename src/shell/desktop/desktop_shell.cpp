@@ -82,6 +82,10 @@ class DesktopShell final : public ShellControl {
     return TRUE;
   }
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean onKeyPress(GtkWidget*, GdkEvent*, gpointer data) {
+    ++static_cast<DesktopShell*>(data)->keysSent_;
+    return FALSE;  // the web view handles it as usual
+  }
   static void onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
   static void onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data);
@@ -100,6 +104,7 @@ class DesktopShell final : public ShellControl {
   WebKitUserContentManager* content_ = nullptr;
 
   Phase phase_ = Phase::Running;
+  gint64 keysSent_ = 0;
   std::optional<std::string> failure_;
   GCancellable* beforeCloseCancel_ = nullptr;
   guint beforeCloseTimer_ = 0;
@@ -170,6 +175,7 @@ void DesktopShell::buildWebView() {
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopShell::onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&DesktopShell::onCreate), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(&DesktopShell::onKeyPress), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(&DesktopShell::onContextMenu), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(&DesktopShell::onLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&DesktopShell::onWebProcessTerminated), this);
@@ -211,10 +217,12 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
 }
 
 void DesktopShell::fail(std::string message) {
-  if (phase_ == Phase::Done) return;
+  if (failure_ || phase_ != Phase::Running) return;
   failure_ = std::move(message);
-  phase_ = Phase::Done;
-  gtk_main_quit();
+  // A running call may be writing a report: let it end, as on a close.
+  phase_ = Phase::Flushing;
+  chooser_->closeWindow();
+  startDrain();
 }
 
 void DesktopShell::onSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
@@ -347,8 +355,11 @@ void DesktopShell::beginClose() {
   chooser_->closeWindow();
   beforeCloseCancel_ = g_cancellable_new();
   const std::string body = beforeCloseCallBody();
-  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 beforeCloseCancel_, &DesktopShell::onBeforeCloseDone, this);
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "keysSent", "x", keysSent_);
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_dict_end(&arguments), nullptr,
+                                                 nullptr, beforeCloseCancel_, &DesktopShell::onBeforeCloseDone, this);
   beforeCloseTimer_ = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(kBeforeCloseWait).count()),
                                     &DesktopShell::onBeforeCloseTimeout, this);
 }

@@ -34,7 +34,8 @@ bool isAppUri(std::string_view uri) {
 NavigationVerdict decideNavigation(std::string_view uri, NavigationTrigger trigger, bool userGesture) {
   if (trigger == NavigationTrigger::BackForward) return NavigationVerdict::Refuse;
   if (isAppUri(uri)) return NavigationVerdict::Allow;
-  if ((trigger == NavigationTrigger::LinkClicked || userGesture) && isExternalLink(uri)) {
+  // Only the user's own click hands a link on; a script alone cannot send the user anywhere.
+  if (userGesture && isExternalLink(uri)) {
     return NavigationVerdict::OpenExternally;
   }
   return NavigationVerdict::Refuse;

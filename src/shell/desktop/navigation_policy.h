@@ -18,8 +18,8 @@ enum class NavigationVerdict {
 };
 
 // What the web view does with a request to show `uri`. The window never leaves the app's
-// page: history steps are refused, and a link the user follows to the web or to a mail
-// address goes to the desktop's handler instead.
+// page: history steps are refused, and a link the user clicks (a user gesture) to the web or
+// to a mail address goes to the desktop's handler instead.
 [[nodiscard]] NavigationVerdict decideNavigation(std::string_view uri, NavigationTrigger trigger,
                                                  bool userGesture);
 

@@ -15,7 +15,9 @@ const [script, beforeCloseBody] = output.split('\n//--before-close--\n');
 // A page context: `answer(text)` decides what the shell replies to each posted message.
 function loadPage({ origin = { protocol: 'tomeliq:', host: 'app' }, subframe = false, answer } = {}) {
   const posted = [];
-  const window = {};
+  const listeners = [];
+  const window = { addEventListener: (type, fn, capture) => listeners.push({ type, fn, capture }) };
+  const press = () => listeners.filter((l) => l.type === 'keydown').forEach((l) => l.fn({}));
   window.top = subframe ? {} : window;
   window.webkit = {
     messageHandlers: {
@@ -27,10 +29,13 @@ function loadPage({ origin = { protocol: 'tomeliq:', host: 'app' }, subframe = f
       },
     },
   };
-  const context = vm.createContext({ window, location: origin, Error, JSON, Promise, Object });
+  const context = vm.createContext({ window, location: origin, Error, JSON, Promise, Object, setTimeout, Date, Number });
   vm.runInContext(script, context);
-  const runBeforeClose = () => vm.runInContext(`(async () => { ${beforeCloseBody} })()`, context);
-  return { window, posted, context, runBeforeClose };
+  const runBeforeClose = (keysSent = 0) => {
+    context.keysSent = keysSent;
+    return vm.runInContext(`(async () => { ${beforeCloseBody} })()`, context);
+  };
+  return { window, posted, context, runBeforeClose, press, listeners };
 }
 
 test('defines only the given methods, and nothing the page can replace', () => {
@@ -114,4 +119,28 @@ test('closing waits for every before-close function, even when one fails', async
 test('closing a page that registered nothing finishes at once', async () => {
   const { runBeforeClose } = loadPage({ answer: () => 'Rnull' });
   assert.equal(await runBeforeClose(), true);
+});
+
+test('closing first waits for the keys the window already sent to reach the page', async () => {
+  const { window, runBeforeClose, press, listeners } = loadPage({ answer: () => 'Rnull' });
+  assert.ok(listeners.some((l) => l.type === 'keydown' && l.capture === true));
+  const order = [];
+  window.tomeliq.onBeforeClose(async () => { order.push('flush'); });
+  press();
+  const closing = runBeforeClose(3);
+  setTimeout(() => { order.push('key'); press(); }, 30);
+  setTimeout(() => { order.push('key'); press(); }, 60);
+  await closing;
+  assert.deepEqual(order, ['key', 'key', 'flush']);
+});
+
+test('keys that never arrive hold the close back only for a while', { timeout: 10000 }, async () => {
+  const { window, runBeforeClose } = loadPage({ answer: () => 'Rnull' });
+  let flushed = false;
+  window.tomeliq.onBeforeClose(async () => { flushed = true; });
+  const start = Date.now();
+  await runBeforeClose(5);
+  const waited = Date.now() - start;
+  assert.ok(flushed);
+  assert.ok(waited >= 900, `waited only ${waited} ms`);
 });

@@ -31,12 +31,14 @@ TEST(NavigationPolicy, KeepsTheWindowOnTheAppsPage) {
       {"tomeliq:app/", Other, false, Refuse},
       // A link the user follows goes to the desktop's handler.
       {"https://example.com/a?b=c", LinkClicked, true, OpenExternally},
-      {"http://example.com/", LinkClicked, false, OpenExternally},
+      {"http://example.com/", LinkClicked, true, OpenExternally},
       {"HTTPS://EXAMPLE.COM/", LinkClicked, true, OpenExternally},
       {"mailto:someone@example.com", LinkClicked, true, OpenExternally},
+      // A link with a target opens as a new-window request, still from the user's click.
       {"https://example.com/", Other, true, OpenExternally},
-      // Not followed by the user: a script cannot send the user anywhere.
+      // Not clicked by the user: a script cannot send the user anywhere.
       {"https://example.com/", Other, false, Refuse},
+      {"https://example.com/", LinkClicked, false, Refuse},
       // Other schemes are never handed on.
       {"file:///etc/passwd", LinkClicked, true, Refuse},
       {"javascript:alert(1)", LinkClicked, true, Refuse},

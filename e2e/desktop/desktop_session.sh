@@ -1,0 +1,80 @@
+# Shared by the desktop tests (sourced): a private Xvfb display with openbox, a temporary
+# HOME with an empty data folder, and helpers to start and drive the window.
+
+set -euo pipefail
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Where a failing test leaves a picture of the screen.
+failure_shot=""
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$failure_shot" ] && [ -n "${DISPLAY:-}" ]; then import -window root "$failure_shot" 2>/dev/null || true; fi
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config
+data=$HOME/Documents/DailyReport
+mkdir -p "$data"
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$(head -n1 "$work/display")
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+# Starts the app ($1) and sets app_pid and window.
+start_app() {
+  "$1" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tomeliq$' | head -n1) || fail "no window titled Tomeliq"
+}
+
+todays_file() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*" | head -n1; }
+has_todays_file() { [ -n "$(todays_file)" ]; }
+
+# Waits for today's report and sets report to its path.
+wait_for_todays_report() {
+  wait_for 30 has_todays_file || fail "today's report was not created in $data"
+  report=$(todays_file)
+}
+
+# Keys reach the page only once the window has the focus; the click puts the caret in the editor.
+focus_editor() {
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  xdotool mousemove --window "$window" 760 420 click 1
+  sleep 0.3
+}
+
+# Asks the window manager to close the window, as the title bar's button does, and checks
+# that the app ends with status 0 and nothing on standard error.
+close_app() {
+  wmctrl -i -c "$window"
+  timeout 20 tail --pid="$app_pid" -f /dev/null || fail "the app did not end after the close request"
+  local status=0
+  wait "$app_pid" || status=$?
+  [ "$status" = 0 ] || fail "exit status $status after a normal close; stderr: $(cat "$work/app.err")"
+  [ ! -s "$work/app.err" ] || fail "unexpected standard error: $(cat "$work/app.err")"
+}
