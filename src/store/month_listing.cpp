@@ -51,7 +51,9 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
         return g.monthlyReport.emplace();  // a later file of the same month replaces an earlier one
       },
       [&](std::int64_t year, std::int64_t month, std::int64_t) -> ReportSummary& {
-        return groupOf(year, month).dailyReports.emplace_back();
+        auto& days = groupOf(year, month).dailyReports;
+        if (days.empty()) days.reserve(31);  // a month's reports arrive together: grow once
+        return days.emplace_back();
       });
   if (!scanned) return std::unexpected(scanned.error());
 
