@@ -81,6 +81,15 @@ describe('the page in a browser', () => {
     assert.equal(await page.locator('#char-count').textContent(), `${[...expected].length}文字 / 2行`);
   });
 
+  test('closing the tab right after typing keeps the text', { timeout: 60000 }, async (t) => {
+    const { place, page } = await openApp(t);
+    await page.locator('#report-editor').click();
+    await page.keyboard.type('閉じる直前の入力');
+    // Well within the 500 ms autosave delay: only the close hook can save this.
+    await page.close({ runBeforeUnload: true });
+    await eventually(() => read(todayFile(place.dataDir)) === '閉じる直前の入力', { what: 'the text saved on close' });
+  });
+
   test('a title edit renames the file', { timeout: 60000 }, async (t) => {
     const { place, page } = await openApp(t);
     await page.locator('#report-editor').fill('中身');

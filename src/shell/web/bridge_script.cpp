@@ -28,8 +28,9 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
         headers: { 'Content-Type': 'application/json', 'X-Tomeliq-Token': token },
         body,
         cache: 'no-store',
-        // A save made while the tab closes must outlive the page; browsers cap such bodies.
-        keepalive: closing && body.length < 60000,
+        // A save made while the tab closes must outlive the page; browsers cap such bodies
+        // at 64 KiB, counted in bytes.
+        keepalive: closing && new TextEncoder().encode(body).length < 60000,
       });
     } catch (err) {
       throw new Error('Tomeliq のサーバーに接続できません: ' + (err && err.message ? err.message : String(err)));
@@ -52,6 +53,11 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
     App[method] = (...args) => call(method, args);
   }
   const beforeClose = [];
+  // Registered before the page's own handlers, so the saves they start on unload go out
+  // with keepalive too.
+  window.addEventListener('beforeunload', () => {
+    closing = true;
+  });
   window.addEventListener('pagehide', () => {
     closing = true;
     for (const fn of beforeClose) {
