@@ -173,11 +173,19 @@ describe('web shell refusals', () => {
   });
 
   test('a failing call answers its error text and no result', async () => {
-    const res = await send(shell.port, { path: '/api/call/OpenOrCreateDaily', headers: good, body: '["2026-1-05"]' });
-    assert.equal(res.status, 200);
-    const answer = JSON.parse(res.body);
-    assert.deepEqual(Object.keys(answer), ['error']);
-    assert.match(answer.error, /2026-1-05/);
+    const rows = [
+      { body: Buffer.from('["2026-1-05"]'), quoted: /2026-1-05/ },
+      // Ill-formed UTF-8 quoted by the error still makes a JSON answer the page can read.
+      { body: Buffer.from([0x5b, 0x22, 0x32, 0x30, 0x32, 0x36, 0x2d, 0xff, 0x22, 0x5d]), quoted: /2026-\uFFFD/ },
+    ];
+    for (const row of rows) {
+      const res = await send(shell.port, { path: '/api/call/OpenOrCreateDaily', headers: good, body: row.body });
+      assert.equal(res.status, 200);
+      assert.match(res.headers['content-type'], /^application\/json/);
+      const answer = JSON.parse(res.body);
+      assert.deepEqual(Object.keys(answer), ['error']);
+      assert.match(answer.error, row.quoted);
+    }
   });
 
   test('listens on 127.0.0.1 only', () => {
