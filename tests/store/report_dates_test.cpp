@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tomeliq {
@@ -56,10 +57,23 @@ TEST(ParseDateKey, RefusesOtherTextsQuotingThemAsGiven) {
   EXPECT_TRUE(parseDateKey(" 2026-02-30 ").error().message.starts_with("日付の形式が正しくありません ( 2026-02-30 ): "));
 }
 
-TEST(DateKeys, ZeroPadded) {
-  EXPECT_EQ(dailyDateKey(2026, 1, 5), "2026-01-05");
-  EXPECT_EQ(dailyDateKey(1, 12, 31), "0001-12-31");
-  EXPECT_EQ(monthKey(2026, 3), "2026-03");
+TEST(DateKeys, PrintLikeZeroPaddedDecimals) {
+  struct Row {
+    std::int64_t y, m, d;
+    std::string daily, month;
+  };
+  const Row rows[] = {
+      {2026, 1, 5, "2026-01-05", "2026-01"},
+      {1, 12, 31, "0001-12-31", "0001-12"},
+      {0, 0, 0, "0000-00-00", "0000-00"},
+      {12345, 123, 7, "12345-123-07", "12345-123"},  // wider numbers are not cut
+      {-5, -1, 3, "-005--1-03", "-005--1"},          // the sign counts toward the width
+      {INT64_MIN, 1, 1, "-9223372036854775808-01-01", "-9223372036854775808-01"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(dailyDateKey(r.y, r.m, r.d), r.daily);
+    EXPECT_EQ(monthKey(r.y, r.m), r.month);
+  }
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(json["relPath"], "2026/1220-a\uFFFD.txt");
   EXPECT_EQ(json["fullPath"], "/d/2026/1220-a\uFFFD.txt");
   EXPECT_NO_THROW((void)json.dump());  // strict encoding succeeds: the text is valid now
+
+  ReportDocument doc;
+  doc.content = "Shift_JIS \x93\xfa\x95\xf1";
+  EXPECT_EQ(toJson(doc)["content"], "Shift_JIS \uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
