@@ -16,9 +16,10 @@
 namespace tomeliq {
 
 // The report store over one data folder. It holds nothing but the folder's path: every
-// operation reads the folders afresh. The operations that write or move take one lock for
-// the whole process (shared by every ReportStore), so a save never interleaves with a
-// rename of the same report. Safe to use from several threads at once.
+// operation reads the folders afresh. The operations in upper camel case and the listing
+// hold one lock of the whole process (shared by every ReportStore) from their lookup to their
+// write or move, so a save never interleaves with a rename of the same report. The lower
+// camel case lookups only read and take no lock. Safe to use from several threads at once.
 class ReportStore {
  public:
   explicit ReportStore(std::string dataDir);
