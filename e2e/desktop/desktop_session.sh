@@ -32,6 +32,8 @@ wait_for() {
 
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
+# No session bus here: GTK keeps its own preferences (the chooser's) in memory.
+export GSETTINGS_BACKEND=memory
 data=$HOME/Documents/DailyReport
 mkdir -p "$data"
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The settings dialog's browse button opens GTK's folder chooser, modal to the window, with
+# its title; cancelling keeps the folder and picking one puts it into the saved settings.
+# Usage: folder_chooser_test.sh TOMELIQ ARTEFACT_DIR
+app=$1
+artefacts=$2
+source "$(dirname "$0")/desktop_session.sh"
+mkdir -p "$artefacts"
+failure_shot=$artefacts/folder-chooser-failure.png
+
+chooser_title='日報・月報の保存先フォルダを選択'
+config=$XDG_CONFIG_HOME/Brivane/config.json
+chosen=$HOME/Chosen
+mkdir -p "$chosen"
+
+# Window coordinates of the page's controls at the window's starting size.
+settings_button=(242 28)
+browse_button=(757 506)
+save_button=(761 566)
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+chooser_window() { xdotool search --onlyvisible --name "^${chooser_title}\$" 2>/dev/null | head -n1; }
+chooser_shown() { [ -n "$(chooser_window)" ]; }
+chooser_gone() { [ -z "$(chooser_window)" ]; }
+config_has() { grep -qF "\"dataDir\": \"$1\"" "$config" 2>/dev/null; }
+
+open_chooser() {
+  click "${settings_button[@]}"
+  sleep 0.5
+  click "${browse_button[@]}"
+  wait_for 10 chooser_shown || fail "no folder chooser after the browse button"
+  chooser=$(chooser_window)
+  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+}
+
+start_display
+start_app "$app"
+wait_for_todays_report
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+
+open_chooser
+xprop -id "$chooser" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$window")" || fail "the chooser is not tied to the window"
+xprop -id "$chooser" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the chooser is not modal"
+import -window root "$artefacts/folder-chooser.png"
+
+# Cancelled: the field keeps the data folder, so saving stores it unchanged.
+xdotool key Escape
+wait_for 10 chooser_gone || fail "the chooser stayed after Escape"
+click "${save_button[@]}"
+wait_for 10 config_has "$data" || fail "after a cancel the saved folder is not $data: $(cat "$config" 2>/dev/null)"
+
+# Picked: the folder reaches the settings, and today's report is opened there.
+open_chooser
+xdotool key ctrl+l
+sleep 0.3
+xdotool type --delay 10 "$chosen/"
+xdotool key Return
+wait_for 10 chooser_gone || fail "the chooser stayed after a folder was picked"
+click "${save_button[@]}"
+wait_for 10 config_has "$chosen" || fail "the picked folder was not saved: $(cat "$config" 2>/dev/null)"
+chosen_report() { compgen -G "$chosen/$(date +%Y)/$(date +%m%d)*" >/dev/null; }
+wait_for 10 chosen_report || fail "today's report was not opened in the picked folder"
+
+close_app
+echo "ok: chooser picked $chosen"
