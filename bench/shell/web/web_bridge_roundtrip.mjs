@@ -51,6 +51,18 @@ try {
   medians.sort((a, b) => a - b);
   console.log(`web shell bridge round trip, median per call (median of ${runs} runs): ${ms(quantile(medians, 0.5))}`);
 
+  // The browser's own floor: a plain fetch of the page document, no bridge and no backend.
+  const floor = await page.evaluate(async (n) => {
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) {
+      const start = performance.now();
+      await (await fetch('/', { cache: 'no-store' })).text();
+      out[i] = performance.now() - start;
+    }
+    return out.sort((a, b) => a - b);
+  }, calls);
+  console.log(`plain fetch of the page document from the page: median ${ms(quantile(floor, 0.5))}`);
+
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
   const headers = { 'Content-Type': 'application/json', 'X-Tomeliq-Token': shell.token };
   const direct = () =>
