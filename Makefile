@@ -15,7 +15,7 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	@if command -v wine64 >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
+	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
 
 run: build
 	./$(BUILD_DIR)/tomeliq

@@ -166,6 +166,29 @@ bool sameFile(const std::string& a, const std::string& b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+// The name of the entry at `path` as the folder spells it; empty when there is none.
+std::string nameOnDisk(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE h = FindFirstFileW(toWide(path).c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  FindClose(h);
+  return toUtf8(found.cFileName);
+}
+
+// Renames one file to a spelling of its own name: first to a temporary name beside it, then
+// to the new spelling; on failure the file goes back to where it was.
+Result<Placement> moveByWayOfATemporaryName(const std::string& from, const std::string& to) {
+  const std::string temp = tempPathBeside(to);
+  Failure failure;
+  if (!moveWithoutReplacing(from, temp, failure)) return std::unexpected(failureError("rename", from, to, failure));
+  if (!moveWithoutReplacing(temp, to, failure)) {
+    MoveFileExW(toWide(temp).c_str(), toWide(from).c_str(), MOVEFILE_WRITE_THROUGH);
+    if (isTaken(failure)) return Placement::nameTaken;
+    return std::unexpected(failureError("rename", from, to, failure));
+  }
+  return Placement::placed;
+}
+
 }  // namespace
 
 Error fileError(std::string_view operation, std::string_view path, int errnum) {
@@ -239,14 +262,15 @@ Result<Placement> createFileExclusive(const std::string& path, std::string_view 
 
 Result<Placement> moveNoReplace(const std::string& from, const std::string& to) {
   Failure failure;
-  if (moveWithoutReplacing(from, to, failure)) return Placement::placed;
+  if (moveWithoutReplacing(from, to, failure)) {
+    if (nameOnDisk(to) == baseName(to)) return Placement::placed;
+    // A change of letter case alone that the file system took as a move onto itself.
+    return moveByWayOfATemporaryName(to, to);
+  }
   if (!isTaken(failure)) return std::unexpected(failureError("rename", from, to, failure));
   // A change of letter case alone finds its own file at the new name: not a taken name.
   if (failure.errnum != 0 || !sameFile(from, to)) return Placement::nameTaken;
-  if (!MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return std::unexpected(failureError("rename", from, to, lastFailure()));
-  }
-  return Placement::placed;
+  return moveByWayOfATemporaryName(from, to);
 }
 
 Status makeDirs(const std::string& path) {

@@ -12,20 +12,50 @@ constexpr char kSeparator = '/';
 bool isSeparator(char c) { return c == '/'; }
 #endif
 
+// Copies the part of `path` that ".." never folds into `out` and gives its length in
+// `path`: the leading separator; on Windows also a drive ("C:") and a share
+// ("\\server\share").
+std::size_t copyRoot(std::string_view path, std::string& out) {
+  std::size_t r = 0;
+#ifdef _WIN32
+  const char c = path[0];
+  if (path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+    out.append(path.substr(0, 2));
+    r = 2;
+  } else if (path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2])) {
+    out.append(2, kSeparator);
+    r = 2;
+    for (int part = 0; part < 2; ++part) {  // server, then share
+      if (part == 1) {
+        if (r == path.size()) break;
+        out.push_back(kSeparator);
+        ++r;
+      }
+      while (r < path.size() && !isSeparator(path[r])) out.push_back(path[r++]);
+    }
+  }
+#endif
+  if (r < path.size() && isSeparator(path[r])) {
+    out.push_back(kSeparator);
+    ++r;
+  }
+  return r;
+}
+
 }  // namespace
 
 char pathSeparator() noexcept { return kSeparator; }
 
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
-  const bool rooted = isSeparator(path[0]);
   const std::size_t n = path.size();
   std::string out;
   out.reserve(n);
-  if (rooted) out.push_back(kSeparator);
+  std::size_t r = copyRoot(path, out);
+  const std::size_t rootSize = out.size();
+  const bool rooted = rootSize > 0 && out.back() == kSeparator;
   // `floor` is how far a ".." may fold back: past the root, or past leading ".." elements.
   std::size_t floor = out.size();
-  std::size_t r = 0;
   while (r < n) {
     if (isSeparator(path[r])) {
       ++r;
@@ -38,12 +68,12 @@ std::string cleanPath(std::string_view path) {
         while (w > floor && out[w] != kSeparator) --w;
         out.resize(w);
       } else if (!rooted) {
-        if (!out.empty()) out.push_back(kSeparator);
+        if (out.size() > rootSize) out.push_back(kSeparator);
         out.append("..");
         floor = out.size();
       }
     } else {
-      if (out.size() > (rooted ? 1u : 0u)) out.push_back(kSeparator);
+      if (out.size() > rootSize) out.push_back(kSeparator);
       while (r < n && !isSeparator(path[r])) out.push_back(path[r++]);
     }
   }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Cross-builds the backend (util, store, config, desktop, app) and its GoogleTest suites for
+# 64-bit Windows with mingw-w64 and runs them under wine, in a fresh wine prefix that is
+# removed afterwards. The build lives in build-windows/ (WINDOWS_BUILD_DIR to change it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${WINDOWS_BUILD_DIR:-build-windows}"
+jobs="${JOBS:-$(nproc)}"
+toolchain="$PWD/cmake/mingw-w64.cmake"
+
+# Debian installs the 64-bit loader outside PATH.
+wine="$(command -v wine64 || true)"
+[ -n "$wine" ] || wine="/usr/lib/wine/wine64"
+if [ ! -x "$wine" ]; then
+  echo "test-windows: wine64 is not installed (make deps installs it)" >&2
+  exit 1
+fi
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver || echo wineserver)"
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "test-windows: x86_64-w64-mingw32-g++-posix is not installed (make deps installs it)" >&2
+  exit 1
+fi
+
+mkdir -p "$build"
+prefix="$(cd "$build" && pwd)/windows-prefix"
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-wine-XXXXXX")"
+export WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# GoogleTest for Windows, from the sources Debian's googletest package installs; and
+# nlohmann/json, header-only, through a prefix of its own so that the host's /usr/include
+# never stands on the cross compiler's path.
+if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  log="$build/googletest-build.log"
+  if ! { cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON &&
+         cmake --build "$build/googletest" -j "$jobs" --target install; } >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+fi
+mkdir -p "$prefix/include" "$prefix/share/cmake"
+ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
+rm -rf "$prefix/share/cmake/nlohmann_json"
+cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+# One wine server for the whole run: starting it afresh for each test costs seconds.
+"$wineserver" -p
+"$wine" cmd /c exit >/dev/null 2>&1 || true
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=OFF -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs"
+
+# Cases that check what Windows does differently on purpose; each has a Windows counterpart
+# in a *_windows_test.cpp suite (named after the colon).
+posix_only=(
+  'CleanPath\.NormalisesLexically'                      # "/" paths: CleanPathOnWindows
+  'JoinPath\.JoinsAndCleans'                            # "/" paths: JoinPathOnWindows
+  'BaseNameAndParent\.SplitAtTheLastSeparator'          # "/" paths: JoinPathOnWindows
+  'MakeSummary\.FillsPathsAndDateKeyFromTheArguments'   # "/" paths: StorePathsOnWindows
+  'StoreTest\.FirstDailyReportIsCreatedEmptyWithItsFolders'  # modes 0755/0644: NewReportsWithJapaneseTitles...
+  'StoreTest\.SaveReplacesTheBytesExactlyAndKeepsTheName'    # chmod 0640: SaveReplacesTheBytesExactlyOnWindows
+  'StoreTest\.OpenFailsWhenTheYearFolderCannotBeListed'      # POSIX text "Not a directory": AFileWhereTheYearFolder...
+  'StoreTest\.MissingFoldersAreNoneAndAFileInTheWayIsAnError'
+  'StoreTest\.ScanOfMissingDataFolderIsEmptyAndOfAFileIsAnError'
+  'StoreTest\.ListingFailsWhenTheDataFolderCannotBeListed'
+  'StoreTest\.LookupsIgnoreNamesOutsideTheGrammar'      # needs 12-月報.MD beside 12-月報.md
+  'StoreTest\.FindsNamesThatAreNotUtf8ByTheirRealBytes' # Windows names are UTF-16, never bad bytes
+)
+exclude="^($(IFS='|'; echo "${posix_only[*]}"))\$"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"
