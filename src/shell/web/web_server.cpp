@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -112,11 +113,13 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
     }
     res.set_header("Cache-Control", "no-cache");
     res.set_header("X-Content-Type-Options", "nosniff");
-    if (file == findEmbeddedFile("/")) {
-      res.set_content(s.indexPage, std::string(file->mediaType));
-    } else {
-      res.set_content(file->bytes.data(), file->bytes.size(), std::string(file->mediaType));
-    }
+    std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(s.indexPage) : file->bytes;
+    // Served from a provider of known length, which the library sends as is: compressing for a
+    // loopback peer only costs time (brotli takes milliseconds per file).
+    res.set_content_provider(bytes.size(), std::string(file->mediaType),
+                             [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
+                             });
   });
 
   s.server.Post("/api/call/([A-Za-z]+)", [&s](const httplib::Request& req, httplib::Response& res,
