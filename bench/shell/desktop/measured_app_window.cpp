@@ -1,17 +1,22 @@
 // The app's own window, built from the same shell and page as build/tomeliq, with an observer
 // that reports on standard output what the measurements wait for:
 //   "answered <Method>" after each answer has gone back to the page, and, with --roundtrips N,
-//   "roundtrip_median_mean_ms [median,mean]" for N sequential GetConfig calls made by the page once
-//   ListMonths has been answered. Then it idles until it is closed or ended.
+//   "roundtrip_median_mean_ms [median,mean]" for N sequential GetConfig round trips made by the
+//   page once ListMonths has been answered (the median timed by the window, the mean by the page). Then it idles until it is closed or ended.
 // Usage: measured_app_window [--accel] [--roundtrips N]
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "shell/desktop/desktop_shell.h"
+
+using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
   tomeliq::DesktopShellOptions options;
@@ -22,28 +27,36 @@ int main(int argc, char** argv) {
   }
 
   bool measured = false;
+  // Sequential calls: the page posts call i+1 as soon as answer i resolves, so the time from
+  // one answer leaving the window to the next is one whole round trip, timed here with a
+  // steady clock (the page's own clock is too coarse for sub-millisecond figures).
+  std::vector<Clock::time_point> answeredAt;
   options.onCallAnswered = [&](std::string_view method, tomeliq::ShellControl& control) {
-    if (measured) return;  // quiet while the round trips are timed
+    if (measured) {
+      if (method == "GetConfig") answeredAt.push_back(Clock::now());
+      return;
+    }
     std::printf("answered %.*s\n", static_cast<int>(method.size()), method.data());
     std::fflush(stdout);
     if (method != "ListMonths" || roundTrips <= 0) return;
     measured = true;
-    // Timed in the page, so each figure is the whole trip: script, message, worker, answer.
-    const std::string body = "const times = [];"
-                             "for (let i = 0; i < " + std::to_string(roundTrips) + "; ++i) {"
-                             "  const start = performance.now();"
+    const std::string body = "const start = performance.now();"
+                             "for (let i = 0; i < " + std::to_string(roundTrips + 1) + "; ++i) {"
                              "  await window.tomeliq.App.GetConfig();"
-                             "  times.push(performance.now() - start);"
                              "}"
-                             "const total = times.reduce((a, b) => a + b, 0);"
-                             "times.sort((a, b) => a - b);"
-                             "return [times[Math.floor(times.length / 2)], total / times.length];";
-    control.runScript(body, [](tomeliq::Result<std::string> median) {
-      if (median) {
-        std::printf("roundtrip_median_mean_ms %s\n", median->c_str());
-      } else {
-        std::printf("roundtrip_failed %s\n", median.error().message.c_str());
+                             "return (performance.now() - start) / " + std::to_string(roundTrips + 1) + ";";
+    control.runScript(body, [&](tomeliq::Result<std::string> pageMean) {
+      if (!pageMean || answeredAt.size() < 2) {
+        std::printf("roundtrip_failed %s\n", pageMean ? "too few answers" : pageMean.error().message.c_str());
+        std::fflush(stdout);
+        return;
       }
+      std::vector<double> trips;
+      for (std::size_t i = 1; i < answeredAt.size(); ++i) {
+        trips.push_back(std::chrono::duration<double, std::milli>(answeredAt[i] - answeredAt[i - 1]).count());
+      }
+      std::sort(trips.begin(), trips.end());
+      std::printf("roundtrip_median_mean_ms [%.4f,%s]\n", trips[trips.size() / 2], pageMean->c_str());
       std::fflush(stdout);
     });
   };
