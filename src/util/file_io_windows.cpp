@@ -263,8 +263,10 @@ Result<Placement> createFileExclusive(const std::string& path, std::string_view 
 Result<Placement> moveNoReplace(const std::string& from, const std::string& to) {
   Failure failure;
   if (moveWithoutReplacing(from, to, failure)) {
-    if (nameOnDisk(to) == baseName(to)) return Placement::placed;
-    // A change of letter case alone that the file system took as a move onto itself.
+    // A change of letter case alone that the file system took as a move onto itself
+    // leaves the old spelling.
+    const std::string spelled = nameOnDisk(to);
+    if (spelled.empty() || spelled == baseName(to)) return Placement::placed;
     return moveByWayOfATemporaryName(to, to);
   }
   if (!isTaken(failure)) return std::unexpected(failureError("rename", from, to, failure));
