@@ -64,7 +64,7 @@ class DesktopShell final : public ShellControl {
   };
 
   void buildWindow(const WindowSettings& settings);
-  void buildWebView();
+  void buildWebView(const WindowSettings& settings);
   void fail(std::string message);
 
   void beginClose();
@@ -135,7 +135,7 @@ void DesktopShell::buildWindow(const WindowSettings& settings) {
   g_signal_connect(window_, "delete-event", G_CALLBACK(&DesktopShell::onDelete), this);
 }
 
-void DesktopShell::buildWebView() {
+void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
   // Ephemeral: the report files and the settings file are the only state kept on disk.
   context_ = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -170,7 +170,9 @@ void DesktopShell::buildWebView() {
                                        "settings", settings, nullptr));
   g_object_unref(settings);
 
-  GdkRGBA background{0xF8 / 255.0, 0xFA / 255.0, 0xFC / 255.0, 1.0};
+  // Opaque, so the window shows this colour, not black or white, until the page has drawn.
+  GdkRGBA background{windowSettings.backgroundRed / 255.0, windowSettings.backgroundGreen / 255.0,
+                     windowSettings.backgroundBlue / 255.0, 1.0};
   webkit_web_view_set_background_color(view_, &background);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopShell::onDecidePolicy), this);
@@ -190,11 +192,8 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
   }
 
   buildWindow(settings);
-  buildWebView();
-
-  // Set before the window opens, so a call can never find the chooser missing after startup.
+  buildWebView(settings);
   chooser_ = std::make_shared<GtkFolderChooser>(GTK_WINDOW(window_));
-  // Apply the background at once; the page draws over it.
   gtk_widget_show_all(window_);
 
   webkit_web_view_load_uri(view_, std::string(kAppPageUri).c_str());
