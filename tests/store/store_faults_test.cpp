@@ -95,6 +95,40 @@ TEST(StoreFaults, CreationLeavesNoFileOrTheWholeCarriedText) {
   });
 }
 
+TEST(StoreFaults, SaveOfAVanishedReportLeavesNoFileOrAWholeOne) {
+  walkEveryCall({
+      [](const TempFolder& f) { f.put("data/2026/1218-定例.md", "carried"); },
+      [](const ReportStore& s) { return errorOf(s.SaveReport("daily", 2026, 12, 20, "typed", "日報", "md")); },
+      [](const TempFolder& f, bool ok, std::uint64_t n) {
+        const Names names = f.names("data/2026");
+        if (names.size() == 1) {
+          EXPECT_FALSE(ok) << "call " << n;
+          return;
+        }
+        ASSERT_EQ(names.size(), 2u) << "call " << n;
+        const std::string text = f.read("data/2026/" + names[1]);
+        // Created with the carried text (or empty), then saved over: any whole version.
+        EXPECT_TRUE(text == "typed" || (!ok && (text == "carried" || text.empty()))) << "call " << n << ": " << text;
+      },
+  });
+}
+
+TEST(StoreFaults, MonthlyCreationLeavesNoFileOrAnEmptyOne) {
+  walkEveryCall({
+      [](const TempFolder&) {},
+      [](const ReportStore& s) { return errorOf(s.OpenOrCreateMonthly(2026, 12, "md")); },
+      [](const TempFolder& f, bool ok, std::uint64_t n) {
+        const Names names = f.names("data/2026");
+        if (names.empty()) {
+          EXPECT_FALSE(ok) << "call " << n;
+          return;
+        }
+        ASSERT_EQ(names, Names{"12-月報.md"}) << "call " << n;
+        EXPECT_EQ(f.read("data/2026/12-月報.md"), "");
+      },
+  });
+}
+
 TEST(StoreFaults, RenameLeavesTheFileUnderOneNameWithItsText) {
   walkEveryCall({
       [](const TempFolder& f) { f.put("data/2026/1220-a.txt", "text"); },
