@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Wine creates windows (the tests make folder choosers) only with an X display, and the
+# prefix's desktop must start with it: without one, the whole run goes under Xvfb.
+if [ -z "${DISPLAY:-}" ] && [ "${1:-}" != "--under-xvfb" ]; then
+  exec xvfb-run -a "$PWD/scripts/test-windows.sh" --under-xvfb
+fi
+
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
 toolchain="$PWD/cmake/mingw-w64.cmake"

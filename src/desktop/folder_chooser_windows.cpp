@@ -1,0 +1,102 @@
+#include "desktop/folder_chooser_windows.h"
+
+#include "util/wide_text.h"
+
+namespace tomeliq {
+namespace {
+
+Error chooserError(HRESULT hr) {
+  return Error{"folder chooser: " + windowsErrorText(static_cast<unsigned long>(hr))};
+}
+
+// Releases a COM interface when it goes out of scope.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() {
+    if (p_ != nullptr) p_->Release();
+  }
+  T** put() { return &p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for this thread for the object's lifetime, in the apartment the dialog needs; a
+// thread already in another apartment keeps it.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  [[nodiscard]] HRESULT result() const { return hr_ == RPC_E_CHANGED_MODE ? S_OK : hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+Result<std::wstring> absoluteFolder(const std::string& folder) {
+  const std::wstring wide = toWide(folder.empty() ? std::string(".") : folder);
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::unexpected(chooserError(HRESULT_FROM_WIN32(GetLastError())));
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return std::unexpected(chooserError(HRESULT_FROM_WIN32(GetLastError())));
+  full.resize(length);
+  return full;
+}
+
+}  // namespace
+
+Status configureFolderChooser(IFileOpenDialog& dialog, const std::string& title, const std::string& startDir) {
+  FILEOPENDIALOGOPTIONS options = 0;
+  HRESULT hr = dialog.GetOptions(&options);
+  if (SUCCEEDED(hr)) {
+    hr = dialog.SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                           FOS_NOCHANGEDIR);
+  }
+  if (SUCCEEDED(hr)) hr = dialog.SetTitle(toWide(title).c_str());
+  if (FAILED(hr)) return std::unexpected(chooserError(hr));
+
+  Result<std::wstring> start = absoluteFolder(startDir);
+  if (!start) return std::unexpected(start.error());
+  ComPtr<IShellItem> folder;
+  hr = SHCreateItemFromParsingName(start->c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(folder.put()));
+  if (SUCCEEDED(hr)) hr = dialog.SetFolder(&*folder);
+  if (FAILED(hr)) return std::unexpected(chooserError(hr));
+  return {};
+}
+
+Result<std::optional<std::string>> showFolderChooser(HWND owner, const std::string& title,
+                                                     const std::string& startDir) {
+  ComScope com;
+  if (FAILED(com.result())) return std::unexpected(chooserError(com.result()));
+  ComPtr<IFileOpenDialog> dialog;
+  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(dialog.put()));
+  if (FAILED(hr)) return std::unexpected(chooserError(hr));
+  if (Status configured = configureFolderChooser(*dialog, title, startDir); !configured) {
+    return std::unexpected(configured.error());
+  }
+
+  hr = dialog->Show(owner);
+  if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::optional<std::string>();
+  if (FAILED(hr)) return std::unexpected(chooserError(hr));
+
+  ComPtr<IShellItem> picked;
+  hr = dialog->GetResult(picked.put());
+  wchar_t* path = nullptr;
+  if (SUCCEEDED(hr)) hr = picked->GetDisplayName(SIGDN_FILESYSPATH, &path);
+  if (FAILED(hr)) return std::unexpected(chooserError(hr));
+  std::string chosen = toUtf8(path);
+  CoTaskMemFree(path);
+  return std::optional<std::string>(std::move(chosen));
+}
+
+}  // namespace tomeliq
