@@ -19,8 +19,8 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 800 by 540' \
 
 wait_for_todays_report
 focus_editor
-xdotool type --delay 20 "typed under xvfb"
-wait_for 10 grep -q "typed under xvfb" "$report" || fail "typed text did not reach $report: '$(cat "$report")'"
+xdotool type --delay 20 "typed under xvfb 日報"
+wait_for 10 grep -qF "typed under xvfb 日報" "$report" || fail "typed text did not reach $report: '$(cat "$report")'"
 
 import -window root "$artefacts/desktop-window.png"
 
@@ -29,5 +29,5 @@ xdotool type --delay 5 " then closed"
 close_app
 
 content=$(cat "$report")
-[ "$content" = "typed under xvfb then closed" ] || fail "report holds '$content' after the close"
+[ "$content" = "typed under xvfb 日報 then closed" ] || fail "report holds '$content' after the close"
 echo "ok: $report"

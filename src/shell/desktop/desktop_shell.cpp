@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "app/app.h"
@@ -270,18 +271,25 @@ gboolean DesktopShell::onScriptMessage(WebKitUserContentManager*, JSCValue* valu
                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), std::string(message->method), {}};
   self->calls_->running.fetch_add(1);
   std::shared_ptr<App> app = self->app_;
-  std::thread([app, answer, args = std::string(message->argsJson)] {
-    auto result = dispatchCall(*app, answer->method, args);
-    answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
-    // The reply belongs to the UI thread; the count drops only once the answer is handed back.
-    g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
-  }).detach();
+  try {
+    std::thread([app, answer, args = std::string(message->argsJson)] {
+      auto result = dispatchCall(*app, answer->method, args);
+      answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
+      // The reply belongs to the UI thread; the count drops only once the answer is handed back.
+      g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
+    }).detach();
+  } catch (const std::system_error& error) {
+    answer->text = bridgeAnswerForError(std::string("cannot start the call ") + answer->method + ": " + error.what());
+    onAnswerReady(answer);
+  }
   return TRUE;
 }
 
 gboolean DesktopShell::onAnswerReady(gpointer data) {
   auto* answer = static_cast<Answer*>(data);
-  JSCValue* value = jsc_value_new_string(answer->context, answer->text.c_str());
+  GBytes* bytes = g_bytes_new(answer->text.data(), answer->text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(answer->context, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(answer->reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(answer->reply);
