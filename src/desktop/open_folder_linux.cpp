@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "desktop/open_folder.h"
@@ -59,11 +60,16 @@ Status openFolderInOS(const std::string& folder) {
   if (err != 0) return std::unexpected(fileError("xdg-open", *path, err));
 
   // Not waited for by the caller, but reaped when it ends so that no zombie stays.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the file manager is running all the same, so this still
+    // succeeds; the finished child stays a zombie until this process ends.
+  }
   return {};
 }
 
