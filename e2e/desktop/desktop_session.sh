@@ -30,6 +30,8 @@ wait_for() {
   done
 }
 
+# xdotool types non-ASCII text only under a UTF-8 locale; CI may start with none.
+export LC_ALL=C.UTF-8
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
 # No session bus here: GTK keeps its own preferences (the chooser's) in memory.
