@@ -53,9 +53,18 @@ Result<DateParts> parseDateKey(std::string_view text) {
   return DateParts{*year, *month, *day};
 }
 
+// Every report of a scan gets a date key: the common case writes the digits directly.
 std::string dailyDateKey(std::int64_t year, std::int64_t month, std::int64_t day) {
+  if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+    const char key[10] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
+                          static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
+                          '-',
+                          static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
+                          '-',
+                          static_cast<char>('0' + day / 10),        static_cast<char>('0' + day % 10)};
+    return std::string(key, sizeof key);
+  }
   std::string key;
-  key.reserve(10);
   appendZeroPadded(key, year, 4);
   key.push_back('-');
   appendZeroPadded(key, month, 2);

@@ -1,4 +1,6 @@
 // The store's reading side: paths, summaries, the two lookups and the full scan.
+#include <cstring>
+
 #include "store/report_store.h"
 #include "store/report_scan.h"
 #include "store/report_summary.h"
@@ -19,7 +21,18 @@ std::string yearName(std::int64_t year) {
 // A name that joins without cleaning: one element, not "." or "..".
 bool isPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos && name.find(pathSeparator()) == std::string_view::npos;
+  const char separator = pathSeparator();
+  return name.find('/') == std::string_view::npos &&
+         (separator == '/' || name.find(separator) == std::string_view::npos);
+}
+
+// `a`, the character `between` and `b`, written into `out` at one allocation.
+void assignJoined(std::string& out, std::string_view a, char between, std::string_view b) {
+  out.resize(a.size() + 1 + b.size());
+  char* p = out.data();
+  std::memcpy(p, a.data(), a.size());
+  p[a.size()] = between;
+  std::memcpy(p + a.size() + 1, b.data(), b.size());
 }
 
 }  // namespace
@@ -34,12 +47,9 @@ void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view
   s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
   s.title = std::move(title);
   s.ext.assign(ext);
-  s.relPath.reserve(yearName.size() + 1 + fileName.size());
-  s.relPath.append(yearName).append("/").append(fileName);
+  assignJoined(s.relPath, yearName, '/', fileName);
   if (isPlainName(fileName)) {
-    s.fullPath.reserve(yearPath.size() + 1 + fileName.size());
-    s.fullPath.append(yearPath).push_back(pathSeparator());
-    s.fullPath.append(fileName);
+    assignJoined(s.fullPath, yearPath, pathSeparator(), fileName);
   } else {
     s.fullPath = joinPath(yearPath, fileName);
   }
