@@ -99,6 +99,7 @@ function restIsWhitespace(s: string, from: number): boolean {
 export function escapeHtml(text: string): string {
   let out = '';
   let last = 0;
+  let count = 0;
   for (let i = 0; i < text.length; i++) {
     let rep: string;
     switch (text.charCodeAt(i)) {
@@ -120,10 +121,178 @@ export function escapeHtml(text: string): string {
       default:
         continue;
     }
+    // Joining many tiny pieces builds a deep rope that the engine later has
+    // to walk and collect; past a few, let the built-in replace build flat.
+    if (++count > 16) return escapeMany(text);
     out += text.slice(last, i) + rep;
     last = i + 1;
   }
   return last === 0 ? text : out + text.slice(last);
+}
+
+function escapeMany(text: string): string {
+  let s = text;
+  if (s.indexOf('&') >= 0) s = s.replace(/&/g, '&amp;');
+  if (s.indexOf('<') >= 0) s = s.replace(/</g, '&lt;');
+  if (s.indexOf('>') >= 0) s = s.replace(/>/g, '&gt;');
+  if (s.indexOf('"') >= 0) s = s.replace(/"/g, '&quot;');
+  if (s.indexOf("'") >= 0) s = s.replace(/'/g, '&#39;');
+  return s;
+}
+
+// ---------------------------------------------------------------- output
+
+// The preview is written into one reusable buffer of UTF-16 code units and
+// turned into a string once at the end. Building it by string concatenation
+// instead leaves a rope of tiny pieces for the engine to walk and collect,
+// which on a large or escape-heavy report costs more than the rendering.
+const CHUNK = 1024;
+const SMALL_BUFFER = 1 << 16;
+const LARGEST_KEPT = 1 << 23;
+let buf = new Uint16Array(SMALL_BUFFER);
+let pos = 0;
+
+function reserve(extra: number): void {
+  const need = pos + extra;
+  if (need <= buf.length) return;
+  let size = buf.length * 2;
+  while (size < need) size *= 2;
+  const grown = new Uint16Array(size);
+  grown.set(buf.subarray(0, pos));
+  buf = grown;
+}
+
+function put(s: string): void {
+  reserve(s.length);
+  const b = buf;
+  let p = pos;
+  for (let i = 0; i < s.length; i++) b[p++] = s.charCodeAt(i);
+  pos = p;
+}
+
+type Tag = readonly number[];
+
+/** Markup of our own, held as code units: copying those beats charCodeAt. */
+function codes(markup: string): Tag {
+  return Array.from(markup, (ch) => ch.charCodeAt(0));
+}
+
+function tag(t: Tag): void {
+  reserve(t.length);
+  const b = buf;
+  let p = pos;
+  for (let i = 0; i < t.length; i++) b[p++] = t[i]!;
+  pos = p;
+}
+
+const CODE_OPEN = codes('<code>');
+const CODE_CLOSE = codes('</code>');
+const TABLE_OPEN = codes('<table><thead><tr>');
+const HEAD_CLOSE = codes('</tr></thead>');
+const BODY_OPEN = codes('<tbody><tr>');
+const ROW_OPEN = codes('<tr>');
+const ROW_CLOSE = codes('</tr>');
+const BODY_CLOSE = codes('</tbody></table>');
+const TABLE_CLOSE = codes('</table>');
+const TH_OPEN = codes('<th>');
+const TH_CLOSE = codes('</th>');
+const TH_EMPTY = codes('<th></th>');
+const TD_OPEN = codes('<td>');
+const TD_CLOSE = codes('</td>');
+const TD_EMPTY = codes('<td></td>');
+const TASK_OPEN = codes('<li class="md-task"><input type="checkbox" disabled/><span>');
+const TASK_DONE_OPEN = codes('<li class="md-task"><input type="checkbox" checked disabled/><span>');
+const TASK_CLOSE = codes('</span></li>');
+const LI_OPEN = codes('<li>');
+const LI_CLOSE = codes('</li>');
+const NEWLINE = codes('\n');
+const PRE_OPEN = codes('<pre><code>');
+const PRE_LANG_OPEN = codes('<pre><code class="lang-');
+const ATTR_END = codes('">');
+const PRE_CLOSE = codes('</code></pre>');
+const H_OPEN = [1, 2, 3, 4, 5, 6].map((level) => codes('<h' + level + '>'));
+const H_CLOSE = [1, 2, 3, 4, 5, 6].map((level) => codes('</h' + level + '>'));
+const HR = codes('<hr/>');
+const BR = codes('<br/>');
+const QUOTE_OPEN = codes('<blockquote>');
+const QUOTE_CLOSE = codes('</blockquote>');
+const UL_OPEN = codes('<ul>');
+const UL_CLOSE = codes('</ul>');
+const OL_OPEN = codes('<ol>');
+const OL_CLOSE = codes('</ol>');
+const P_OPEN = codes('<p>');
+const P_CLOSE = codes('</p>');
+
+/**
+ * Writes the escaped form of markup character `c` into `b` at `p` and returns
+ * the position after it, or -1 when `c` is no markup character. Hot loops
+ * keep the buffer and position in locals and pass them in.
+ */
+function entity(b: Uint16Array, p: number, c: number): number {
+  switch (c) {
+    case AMP: // &amp;
+      b[p] = AMP; b[p + 1] = 0x61; b[p + 2] = 0x6d; b[p + 3] = 0x70; b[p + 4] = 0x3b;
+      return p + 5;
+    case LT: // &lt;
+      b[p] = AMP; b[p + 1] = 0x6c; b[p + 2] = 0x74; b[p + 3] = 0x3b;
+      return p + 4;
+    case GT: // &gt;
+      b[p] = AMP; b[p + 1] = 0x67; b[p + 2] = 0x74; b[p + 3] = 0x3b;
+      return p + 4;
+    case QUOTE: // &quot;
+      b[p] = AMP; b[p + 1] = 0x71; b[p + 2] = 0x75; b[p + 3] = 0x6f; b[p + 4] = 0x74; b[p + 5] = 0x3b;
+      return p + 6;
+    case APOS: // &#39;
+      b[p] = AMP; b[p + 1] = 0x23; b[p + 2] = 0x33; b[p + 3] = 0x39; b[p + 4] = 0x3b;
+      return p + 5;
+    default:
+      return -1;
+  }
+}
+
+function putEscaped(s: string, from: number, to: number): void {
+  reserve((to - from) * 6);
+  const b = buf;
+  let p = pos;
+  for (let i = from; i < to; i++) {
+    const c = s.charCodeAt(i);
+    if (c < 128) {
+      const q = entity(b, p, c);
+      if (q >= 0) {
+        p = q;
+        continue;
+      }
+    }
+    b[p++] = c;
+  }
+  pos = p;
+}
+
+// The built-in decoder is many times faster than building the string from
+// char codes, but it replaces a lone surrogate; it is used only when the
+// input has none (the output is the input's text plus ASCII markup).
+const decoder = typeof TextDecoder === 'function' ? new TextDecoder('utf-16le', { ignoreBOM: true }) : null;
+
+function isWellFormed(text: string): boolean {
+  return (text as { isWellFormed?: () => boolean }).isWellFormed?.() === true;
+}
+
+/** The text written since `from`, which is then dropped from the buffer. */
+function take(from: number, wellFormed: boolean): string {
+  let out: string;
+  if (wellFormed && decoder !== null && pos - from > 256) {
+    out = decoder.decode(buf.subarray(from, pos));
+  } else {
+    out = '';
+    for (let a = from; a < pos; a += CHUNK) {
+      const codes = buf.subarray(a, Math.min(pos, a + CHUNK)) as unknown as number[];
+      out += String.fromCharCode.apply(null, codes);
+    }
+  }
+  pos = from;
+  // Keep a grown buffer for the next drawing, unless it is a huge one.
+  if (pos === 0 && buf.length > LARGEST_KEPT) buf = new Uint16Array(SMALL_BUFFER);
+  return out;
 }
 
 // ---------------------------------------------------------------- inline
@@ -131,16 +300,87 @@ export function escapeHtml(text: string): string {
 // Characters the first inline pass has to look at.
 const INLINE_SPECIAL = new Uint8Array(128);
 for (const ch of '&<>"\'`[*~\0') INLINE_SPECIAL[ch.charCodeAt(0)] = 1;
+const MARKS = /[[*~]/;
 
 /**
  * Renders one line or piece of a line: code spans, links, strong, strike-
  * through and emphasis, with all other text escaped.
  */
 export function renderInline(piece: string): string {
+  const start = pos;
+  try {
+    inlineTo(piece, 0, piece.length);
+    return take(start, isWellFormed(piece));
+  } finally {
+    pos = start;
+  }
+}
+
+/**
+ * Writes the inline rendering of s[from, to). Most pieces carry no link or
+ * emphasis mark and are escaped straight into the output; at the first mark
+ * the piece is handed to the string steps instead.
+ */
+function inlineTo(s: string, from: number, to: number): void {
+  if (from === to) return;
+  const start = pos;
+  reserve((to - from) * 7); // "`"`" grows to "<code>&quot;</code>"
+  let b = buf;
+  let p = pos;
+  let spansDone = false;
+  for (let i = from; i < to; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 128 || INLINE_SPECIAL[c] === 0 || c === NUL) {
+      b[p++] = c;
+      continue;
+    }
+    const q = entity(b, p, c);
+    if (q >= 0) {
+      p = q;
+      continue;
+    }
+    if (c !== BACKQUOTE) {
+      pos = start; // [ * ~
+      put(inlineString(s.slice(from, to)));
+      return;
+    }
+    if (!spansDone) {
+      let close = s.indexOf('`', i + 1);
+      if (close >= to) close = -1;
+      if (close === i + 1) {
+        // In a run of backquotes only the last one can open a span.
+        while (close + 1 < to && s.charCodeAt(close + 1) === BACKQUOTE) close++;
+        for (; i < close - 1; i++) b[p++] = BACKQUOTE;
+        b[p++] = BACKQUOTE;
+        continue; // i is now close - 1, the loop moves on to close
+      }
+      if (close > i) {
+        pos = p;
+        tag(CODE_OPEN);
+        putEscaped(s, i + 1, close);
+        tag(CODE_CLOSE);
+        b = buf;
+        p = pos;
+        i = close;
+        continue;
+      }
+      spansDone = true; // no backquote after this one, so no span either
+    }
+    b[p++] = BACKQUOTE;
+  }
+  pos = p;
+}
+
+/** The inline rules on strings, for pieces that carry link or emphasis marks. */
+function inlineString(piece: string): string {
   // Code spans are held aside as numbered markers between NULs, so that no
   // later step sees their content. A NUL typed into the report is held aside
-  // the same way (as itself), so it can never be mistaken for a marker.
+  // the same way (as itself), so it can never be mistaken for a marker. When
+  // the piece has no link or emphasis marks at all, nothing runs after the
+  // escaping and spans go straight into the result.
+  if (piece.indexOf('`') < 0 && piece.indexOf('\0') < 0) return renderMarks(escapeHtml(piece), MARKS.test(piece), null);
   let held: string[] | null = null;
+  let direct = -1; // unknown until the first span or NUL
   let s = '';
   let last = 0;
   let marks = false;
@@ -168,21 +408,34 @@ export function renderInline(piece: string): string {
         break;
       case BACKQUOTE: {
         if (spansDone) continue;
-        const close = piece.indexOf('`', i + 1);
+        let close = piece.indexOf('`', i + 1);
+        if (close === i + 1) {
+          // In a run of backquotes only the last one can open a span.
+          while (piece.charCodeAt(close + 1) === BACKQUOTE) close++;
+          i = close - 1;
+          continue;
+        }
         if (close < 0) {
           spansDone = true; // no backquote after this one, so no span either
           continue;
         }
-        if (close === i + 1) continue; // `` holds nothing; the second may open
-        held ??= [];
-        rep = '\0' + held.length + '\0';
-        held.push('<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>');
+        const code = '<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>';
+        if (direct < 0) direct = MARKS.test(piece) ? 0 : 1;
+        if (direct === 1) {
+          rep = code;
+        } else {
+          held ??= [];
+          rep = '\0' + held.length + '\0';
+          held.push(code);
+        }
         s += piece.slice(last, i) + rep;
         last = close + 1;
         i = close;
         continue;
       }
       case NUL:
+        if (direct < 0) direct = MARKS.test(piece) ? 0 : 1;
+        if (direct === 1) continue;
         held ??= [];
         rep = '\0' + held.length + '\0';
         held.push('\0');
@@ -194,8 +447,12 @@ export function renderInline(piece: string): string {
     s += piece.slice(last, i) + rep;
     last = i + 1;
   }
-  s = last === 0 ? piece : s + piece.slice(last);
+  return renderMarks(last === 0 ? piece : s + piece.slice(last), marks, held);
+}
 
+/** The link and emphasis steps on escaped text, then the held spans back. */
+function renderMarks(escaped: string, marks: boolean, held: string[] | null): string {
+  let s = escaped;
   if (marks) {
     if (s.indexOf('[') >= 0) s = applyLinks(s);
     if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>');
@@ -448,66 +705,106 @@ function classify(line: string, next: string | undefined): Block {
   return Block.Paragraph;
 }
 
-function renderTable(lines: string[], at: number, out: string[]): number {
-  const header = splitTableRow(lines[at]!);
-  const columns = header.length;
-  let html = '<table><thead><tr>';
-  for (const cell of header) html += '<th>' + renderInline(cell) + '</th>';
-  html += '</tr></thead>';
-  let i = at + 2;
-  if (i < lines.length && lines[i]!.indexOf('|') >= 0 && !isBlank(lines[i]!)) {
-    html += '<tbody>';
-    for (; i < lines.length; i++) {
-      const line = lines[i]!;
-      if (line.indexOf('|') < 0 || isBlank(line)) break;
-      const cells = splitTableRow(line);
-      html += '<tr>';
-      for (let k = 0; k < columns; k++) {
-        const cell = cells[k];
-        html += cell === undefined ? '<td></td>' : '<td>' + renderInline(cell) + '</td>';
-      }
-      html += '</tr>';
+/**
+ * Writes the cells of one row, as splitTableRow cuts them, each in `open` and
+ * `close`; with `columns` >= 0 exactly that many, dropping extra cells and
+ * adding empty ones. Returns the number of cells written. Works on offsets,
+ * since a row may hold thousands of cells.
+ */
+function putRow(line: string, open: Tag, close: Tag, empty: Tag, columns: number): number {
+  let start = 0;
+  let end = line.length;
+  while (start < end && isWhitespace(line.charCodeAt(start))) start++;
+  while (end > start && isWhitespace(line.charCodeAt(end - 1))) end--;
+  if (start < end && line.charCodeAt(start) === PIPE) start++;
+  if (end > start && line.charCodeAt(end - 1) === PIPE) end--;
+  let count = 0;
+  for (let from = start; columns < 0 || count < columns; count++) {
+    let a = from;
+    let b = from;
+    if (from <= end) {
+      let to = from;
+      while (to < end && line.charCodeAt(to) !== PIPE) to++;
+      b = to;
+      while (a < b && isWhitespace(line.charCodeAt(a))) a++;
+      while (b > a && isWhitespace(line.charCodeAt(b - 1))) b--;
+      from = to + 1;
     }
-    html += '</tbody>';
+    if (a === b) {
+      tag(empty); // also every missing cell of a short row
+    } else {
+      tag(open);
+      inlineTo(line, a, b);
+      tag(close);
+    }
+    if (columns < 0 && from > end) return count + 1;
   }
-  out.push(html + '</table>');
+  return count;
+}
+
+function putTable(lines: string[], at: number): number {
+  tag(TABLE_OPEN);
+  const columns = putRow(lines[at]!, TH_OPEN, TH_CLOSE, TH_EMPTY, -1);
+  tag(HEAD_CLOSE);
+  let i = at + 2;
+  for (; i < lines.length; i++) {
+    const line = lines[i]!;
+    if (line.indexOf('|') < 0 || isBlank(line)) break;
+    tag(i === at + 2 ? BODY_OPEN : ROW_OPEN);
+    putRow(line, TD_OPEN, TD_CLOSE, TD_EMPTY, columns);
+    tag(ROW_CLOSE);
+  }
+  tag(i > at + 2 ? BODY_CLOSE : TABLE_CLOSE);
   return i;
 }
 
-function renderBulletItem(line: string): string {
-  let i = skipWhitespace(line, 0) + 1;
-  i = skipWhitespace(line, i);
-  const rest = line.slice(i);
+function putBulletItem(line: string): void {
+  const at = skipWhitespace(line, skipWhitespace(line, 0) + 1);
+  const n = line.length;
   // A task: "[", one of " xX", "]", whitespace, then line characters only.
-  const mark = rest.charCodeAt(1);
+  const mark = line.charCodeAt(at + 1);
   if (
-    rest.charCodeAt(0) === LBRACKET &&
+    line.charCodeAt(at) === LBRACKET &&
     (mark === SPACE || mark === 0x78 || mark === 0x58) &&
-    rest.charCodeAt(2) === RBRACKET &&
-    isWhitespace(rest.charCodeAt(3))
+    line.charCodeAt(at + 2) === RBRACKET &&
+    isWhitespace(line.charCodeAt(at + 3))
   ) {
-    const textStart = skipWhitespace(rest, 3);
+    const text = skipWhitespace(line, at + 3);
     let lineChars = true;
-    for (let k = textStart; k < rest.length; k++) {
-      if (isLineBreak(rest.charCodeAt(k))) {
+    for (let k = text; k < n; k++) {
+      if (isLineBreak(line.charCodeAt(k))) {
         lineChars = false;
         break;
       }
     }
     if (lineChars) {
-      const box = mark === SPACE ? '<input type="checkbox" disabled/>' : '<input type="checkbox" checked disabled/>';
-      return '<li class="md-task">' + box + '<span>' + renderInline(rest.slice(textStart)) + '</span></li>';
+      tag(mark === SPACE ? TASK_OPEN : TASK_DONE_OPEN);
+      inlineTo(line, text, n);
+      tag(TASK_CLOSE);
+      return;
     }
   }
-  return '<li>' + renderInline(rest) + '</li>';
+  tag(LI_OPEN);
+  inlineTo(line, at, n);
+  tag(LI_CLOSE);
 }
 
 /** Renders a whole report as the preview's HTML: blocks joined by line feeds. */
 export function renderMarkdown(text: string): string {
   if (isBlank(text)) return EMPTY_PREVIEW;
   const lines = (text.indexOf('\r\n') >= 0 ? text.replace(/\r\n/g, '\n') : text).split('\n');
+  const start = pos;
+  try {
+    putBlocks(lines);
+    return take(start, isWellFormed(text));
+  } finally {
+    pos = start;
+  }
+}
+
+function putBlocks(lines: string[]): void {
   const n = lines.length;
-  const out: string[] = [];
+  let first = true;
   let i = 0;
   while (i < n) {
     const line = lines[i]!;
@@ -515,76 +812,86 @@ export function renderMarkdown(text: string): string {
       i++;
       continue;
     }
+    if (!first) tag(NEWLINE);
+    first = false;
     switch (classify(line, lines[i + 1])) {
       case Block.Fence: {
         const language = fenceLanguage(line)!;
-        const start = ++i;
-        while (i < n && !isFenceClose(lines[i]!)) i++;
-        const code = escapeHtml(lines.slice(start, i).join('\n'));
+        if (language === '') {
+          tag(PRE_OPEN);
+        } else {
+          tag(PRE_LANG_OPEN);
+          put(language);
+          tag(ATTR_END);
+        }
+        for (let k = ++i; i < n && !isFenceClose(lines[i]!); i++) {
+          if (i > k) tag(NEWLINE);
+          putEscaped(lines[i]!, 0, lines[i]!.length);
+        }
         if (i < n) i++; // the closing line
-        out.push(
-          (language === '' ? '<pre><code>' : '<pre><code class="lang-' + language + '">') + code + '</code></pre>',
-        );
+        tag(PRE_CLOSE);
         break;
       }
       case Block.Heading: {
         const level = headingLevel(line);
-        out.push('<h' + level + '>' + renderInline(trim(line.slice(level))) + '</h' + level + '>');
+        let a = level;
+        let b = line.length;
+        while (a < b && isWhitespace(line.charCodeAt(a))) a++;
+        while (b > a && isWhitespace(line.charCodeAt(b - 1))) b--;
+        tag(H_OPEN[level - 1]!);
+        inlineTo(line, a, b);
+        tag(H_CLOSE[level - 1]!);
         i++;
         break;
       }
       case Block.Break:
-        out.push('<hr/>');
+        tag(HR);
         i++;
         break;
       case Block.Table:
-        i = renderTable(lines, i, out);
+        i = putTable(lines, i);
         break;
-      case Block.Quote: {
-        let html = '<blockquote>';
-        for (let first = true; i < n; i++, first = false) {
+      case Block.Quote:
+        tag(QUOTE_OPEN);
+        for (let k = i; i < n; i++) {
           const quoted = lines[i]!;
-          let k = skipWhitespace(quoted, 0);
-          if (quoted.charCodeAt(k) !== GT) break;
-          k++;
-          if (isWhitespace(quoted.charCodeAt(k))) k++;
-          html += (first ? '' : '<br/>') + renderInline(quoted.slice(k));
+          let at = skipWhitespace(quoted, 0);
+          if (quoted.charCodeAt(at) !== GT) break;
+          at++;
+          if (isWhitespace(quoted.charCodeAt(at))) at++;
+          if (i > k) tag(BR);
+          inlineTo(quoted, at, quoted.length);
         }
-        out.push(html + '</blockquote>');
+        tag(QUOTE_CLOSE);
         break;
-      }
-      case Block.Bullet: {
-        let html = '<ul>';
+      case Block.Bullet:
+        tag(UL_OPEN);
+        for (; i < n && isBulletItem(lines[i]!, skipWhitespace(lines[i]!, 0)); i++) putBulletItem(lines[i]!);
+        tag(UL_CLOSE);
+        break;
+      case Block.Numbered:
+        tag(OL_OPEN);
         for (; i < n; i++) {
           const item = lines[i]!;
-          if (!isBulletItem(item, skipWhitespace(item, 0))) break;
-          html += renderBulletItem(item);
+          const at = numberedItemText(item, skipWhitespace(item, 0));
+          if (at < 0) break;
+          tag(LI_OPEN);
+          inlineTo(item, at, item.length);
+          tag(LI_CLOSE);
         }
-        out.push(html + '</ul>');
+        tag(OL_CLOSE);
         break;
-      }
-      case Block.Numbered: {
-        let html = '<ol>';
-        for (; i < n; i++) {
-          const item = lines[i]!;
-          const textStart = numberedItemText(item, skipWhitespace(item, 0));
-          if (textStart < 0) break;
-          html += '<li>' + renderInline(item.slice(textStart)) + '</li>';
-        }
-        out.push(html + '</ol>');
-        break;
-      }
-      case Block.Paragraph: {
-        let html = '<p>' + renderInline(line);
+      case Block.Paragraph:
+        tag(P_OPEN);
+        inlineTo(line, 0, line.length);
         for (i++; i < n; i++) {
           const next = lines[i]!;
           if (isBlank(next) || classify(next, lines[i + 1]) !== Block.Paragraph) break;
-          html += '<br/>' + renderInline(next);
+          tag(BR);
+          inlineTo(next, 0, next.length);
         }
-        out.push(html + '</p>');
+        tag(P_CLOSE);
         break;
-      }
     }
   }
-  return out.join('\n');
 }
