@@ -18,23 +18,6 @@ std::string yearName(std::int64_t year) {
   return name;
 }
 
-// A name that joins without cleaning: one element, not "." or "..".
-bool isPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  const char separator = pathSeparator();
-  return name.find('/') == std::string_view::npos &&
-         (separator == '/' || name.find(separator) == std::string_view::npos);
-}
-
-// `a`, the character `between` and `b`, written into `out` at one allocation.
-void assignJoined(std::string& out, std::string_view a, char between, std::string_view b) {
-  out.resize(a.size() + 1 + b.size());
-  char* p = out.data();
-  std::memcpy(p, a.data(), a.size());
-  p[a.size()] = between;
-  std::memcpy(p + a.size() + 1, b.data(), b.size());
-}
-
 }  // namespace
 
 void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
@@ -47,12 +30,12 @@ void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view
   s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
   s.title = std::move(title);
   s.ext.assign(ext);
-  assignJoined(s.relPath, yearName, '/', fileName);
-  if (isPlainName(fileName)) {
-    assignJoined(s.fullPath, yearPath, pathSeparator(), fileName);
-  } else {
-    s.fullPath = joinPath(yearPath, fileName);
-  }
+  // The relative path always uses a forward slash, whatever the platform.
+  s.relPath.resize(yearName.size() + 1 + fileName.size());
+  std::memcpy(s.relPath.data(), yearName.data(), yearName.size());
+  s.relPath[yearName.size()] = '/';
+  std::memcpy(s.relPath.data() + yearName.size() + 1, fileName.data(), fileName.size());
+  s.fullPath = childPath(yearPath, fileName);
   s.fileName = std::move(fileName);
 }
 

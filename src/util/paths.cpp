@@ -1,5 +1,8 @@
 #include "util/paths.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tomeliq {
 
 namespace {
@@ -93,6 +96,23 @@ std::string joinPath(std::string_view a, std::string_view b, std::string_view c)
   }
   if (joined.empty()) return joined;
   return cleanPath(joined);
+}
+
+std::string childPath(std::string_view cleanDir, std::string_view name) {
+  const bool plainName = !name.empty() && name != "." && name != ".." &&
+                         std::none_of(name.begin(), name.end(), isSeparator);
+  // A folder that ends in an ordinary element takes the name after one separator, which is
+  // what cleaning the joined text would give; a root, a drive or "." needs the full rules.
+  const bool ordinaryDir = !cleanDir.empty() && cleanDir != "." && !isSeparator(cleanDir.back()) &&
+                           cleanDir.back() != ':';
+  if (!plainName || !ordinaryDir) return joinPath(cleanDir, name);
+  std::string path;
+  path.resize(cleanDir.size() + 1 + name.size());
+  char* p = path.data();
+  std::memcpy(p, cleanDir.data(), cleanDir.size());
+  p[cleanDir.size()] = kSeparator;
+  std::memcpy(p + cleanDir.size() + 1, name.data(), name.size());
+  return path;
 }
 
 std::string_view baseName(std::string_view path) noexcept {

@@ -19,6 +19,10 @@ namespace tomeliq {
 [[nodiscard]] std::string joinPath(std::string_view a, std::string_view b);
 [[nodiscard]] std::string joinPath(std::string_view a, std::string_view b, std::string_view c);
 
+// `name` inside `cleanDir`, a path that cleanPath gave: the same text as joinPath(cleanDir,
+// name), without cleaning the folder's part again. A scan builds one such path per file.
+[[nodiscard]] std::string childPath(std::string_view cleanDir, std::string_view name);
+
 // The last element of `path` (what follows the last separator) and the folder that holds it
 // ("." when there is no separator).
 [[nodiscard]] std::string_view baseName(std::string_view path) noexcept;

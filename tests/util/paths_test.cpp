@@ -42,6 +42,20 @@ TEST(JoinPath, JoinsAndCleans) {
   EXPECT_EQ(joinPath("", ""), "");
 }
 
+// The quick join must give exactly what joining and cleaning gives, for every folder that
+// cleanPath can produce.
+TEST(ChildPath, AgreesWithJoinPath) {
+  const char* dirs[] = {"/data/2026", "/", ".", "..", "../..", "data", "/a/b/../c", "a//b/", "", "C:", "C:/x",
+                        "//server/share"};
+  const char* names[] = {"1220-定例.txt", "x", ".", "..", ".hidden", "a/b", "../up", "", "..."};
+  for (const char* dir : dirs) {
+    const std::string clean = cleanPath(dir);
+    for (const char* name : names) {
+      EXPECT_EQ(childPath(clean, name), joinPath(clean, name)) << "dir " << clean << ", name " << name;
+    }
+  }
+}
+
 TEST(BaseNameAndParent, SplitAtTheLastSeparator) {
   EXPECT_EQ(baseName("/a/b/1220.txt"), "1220.txt");
   EXPECT_EQ(baseName("1220.txt"), "1220.txt");
