@@ -222,6 +222,12 @@ void BM_DesktopWindowStart(benchmark::State& state) {
   measureStart(state, argv, "answered ListMonths");
 }
 
+// Spawn to the first answer of any call, the same moment the peer is timed to; the difference
+// from BM_DesktopWindowStart is the page's own start-up work before it lists the months.
+void BM_DesktopWindowFirstCall(benchmark::State& state) {
+  measureStart(state, {TOMELIQ_MEASURED_WINDOW}, "answered ");
+}
+
 // 1,000 sequential GetConfig calls from the page; the iteration time is the median call.
 void BM_DesktopBridgeRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
@@ -243,6 +249,7 @@ void BM_DesktopBridgeRoundTrip(benchmark::State& state) {
 // Argument: 1 with WebKit's accelerated compositing, 0 without.
 BENCHMARK(BM_PeerWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowFirstCall)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopBridgeRoundTrip)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
