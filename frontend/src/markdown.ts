@@ -151,6 +151,12 @@ const SMALL_BUFFER = 1 << 16;
 const LARGEST_KEPT = 1 << 23;
 let buf = new Uint16Array(SMALL_BUFFER);
 let pos = 0;
+// What was already turned into a string: decoded buffer contents and long
+// runs of plain text, which go over as slices of the report uncopied.
+let done = '';
+let wellFormed = false;
+// Plain text at least this long is passed on as a slice instead of copied.
+const LONG_RUN = 256;
 
 function reserve(extra: number): void {
   const need = pos + extra;
@@ -277,21 +283,37 @@ function isWellFormed(text: string): boolean {
   return (text as { isWellFormed?: () => boolean }).isWellFormed?.() === true;
 }
 
-/** The text written since `from`, which is then dropped from the buffer. */
-function take(from: number, wellFormed: boolean): string {
-  let out: string;
-  if (wellFormed && decoder !== null && pos - from > 256) {
-    out = decoder.decode(buf.subarray(from, pos));
-  } else {
-    out = '';
-    for (let a = from; a < pos; a += CHUNK) {
-      const codes = buf.subarray(a, Math.min(pos, a + CHUNK)) as unknown as number[];
-      out += String.fromCharCode.apply(null, codes);
-    }
+function decoded(): string {
+  if (wellFormed && decoder !== null && pos > 256) return decoder.decode(buf.subarray(0, pos));
+  let out = '';
+  for (let a = 0; a < pos; a += CHUNK) {
+    const units = buf.subarray(a, Math.min(pos, a + CHUNK)) as unknown as number[];
+    out += String.fromCharCode.apply(null, units);
   }
-  pos = from;
+  return out;
+}
+
+/** Passes s[from, to), finished output, on without copying it. */
+function putSlice(s: string, from: number, to: number): void {
+  if (pos > 0) {
+    done += decoded();
+    pos = 0;
+  }
+  done += from === 0 && to === s.length ? s : s.slice(from, to);
+}
+
+/** Starts one rendering; `text` is all the output is made from. */
+function begin(text: string): void {
+  wellFormed = isWellFormed(text);
+}
+
+/** Ends the rendering and gives its text. */
+function finish(): string {
+  const out = pos > 0 ? done + decoded() : done;
+  pos = 0;
+  done = '';
   // Keep a grown buffer for the next drawing, unless it is a huge one.
-  if (pos === 0 && buf.length > LARGEST_KEPT) buf = new Uint16Array(SMALL_BUFFER);
+  if (buf.length > LARGEST_KEPT) buf = new Uint16Array(SMALL_BUFFER);
   return out;
 }
 
@@ -307,13 +329,25 @@ const MARKS = /[[*~]/;
  * through and emphasis, with all other text escaped.
  */
 export function renderInline(piece: string): string {
-  const start = pos;
+  begin(piece);
   try {
     inlineTo(piece, 0, piece.length);
-    return take(start, isWellFormed(piece));
+    return finish();
   } finally {
-    pos = start;
+    pos = 0;
+    done = '';
   }
+}
+
+/** The first "[", "*", "~" or backquote in s[from, to), or `to`. */
+function nextMark(s: string, from: number, to: number): number {
+  let i = from;
+  while (i < to) {
+    const c = s.charCodeAt(i);
+    if (c === LBRACKET || c === STAR || c === TILDE || c === BACKQUOTE) break;
+    i++;
+  }
+  return i;
 }
 
 /**
@@ -328,10 +362,31 @@ function inlineTo(s: string, from: number, to: number): void {
   let b = buf;
   let p = pos;
   let spansDone = false;
-  for (let i = from; i < to; i++) {
-    const c = s.charCodeAt(i);
+  // After a long run of plain text, where the next mark or backquote is, or
+  // `to`: with none left the output so far is final and the run can go over
+  // uncopied; with a mark ahead and no backquote before it the piece is
+  // going to the string steps anyway, so it goes at once.
+  let mark = -1;
+  let i = from;
+  for (; i < to; i++) {
+    let c = s.charCodeAt(i);
     if (c >= 128 || INLINE_SPECIAL[c] === 0 || c === NUL) {
-      b[p++] = c;
+      let end = i + 1;
+      while (end < to && ((c = s.charCodeAt(end)) >= 128 || INLINE_SPECIAL[c] === 0 || c === NUL)) end++;
+      if (end - i >= LONG_RUN) {
+        if (mark < end) mark = nextMark(s, end, to);
+        if (mark === to) {
+          pos = p;
+          putSlice(s, i, end);
+          b = buf; // now empty, with the room reserved above
+          p = pos;
+          i = end - 1;
+          continue;
+        }
+        if (s.charCodeAt(mark) !== BACKQUOTE) break;
+      }
+      for (; i < end; i++) b[p++] = s.charCodeAt(i);
+      i = end - 1;
       continue;
     }
     const q = entity(b, p, c);
@@ -339,20 +394,28 @@ function inlineTo(s: string, from: number, to: number): void {
       p = q;
       continue;
     }
-    if (c !== BACKQUOTE) {
-      pos = start; // [ * ~
-      put(inlineString(s.slice(from, to)));
-      return;
-    }
+    if (c !== BACKQUOTE) break; // [ * ~
     if (!spansDone) {
       let close = s.indexOf('`', i + 1);
       if (close >= to) close = -1;
       if (close === i + 1) {
-        // In a run of backquotes only the last one can open a span.
+        // In a run of backquotes only the last one can open a span; the
+        // others are plain text.
         while (close + 1 < to && s.charCodeAt(close + 1) === BACKQUOTE) close++;
-        for (; i < close - 1; i++) b[p++] = BACKQUOTE;
-        b[p++] = BACKQUOTE;
-        continue; // i is now close - 1, the loop moves on to close
+        if (close - i >= LONG_RUN) {
+          if (mark < close) mark = nextMark(s, close + 1, to);
+          if (mark === to) {
+            pos = p;
+            putSlice(s, i, close);
+            b = buf;
+            p = pos;
+            i = close - 1; // the loop moves on to the last one
+            continue;
+          }
+        }
+        for (let k = i; k < close; k++) b[p++] = BACKQUOTE;
+        i = close - 1;
+        continue;
       }
       if (close > i) {
         pos = p;
@@ -367,6 +430,13 @@ function inlineTo(s: string, from: number, to: number): void {
       spansDone = true; // no backquote after this one, so no span either
     }
     b[p++] = BACKQUOTE;
+  }
+  if (i < to) {
+    pos = start; // a mark: the piece goes to the string steps
+    const html = inlineString(s.slice(from, to));
+    if (html.length >= LONG_RUN) putSlice(html, 0, html.length);
+    else put(html);
+    return;
   }
   pos = p;
 }
@@ -793,12 +863,13 @@ function putBulletItem(line: string): void {
 export function renderMarkdown(text: string): string {
   if (isBlank(text)) return EMPTY_PREVIEW;
   const lines = (text.indexOf('\r\n') >= 0 ? text.replace(/\r\n/g, '\n') : text).split('\n');
-  const start = pos;
+  begin(text);
   try {
     putBlocks(lines);
-    return take(start, isWellFormed(text));
+    return finish();
   } finally {
-    pos = start;
+    pos = 0;
+    done = '';
   }
 }
 

@@ -257,6 +257,32 @@ describe('renderInline', () => {
   });
 });
 
+describe('output text', () => {
+  // Long plain text and text dense with markup characters take different
+  // ways into the output; both must keep every code unit.
+  const plain = 'あ'.repeat(300);
+  const dense = 'あ&'.repeat(200);
+  const denseOut = 'あ&amp;'.repeat(200);
+
+  it('keeps lone surrogates and a leading byte order mark as they are', () => {
+    expect(renderInline('\ud800' + plain)).toBe('\ud800' + plain);
+    expect(renderInline('\ud800' + dense)).toBe('\ud800' + denseOut);
+    expect(renderInline(dense + '\udc00 `x`')).toBe(denseOut + '\udc00 <code>x</code>');
+    expect(renderMarkdown('x\udc00' + dense)).toBe('<p>x\udc00' + denseOut + '</p>');
+    expect(renderInline('\ufeff' + plain)).toBe('\ufeff' + plain);
+    expect(renderInline('\ufeff' + dense)).toBe('\ufeff' + denseOut);
+    expect(renderInline('\ud83d\ude00' + dense)).toBe('\ud83d\ude00' + denseOut);
+  });
+
+  it('does not carry anything over from one rendering to the next', () => {
+    const big = ('# 見出し\n\n' + '本文 **強調** `code` <tag>\n'.repeat(50) + '\n| a | b |\n|---|---|\n| 1 | 2 |\n\n').repeat(400);
+    const first = renderMarkdown(big);
+    expect(renderMarkdown('短い')).toBe('<p>短い</p>');
+    expect(renderInline('a & b')).toBe('a &amp; b');
+    expect(renderMarkdown(big)).toBe(first);
+  });
+});
+
 describe('white space', () => {
   const inSet = [
     '\t', '\u000b', '\f', '\r', ' ', '\u00a0', '\u1680', '\u2000', '\u2005', '\u200a',

@@ -152,6 +152,18 @@ describe('agreement with the rules written as regular expressions', () => {
     }
   });
 
+  it('renderInline and renderMarkdown on pieces with long plain runs', () => {
+    // Long runs of plain text take a path of their own in the real renderer.
+    const next = generator(99);
+    const longTokens = [...inlineTokens, 'x'.repeat(300), '日本語'.repeat(120), ' '.repeat(260), '| '.repeat(150)];
+    for (let round = 0; round < 2000; round++) {
+      const piece = randomText(next, longTokens, 8);
+      expect(renderInline(piece), JSON.stringify(piece)).toBe(refInline(piece));
+      const doc = randomText(next, lineTokens, 2) + piece + '\n' + randomText(next, longTokens, 6);
+      expect(renderMarkdown(doc), JSON.stringify(doc)).toBe(refRender(doc));
+    }
+  });
+
   it('isTableSeparator and splitTableRow on random rows', () => {
     const next = generator(7);
     const rowTokens = ['|', '|', '-', '---', '----', ':', ' ', '\u3000', '\t', 'a', '`'];
