@@ -322,7 +322,6 @@ function finish(): string {
 // Characters the first inline pass has to look at.
 const INLINE_SPECIAL = new Uint8Array(128);
 for (const ch of '&<>"\'`[*~\0') INLINE_SPECIAL[ch.charCodeAt(0)] = 1;
-const MARKS = /[[*~]/;
 
 /**
  * Renders one line or piece of a line: code spans, links, strong, strike-
@@ -441,19 +440,15 @@ function inlineTo(s: string, from: number, to: number): void {
   pos = p;
 }
 
-/** The inline rules on strings, for pieces that carry link or emphasis marks. */
+/** The inline rules on strings, for a piece that carries a link or emphasis mark. */
 function inlineString(piece: string): string {
+  if (piece.indexOf('`') < 0 && piece.indexOf('\0') < 0) return renderMarks(escapeHtml(piece), null);
   // Code spans are held aside as numbered markers between NULs, so that no
   // later step sees their content. A NUL typed into the report is held aside
-  // the same way (as itself), so it can never be mistaken for a marker. When
-  // the piece has no link or emphasis marks at all, nothing runs after the
-  // escaping and spans go straight into the result.
-  if (piece.indexOf('`') < 0 && piece.indexOf('\0') < 0) return renderMarks(escapeHtml(piece), MARKS.test(piece), null);
-  let held: string[] | null = null;
-  let direct = -1; // unknown until the first span or NUL
+  // the same way (as itself), so it can never be mistaken for a marker.
+  const held: string[] = [];
   let s = '';
   let last = 0;
-  let marks = false;
   let spansDone = false;
   const n = piece.length;
   for (let i = 0; i < n; i++) {
@@ -489,47 +484,33 @@ function inlineString(piece: string): string {
           spansDone = true; // no backquote after this one, so no span either
           continue;
         }
-        const code = '<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>';
-        if (direct < 0) direct = MARKS.test(piece) ? 0 : 1;
-        if (direct === 1) {
-          rep = code;
-        } else {
-          held ??= [];
-          rep = '\0' + held.length + '\0';
-          held.push(code);
-        }
-        s += piece.slice(last, i) + rep;
+        s += piece.slice(last, i) + '\0' + held.length + '\0';
+        held.push('<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>');
         last = close + 1;
         i = close;
         continue;
       }
       case NUL:
-        if (direct < 0) direct = MARKS.test(piece) ? 0 : 1;
-        if (direct === 1) continue;
-        held ??= [];
         rep = '\0' + held.length + '\0';
         held.push('\0');
         break;
       default:
-        marks = true; // [ * ~
-        continue;
+        continue; // [ * ~ are for the later steps
     }
     s += piece.slice(last, i) + rep;
     last = i + 1;
   }
-  return renderMarks(last === 0 ? piece : s + piece.slice(last), marks, held);
+  return renderMarks(last === 0 ? piece : s + piece.slice(last), held);
 }
 
 /** The link and emphasis steps on escaped text, then the held spans back. */
-function renderMarks(escaped: string, marks: boolean, held: string[] | null): string {
+function renderMarks(escaped: string, held: string[] | null): string {
   let s = escaped;
-  if (marks) {
-    if (s.indexOf('[') >= 0) s = applyLinks(s);
-    if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>');
-    if (s.indexOf('~~') >= 0) s = applyPair(s, TILDE, '~', '<del>', '</del>');
-    if (s.indexOf('*') >= 0) s = applyEmphasis(s);
-  }
-  return held === null ? s : restoreHeld(s, held);
+  if (s.indexOf('[') >= 0) s = applyLinks(s);
+  if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>');
+  if (s.indexOf('~~') >= 0) s = applyPair(s, TILDE, '~', '<del>', '</del>');
+  if (s.indexOf('*') >= 0) s = applyEmphasis(s);
+  return held === null || held.length === 0 ? s : restoreHeld(s, held);
 }
 
 function hasSafeScheme(address: string): boolean {
