@@ -53,7 +53,14 @@ start_display() {
 start_app() {
   "$1" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tomeliq$' | head -n1) || fail "no window titled Tomeliq"
+  wait_for 30 find_app_window || fail "no window titled Tomeliq"
+}
+
+# One search at a time: a window that goes away mid-search (the window manager reparents
+# while mapping) makes `xdotool search --sync` die on an X error instead of trying again.
+find_app_window() {
+  window=$(xdotool search --onlyvisible --name '^Tomeliq$' 2>/dev/null | head -n1) || true
+  [ -n "$window" ]
 }
 
 todays_file() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*" | head -n1; }
