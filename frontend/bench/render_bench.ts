@@ -158,7 +158,7 @@ for (const [name, text] of [
   );
 }
 
-// Pathological inputs: each is built for a size n and measured at N and 2N.
+// Pathological inputs: each is built for a size n and measured at N, 2N and 4N.
 const pathological: Array<[name: string, n: number, make: (n: number) => string]> = [
   ['* run', 100_000, (n) => 'a' + '*'.repeat(n) + 'a'],
   ['*a alternating', 100_000, (n) => '*a'.repeat(n / 2)],
@@ -179,35 +179,28 @@ const pathological: Array<[name: string, n: number, make: (n: number) => string]
   }],
 ];
 
-console.log('\nPathological input (ms per run at N and 2N; growth T(2N)/T(N), linear is 2)');
-console.log('input                         N      ours N    ours 2N  growth   markdown-it N  ratio   markdown-it growth');
+console.log('\nPathological input (ms per run at N and 2N; growth T(2N)/T(N), linear is 2; T(4N)/T(2N) beside it)');
+console.log('input                         N      ours N    ours 2N  growth  4N/2N   markdown-it N  ratio   markdown-it growth');
 for (const [name, n, make] of pathological) {
-  const small = make(n);
-  const big = make(2 * n);
-  // N and 2N are measured in turns, so that a change in the machine's load
-  // falls on both sizes alike.
-  const growthOf = (render: (text: string) => string, turns: number) => {
-    const ones: number[] = [];
-    const twos: number[] = [];
+  const sizes = [make(n), make(2 * n), make(4 * n)];
+  const growthOf = (render: (text: string) => string, turns: number, count: number) => {
+    const times = sizes.slice(0, count).map(() => [] as number[]);
     for (let turn = 0; turn < turns; turn++) {
-      ones.push(measure(render, small, 60).msPerRun);
-      twos.push(measure(render, big, 60).msPerRun);
+      for (let k = 0; k < count; k++) times[k]!.push(measure(render, sizes[k]!, 60).msPerRun);
     }
     // The least disturbed turn of each size: other work on the machine only
     // ever adds time, and it must not be read as growth.
-    return { one: Math.min(...ones), two: Math.min(...twos) };
+    const [one, two, four] = times.map((xs) => Math.min(...xs));
+    return { one: one!, two: two!, four: four ?? NaN };
   };
-  const ours = growthOf(renderMarkdown, 7);
-  const theirs = growthOf(renderers[1]![1], 1);
-  const ours1 = { msPerRun: ours.one };
-  const ours2 = { msPerRun: ours.two };
-  const theirs1 = { msPerRun: theirs.one };
-  const growth = ours2.msPerRun / ours1.msPerRun;
-  const ratio = theirs1.msPerRun / ours1.msPerRun;
+  const ours = growthOf(renderMarkdown, 7, 3);
+  const theirs = growthOf(renderers[1]![1], 1, 2);
+  const growth = ours.two / ours.one;
+  const ratio = theirs.one / ours.one;
   if (growth > 2.2) missed++;
   if (ratio < 1.5) missed++;
   console.log(
-    `${name.padEnd(24)}${String(n).padStart(8)} ${fmt(ours1.msPerRun, 3)}  ${fmt(ours2.msPerRun, 3)}  ${fmt(growth, 2)}      ${fmt(theirs1.msPerRun, 3)}  ${fmt(ratio, 2)}x  ${fmt(theirs.two / theirs.one, 2)}`,
+    `${name.padEnd(24)}${String(n).padStart(8)} ${fmt(ours.one, 3)}  ${fmt(ours.two, 3)}  ${fmt(growth, 2)} ${fmt(ours.four / ours.two, 2)}      ${fmt(theirs.one, 3)}  ${fmt(ratio, 2)}x  ${fmt(theirs.two / theirs.one, 2)}`,
   );
 }
 
