@@ -5,12 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Wine creates windows (the tests make folder choosers) only with an X display, and the
-# prefix's desktop must start with it: without one, the whole run goes under Xvfb.
-if [ -z "${DISPLAY:-}" ] && [ "${1:-}" != "--under-xvfb" ]; then
-  exec xvfb-run -a "$PWD/scripts/test-windows.sh" --under-xvfb
-fi
-
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
 toolchain="$PWD/cmake/mingw-w64.cmake"
@@ -35,11 +29,29 @@ WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-wine-XXXXXX")"
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+xvfb_pid=""
 cleanup() {
   "$wineserver" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+
+# Wine creates windows (the tests make folder choosers) only with an X display, and the
+# prefix's desktop must start with it: without one, a private Xvfb display for the run.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WINEPREFIX/.display" 2>"$WINEPREFIX/.xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$WINEPREFIX/.display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$WINEPREFIX/.display" ]; then
+    echo "test-windows: Xvfb did not start: $(cat "$WINEPREFIX/.xvfb.log")" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(cat "$WINEPREFIX/.display")"
+fi
 
 # GoogleTest for Windows, from the sources Debian's googletest package installs; and
 # nlohmann/json, header-only, through a prefix of its own so that the host's /usr/include
