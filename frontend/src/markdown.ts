@@ -176,6 +176,14 @@ function put(s: string): void {
   pos = p;
 }
 
+function putRange(s: string, from: number, to: number): void {
+  reserve(to - from);
+  const b = buf;
+  let p = pos;
+  for (let i = from; i < to; i++) b[p++] = s.charCodeAt(i);
+  pos = p;
+}
+
 type Tag = readonly number[];
 
 /** Markup of our own, held as code units: copying those beats charCodeAt. */
@@ -300,6 +308,12 @@ function putSlice(s: string, from: number, to: number): void {
     pos = 0;
   }
   done += from === 0 && to === s.length ? s : s.slice(from, to);
+}
+
+/** Writes s[from, to), finished output; a long stretch goes over uncopied. */
+function putPart(s: string, from: number, to: number): void {
+  if (to - from >= LONG_RUN) putSlice(s, from, to);
+  else putRange(s, from, to);
 }
 
 /** Starts one rendering; `text` is all the output is made from. */
@@ -432,17 +446,15 @@ function inlineTo(s: string, from: number, to: number): void {
   }
   if (i < to) {
     pos = start; // a mark: the piece goes to the string steps
-    const html = inlineString(s.slice(from, to));
-    if (html.length >= LONG_RUN) putSlice(html, 0, html.length);
-    else put(html);
+    putMarked(s.slice(from, to));
     return;
   }
   pos = p;
 }
 
 /** The inline rules on strings, for a piece that carries a link or emphasis mark. */
-function inlineString(piece: string): string {
-  if (piece.indexOf('`') < 0 && piece.indexOf('\0') < 0) return renderMarks(escapeHtml(piece), null);
+function putMarked(piece: string): void {
+  if (piece.indexOf('`') < 0 && piece.indexOf('\0') < 0) return putMarks(escapeHtml(piece), null);
   // Code spans are held aside as numbered markers between NULs, so that no
   // later step sees their content. A NUL typed into the report is held aside
   // the same way (as itself), so it can never be mistaken for a marker.
@@ -500,17 +512,50 @@ function inlineString(piece: string): string {
     s += piece.slice(last, i) + rep;
     last = i + 1;
   }
-  return renderMarks(last === 0 ? piece : s + piece.slice(last), held);
+  putMarks(last === 0 ? piece : s + piece.slice(last), held);
+}
+
+// Each string step writes its result either into a string for the next step
+// or, when it is the last step, straight into the preview: on a long line
+// full of marks the last result would otherwise be a rope of tiny pieces.
+let toPreview = false;
+let stepOut = '';
+
+function emit(s: string, from: number, to: number): void {
+  if (toPreview) putPart(s, from, to);
+  else stepOut += s.slice(from, to);
+}
+
+function emitText(text: string): void {
+  if (toPreview) put(text);
+  else stepOut += text;
+}
+
+function stepStart(last: boolean): void {
+  toPreview = last;
+  stepOut = '';
+}
+
+function stepEnd(): string {
+  const out = stepOut;
+  stepOut = '';
+  toPreview = false;
+  return out;
 }
 
 /** The link and emphasis steps on escaped text, then the held spans back. */
-function renderMarks(escaped: string, held: string[] | null): string {
+function putMarks(escaped: string, held: string[] | null): void {
   let s = escaped;
   if (s.indexOf('[') >= 0) s = applyLinks(s);
   if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>');
   if (s.indexOf('~~') >= 0) s = applyPair(s, TILDE, '~', '<del>', '</del>');
-  if (s.indexOf('*') >= 0) s = applyEmphasis(s);
-  return held === null || held.length === 0 ? s : restoreHeld(s, held);
+  const restore = held !== null && held.length > 0;
+  if (s.indexOf('*') >= 0) {
+    s = applyEmphasis(s, !restore);
+    if (!restore) return;
+  }
+  if (restore) restoreHeld(s, held);
+  else putPart(s, 0, s.length);
 }
 
 function hasSafeScheme(address: string): boolean {
@@ -527,7 +572,7 @@ function hasSafeScheme(address: string): boolean {
  */
 function applyLinks(s: string): string {
   const n = s.length;
-  let out = '';
+  stepStart(false);
   let last = 0;
   let stop = -1; // first ")" or whitespace at or after the last address start
   let open = s.indexOf('[');
@@ -548,10 +593,12 @@ function applyLinks(s: string): string {
       if (stop > start && s.charCodeAt(stop) === RPAREN) {
         const text = s.slice(open + 1, close);
         const address = s.slice(start, stop);
-        out += s.slice(last, open);
-        out += hasSafeScheme(address)
-          ? '<a href="' + address + '" target="_blank" rel="noopener noreferrer">' + text + '</a>'
-          : text + ' (' + address + ')';
+        emit(s, last, open);
+        emitText(
+          hasSafeScheme(address)
+            ? '<a href="' + address + '" target="_blank" rel="noopener noreferrer">' + text + '</a>'
+            : text + ' (' + address + ')',
+        );
         last = stop + 1;
         open = s.indexOf('[', last);
         continue;
@@ -559,13 +606,14 @@ function applyLinks(s: string): string {
     }
     open = s.indexOf('[', close + 1);
   }
-  return last === 0 ? s : out + s.slice(last);
+  emit(s, last, n);
+  return stepEnd();
 }
 
 /** `**inner**` or `~~inner~~`, the inner part free of the mark character. */
 function applyPair(s: string, mark: number, markStr: string, openTag: string, closeTag: string): string {
   const n = s.length;
-  let out = '';
+  stepStart(false);
   let last = 0;
   let i = s.indexOf(markStr);
   while (i >= 0 && i + 2 < n) {
@@ -576,23 +624,27 @@ function applyPair(s: string, mark: number, markStr: string, openTag: string, cl
     const end = s.indexOf(markStr, i + 2);
     if (end < 0) break;
     if (s.charCodeAt(end + 1) === mark) {
-      out += s.slice(last, i) + openTag + s.slice(i + 2, end) + closeTag;
+      emit(s, last, i);
+      emitText(openTag);
+      emit(s, i + 2, end);
+      emitText(closeTag);
       last = end + 2;
       i = s.indexOf(markStr, last);
     } else {
       i = end; // a lone mark may still open the next pair
     }
   }
-  return last === 0 ? s : out + s.slice(last);
+  emit(s, last, n);
+  return stepEnd();
 }
 
 /**
  * `*inner*`: the opening star stands at the start or after a non-star, the
  * inner part has no star and no line feed, and the closing star is not
- * followed by another star.
+ * followed by another star. When `final`, the result goes into the preview.
  */
-function applyEmphasis(s: string): string {
-  let out = '';
+function applyEmphasis(s: string, final: boolean): string {
+  stepStart(final);
   let last = 0;
   let q = s.indexOf('*');
   let lf = s.indexOf('\n'); // kept at the first line feed after q, or -1
@@ -606,27 +658,32 @@ function applyEmphasis(s: string): string {
     if (end < 0) break;
     if (lf >= 0 && lf <= q) lf = s.indexOf('\n', q + 1);
     if ((lf < 0 || lf > end) && s.charCodeAt(end + 1) !== STAR) {
-      out += s.slice(last, q) + '<em>' + s.slice(q + 1, end) + '</em>';
+      emit(s, last, q);
+      emitText('<em>');
+      emit(s, q + 1, end);
+      emitText('</em>');
       last = end + 1;
       q = s.indexOf('*', last);
     } else {
       q = end;
     }
   }
-  return last === 0 ? s : out + s.slice(last);
+  emit(s, last, s.length);
+  return stepEnd();
 }
 
-function restoreHeld(s: string, held: string[]): string {
-  let out = '';
+/** Writes s into the preview with each held marker replaced by its span. */
+function restoreHeld(s: string, held: string[]): void {
   let last = 0;
   let open = s.indexOf('\0');
   while (open >= 0) {
     const close = s.indexOf('\0', open + 1);
-    out += s.slice(last, open) + (held[Number(s.slice(open + 1, close))] ?? '');
+    putPart(s, last, open);
+    put(held[Number(s.slice(open + 1, close))] ?? '');
     last = close + 1;
     open = s.indexOf('\0', last);
   }
-  return out + s.slice(last);
+  putPart(s, last, s.length);
 }
 
 // ---------------------------------------------------------------- tables
