@@ -181,7 +181,9 @@ const pathological: Array<[name: string, n: number, make: (n: number) => string]
 
 console.log('\nPathological input (ms per run at N and 2N; growth T(2N)/T(N), linear is 2; T(4N)/T(2N) beside it)');
 console.log('input                         N      ours N    ours 2N  growth  4N/2N   markdown-it N  ratio   markdown-it growth');
-for (const [name, n, make] of pathological) {
+// `npm run bench -- <words>` measures only the inputs whose names contain them.
+const only = process.argv.slice(2).join(' ');
+for (const [name, n, make] of pathological.filter(([name]) => name.includes(only))) {
   const sizes = [make(n), make(2 * n), make(4 * n)];
   const growthOf = (render: (text: string) => string, turns: number, count: number) => {
     const times = sizes.slice(0, count).map(() => [] as number[]);
