@@ -543,13 +543,26 @@ function stepEnd(): string {
   return out;
 }
 
-/** The link and emphasis steps on escaped text, then the held spans back. */
+/**
+ * The link and emphasis steps on escaped text, then the held spans back. A
+ * step is known to be the last when no later one can find anything: links
+ * add no "*" or "~" (though dropping "[" can join two), strike-through
+ * leaves every "*" as it was.
+ */
 function putMarks(escaped: string, held: string[] | null): void {
-  let s = escaped;
-  if (s.indexOf('[') >= 0) s = applyLinks(s);
-  if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>');
-  if (s.indexOf('~~') >= 0) s = applyPair(s, TILDE, '~', '<del>', '</del>');
   const restore = held !== null && held.length > 0;
+  let s = escaped;
+  if (s.indexOf('[') >= 0) {
+    const final = !restore && s.indexOf('*') < 0 && s.indexOf('~') < 0;
+    s = applyLinks(s, final);
+    if (final) return;
+  }
+  if (s.indexOf('**') >= 0) s = applyPair(s, STAR, '*', '<strong>', '</strong>', false);
+  if (s.indexOf('~~') >= 0) {
+    const final = !restore && s.indexOf('*') < 0;
+    s = applyPair(s, TILDE, '~', '<del>', '</del>', final);
+    if (final) return;
+  }
   if (s.indexOf('*') >= 0) {
     s = applyEmphasis(s, !restore);
     if (!restore) return;
@@ -568,11 +581,12 @@ function hasSafeScheme(address: string): boolean {
 /**
  * `[text](address)`: text without "]", address without ")" or whitespace.
  * Every "[" before the same "]" shares the outcome of what follows that "]",
- * and the address scans only move forward, so the pass is linear.
+ * and the address scans only move forward, so the pass is linear. When
+ * `final`, the result goes into the preview.
  */
-function applyLinks(s: string): string {
+function applyLinks(s: string, final: boolean): string {
   const n = s.length;
-  stepStart(false);
+  stepStart(final);
   let last = 0;
   let stop = -1; // first ")" or whitespace at or after the last address start
   let open = s.indexOf('[');
@@ -610,10 +624,20 @@ function applyLinks(s: string): string {
   return stepEnd();
 }
 
-/** `**inner**` or `~~inner~~`, the inner part free of the mark character. */
-function applyPair(s: string, mark: number, markStr: string, openTag: string, closeTag: string): string {
+/**
+ * `**inner**` or `~~inner~~`, the inner part free of the mark character.
+ * When `final`, the result goes into the preview.
+ */
+function applyPair(
+  s: string,
+  mark: number,
+  markStr: string,
+  openTag: string,
+  closeTag: string,
+  final: boolean,
+): string {
   const n = s.length;
-  stepStart(false);
+  stepStart(final);
   let last = 0;
   let i = s.indexOf(markStr);
   while (i >= 0 && i + 2 < n) {

@@ -204,6 +204,9 @@ const inlineCases: Record<string, Array<[input: string, html: string]>> = {
     ['[**太字**](https://x)', A('https://x', '<strong>太字</strong>')],
     ['[a [b](http://x)', A('http://x', 'a [b')],
     ['[a](b [c](http://d)', '[a](b ' + A('http://d', 'c')],
+    // Links come first: a refused link's text joins the marks around it.
+    ['~[~a](x)~[~b](y)', '<del>a (x)</del>b (y)'],
+    ['*[*a](x)*[*b](y)', '<strong>a (x)</strong>b (y)'],
   ],
   'strong': [
     ['**太字**', '<strong>太字</strong>'],
