@@ -143,7 +143,8 @@ function escapeMany(text: string): string {
 // ---------------------------------------------------------------- output
 
 // The preview is written into one reusable buffer of UTF-16 code units and
-// turned into a string once at the end. Building it by string concatenation
+// turned into text at the end (and before each long run of plain text, which
+// goes over as a slice of the report). Building it by string concatenation
 // instead leaves a rope of tiny pieces for the engine to walk and collect,
 // which on a large or escape-heavy report costs more than the rendering.
 const CHUNK = 1024;
@@ -291,8 +292,22 @@ function isWellFormed(text: string): boolean {
   return (text as { isWellFormed?: () => boolean }).isWellFormed?.() === true;
 }
 
+// Decoding goes in slices of this many code units: one huge string would be
+// allocated apart from the engine's ordinary heap, which costs more per byte.
+const DECODE_SLICE = 1 << 15;
+
 function decoded(): string {
-  if (wellFormed && decoder !== null && pos > 256) return decoder.decode(buf.subarray(0, pos));
+  if (wellFormed && decoder !== null && pos > 256) {
+    let out = '';
+    for (let a = 0; a < pos; ) {
+      let z = Math.min(pos, a + DECODE_SLICE);
+      const last = buf[z - 1]!;
+      if (z < pos && last >= 0xd800 && last <= 0xdbff) z--; // keep a surrogate pair together
+      out += decoder.decode(buf.subarray(a, z));
+      a = z;
+    }
+    return out;
+  }
   let out = '';
   for (let a = 0; a < pos; a += CHUNK) {
     const units = buf.subarray(a, Math.min(pos, a + CHUNK)) as unknown as number[];

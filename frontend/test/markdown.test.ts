@@ -277,6 +277,16 @@ describe('output text', () => {
     expect(renderInline('\ud83d\ude00' + dense)).toBe('\ud83d\ude00' + denseOut);
   });
 
+  it('keeps surrogate pairs whole in a long preview', () => {
+    // Long enough to be turned into text in several slices, with pairs
+    // falling on every offset.
+    for (const filler of ['&', '&<', '&<>']) {
+      const emoji = '\ud83d\ude00';
+      const out = renderInline((emoji + filler).repeat(20000));
+      expect(out).toBe((emoji + escapeHtml(filler)).repeat(20000));
+    }
+  });
+
   it('does not carry anything over from one rendering to the next', () => {
     const big = ('# 見出し\n\n' + '本文 **強調** `code` <tag>\n'.repeat(50) + '\n| a | b |\n|---|---|\n| 1 | 2 |\n\n').repeat(400);
     const first = renderMarkdown(big);
