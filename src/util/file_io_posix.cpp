@@ -163,7 +163,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 // The first eight bytes of `name` as a big-endian number (zero-padded), so that comparing two
 // keys compares those bytes as unsigned values, the order std::string uses.
-std::uint64_t prefixKey(const std::string& name) {
+std::uint64_t prefixKey(std::string_view name) {
   std::uint64_t key = 0;
   const std::size_t n = std::min<std::size_t>(name.size(), 8);
   for (std::size_t i = 0; i < 8; ++i) {
@@ -172,27 +172,40 @@ std::uint64_t prefixKey(const std::string& name) {
   return key;
 }
 
-// Folders hold hundreds of names that share their first bytes' pattern: sorting on an integer
-// prefix first, with the full comparison only on a tie, keeps the sort cheap.
-std::vector<DirEntry> sortedByName(std::vector<DirEntry> entries) {
-  struct Key {
-    std::uint64_t prefix;
-    std::uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    keys.push_back({prefixKey(entries[i].name), static_cast<std::uint32_t>(i)});
+// The names of one folder as read, all in one buffer: the sort moves small records instead of
+// strings, and each entry's string is made once, in its final place.
+class NameBuffer {
+ public:
+  void add(std::string_view name, bool isDir) {
+    found_.push_back({prefixKey(name), bytes_.size(), name.size(), isDir});
+    bytes_.append(name);
   }
-  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return entries[a.index].name < entries[b.index].name;
-  });
-  std::vector<DirEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
-  return sorted;
-}
+
+  // Folders hold hundreds of names that share their first bytes' pattern: sorting on an
+  // integer prefix first, with the full comparison only on a tie, keeps the sort cheap.
+  std::vector<DirEntry> sortedEntries() {
+    std::sort(found_.begin(), found_.end(), [this](const Found& a, const Found& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return name(a) < name(b);
+    });
+    std::vector<DirEntry> entries;
+    entries.reserve(found_.size());
+    for (const Found& f : found_) entries.push_back(DirEntry{std::string(name(f)), f.isDir});
+    return entries;
+  }
+
+ private:
+  struct Found {
+    std::uint64_t prefix;
+    std::size_t offset;
+    std::size_t size;
+    bool isDir;
+  };
+  std::string_view name(const Found& f) const { return std::string_view(bytes_).substr(f.offset, f.size); }
+
+  std::string bytes_;
+  std::vector<Found> found_;
+};
 
 }  // namespace
 
@@ -327,7 +340,7 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
     return std::unexpected(fileError("readdir", path, err));
   }
 
-  std::vector<DirEntry> entries;
+  NameBuffer names;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -347,10 +360,10 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
       struct stat st {};
       isDir = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    entries.push_back(DirEntry{name, isDir});
+    names.add(name, isDir);
   }
   ::closedir(dir);
-  return std::optional<std::vector<DirEntry>>(sortedByName(std::move(entries)));
+  return std::optional<std::vector<DirEntry>>(names.sortedEntries());
 }
 
 }  // namespace tomeliq
