@@ -150,7 +150,12 @@ for (const [name, text] of [
   ['monthly report', monthly],
   ['1 MiB of reports', large],
 ] as const) {
-  const [ours, theirs] = renderers.map(([, render]) => measure(render, text));
+  // Both in turns, each at its least disturbed turn, as for the inputs below.
+  const best = renderers.map(() => Infinity);
+  for (let turn = 0; turn < 3; turn++) {
+    renderers.forEach(([, render], k) => (best[k] = Math.min(best[k]!, measure(render, text, 200).msPerRun)));
+  }
+  const [ours, theirs] = best.map((ms) => ({ mbPerSec: Buffer.byteLength(text) / 1e6 / (ms / 1000) }));
   const ratio = ours!.mbPerSec / theirs!.mbPerSec;
   if (ratio < 1.5) missed++;
   console.log(
