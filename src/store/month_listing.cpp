@@ -42,13 +42,17 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
   };
   groupOf(currentYear, currentMonth);
   // Filling the groups during the scan gives the same listing as scanning first: monthly and
-  // daily reports land in different fields, each kind in scan order.
+  // daily reports land in different fields. Names start with MM or MMDD, so a scan that meets
+  // each folder's names latest first hands over a month's days latest first, and the summaries
+  // are built where they stay instead of being reordered afterwards.
   auto scanned = scanReports(
-      dataDir_, [](std::size_t) {},
-      [&](std::int64_t year, std::int64_t month) -> ReportSummary& {
+      dataDir_, NameOrder::descending, [](std::size_t) {},
+      [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
         MonthGroup& g = groupOf(year, month);
+        // The first file met is the last in name order, the one a month lists.
+        if (g.hasMonthly) return nullptr;
         g.hasMonthly = true;
-        return g.monthlyReport.emplace();  // a later file of the same month replaces an earlier one
+        return &g.monthlyReport.emplace();
       },
       [&](std::int64_t year, std::int64_t month, std::int64_t) -> ReportSummary& {
         auto& days = groupOf(year, month).dailyReports;
@@ -60,17 +64,16 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
   std::vector<MonthGroup> listing;
   listing.reserve(groups.size());
   for (auto& [key, g] : groups) {
-    // Names start with MMDD, so scan order is ascending by day: reversing it, then putting
-    // each run of one day back in scan order, sorts latest first and keeps the file that the
-    // lookups would open first in front. A folder listed in another order gets a full sort.
+    // Files of one day came in descending name order; they are listed in name order, the file
+    // that the lookups would open first in front. A folder listed in another order gets a
+    // full sort.
     auto& days = g.dailyReports;
-    auto latestFirst = [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; };
-    std::reverse(days.begin(), days.end());
     for (auto run = days.begin(); run != days.end();) {
       auto end = std::find_if(run, days.end(), [&](const ReportSummary& s) { return s.day != run->day; });
       std::reverse(run, end);
       run = end;
     }
+    auto latestFirst = [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; };
     if (!std::is_sorted(days.begin(), days.end(), latestFirst)) {
       std::stable_sort(days.begin(), days.end(), latestFirst);
     }

@@ -94,8 +94,8 @@ Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year,
 Result<ReportStore::Scan> ReportStore::scanAllReports() const {
   Scan scan;
   auto scanned = scanReports(
-      dataDir_, [&](std::size_t entries) { scan.daily.reserve(entries); },
-      [&](std::int64_t, std::int64_t) -> ReportSummary& { return scan.monthly.emplace_back(); },
+      dataDir_, NameOrder::ascending, [&](std::size_t entries) { scan.daily.reserve(entries); },
+      [&](std::int64_t, std::int64_t) -> ReportSummary* { return &scan.monthly.emplace_back(); },
       [&](std::int64_t, std::int64_t, std::int64_t) -> ReportSummary& { return scan.daily.emplace_back(); });
   if (!scanned) return std::unexpected(scanned.error());
   return scan;

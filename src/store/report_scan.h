@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,14 +14,19 @@
 
 namespace tomeliq {
 
-// The full scan, handing each accepted report to the caller: `monthlySlot(year, month)` and
-// `dailySlot(year, month, day)` return the ReportSummary to fill, called in scan order (year
-// folders ascending, names ascending within each). A missing data folder gives nothing; a
-// data folder that cannot be listed is the error; a year folder that cannot be listed is
-// skipped. `reserve(n)` is told, before the first slot, how many entries the year folders
-// hold, so a caller can make room for them at once.
+// The order of the names within one year folder as the scan meets them.
+enum class NameOrder { ascending, descending };
+
+// The full scan, handing each accepted report to the caller: `monthlySlot(year, month)`
+// returns the ReportSummary to fill, or nullptr to leave the file out; `dailySlot(year,
+// month, day)` returns the ReportSummary to fill. Both are called in scan order: year folders
+// ascending, names in `order` within each. A missing data folder gives nothing; a data folder
+// that cannot be listed is the error; a year folder that cannot be listed is skipped.
+// `reserve(n)` is told, before the first slot, how many entries the year folders hold, so a
+// caller can make room for them at once.
 template <class Reserve, class MonthlySlot, class DailySlot>
-Status scanReports(const std::string& dataDir, Reserve&& reserve, MonthlySlot&& monthlySlot, DailySlot&& dailySlot) {
+Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserve, MonthlySlot&& monthlySlot,
+                   DailySlot&& dailySlot) {
   auto top = listDir(dataDir);
   if (!top) return std::unexpected(top.error());
   if (!*top) return {};
@@ -47,13 +53,15 @@ Status scanReports(const std::string& dataDir, Reserve&& reserve, MonthlySlot&& 
 
   for (YearFolder& folder : years) {
     const std::int64_t year = folder.year;
+    if (order == NameOrder::descending) std::reverse(folder.entries.begin(), folder.entries.end());
     for (DirEntry& entry : folder.entries) {
       if (entry.isDir) continue;
       if (const auto monthly = matchMonthlyName(entry.name)) {
-        if (monthly->month >= 1 && monthly->month <= 12) {
+        if (monthly->month < 1 || monthly->month > 12) continue;
+        if (ReportSummary* slot = monthlySlot(year, monthly->month)) {
           const std::string_view ext = monthly->ext;
-          fillSummary(monthlySlot(year, monthly->month), folder.path, folder.name, kMonthlyType, year, monthly->month,
-                      0, kMonthlyTitle, ext, std::move(entry.name));
+          fillSummary(*slot, folder.path, folder.name, kMonthlyType, year, monthly->month, 0, kMonthlyTitle, ext,
+                      std::move(entry.name));
         }
         continue;
       }
