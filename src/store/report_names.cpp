@@ -96,11 +96,13 @@ std::optional<DailyName> matchDailyName(std::string_view name) noexcept {
   if (ext.empty()) return std::nullopt;
   // What lies between the digits and ".<ext>": nothing, or "-" and a title of any bytes.
   const std::string_view middle = name.substr(4, name.size() - 4 - ext.size() - 1);
-  DailyName parsed{twoDigits(name.substr(0, 2)), twoDigits(name.substr(2, 2)), {}, ext};
-  if (middle.empty()) return parsed;
-  if (middle.size() < 2 || middle[0] != '-') return std::nullopt;
-  parsed.title = middle.substr(1);
-  return parsed;
+  std::string_view title;
+  if (!middle.empty()) {
+    if (middle.size() < 2 || middle[0] != '-') return std::nullopt;
+    title = middle.substr(1);
+  }
+  // Built once, in the returned value: the scan matches every name of every year folder.
+  return DailyName{twoDigits(name.substr(0, 2)), twoDigits(name.substr(2, 2)), title, ext};
 }
 
 std::optional<MonthlyName> matchMonthlyName(std::string_view name) noexcept {
