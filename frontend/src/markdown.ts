@@ -95,32 +95,23 @@ function restIsWhitespace(s: string, from: number): boolean {
 
 // ---------------------------------------------------------------- escaping
 
+// The entity of each of the five markup characters by code unit; empty for the rest.
+const ENTITY_OF: string[] = new Array<string>(128).fill('');
+ENTITY_OF[AMP] = '&amp;';
+ENTITY_OF[LT] = '&lt;';
+ENTITY_OF[GT] = '&gt;';
+ENTITY_OF[QUOTE] = '&quot;';
+ENTITY_OF[APOS] = '&#39;';
+
 /** Replaces the five markup characters; the only escaper of the page. */
 export function escapeHtml(text: string): string {
   let out = '';
   let last = 0;
   let count = 0;
   for (let i = 0; i < text.length; i++) {
-    let rep: string;
-    switch (text.charCodeAt(i)) {
-      case AMP:
-        rep = '&amp;';
-        break;
-      case LT:
-        rep = '&lt;';
-        break;
-      case GT:
-        rep = '&gt;';
-        break;
-      case QUOTE:
-        rep = '&quot;';
-        break;
-      case APOS:
-        rep = '&#39;';
-        break;
-      default:
-        continue;
-    }
+    const c = text.charCodeAt(i);
+    const rep = c < 128 ? ENTITY_OF[c] : '';
+    if (rep === '') continue;
     // Joining many tiny pieces builds a deep rope that the engine later has
     // to walk and collect; past a few, let the built-in replace build flat.
     if (++count > 16) return escapeMany(text);
@@ -238,31 +229,19 @@ const OL_CLOSE = codes('</ol>');
 const P_OPEN = codes('<p>');
 const P_CLOSE = codes('</p>');
 
+// The five entities as code units, so the buffer writers copy them without strings.
+const ENTITY_CODES: Tag[] = ENTITY_OF.map(codes);
+
 /**
  * Writes the escaped form of markup character `c` into `b` at `p` and returns
- * the position after it, or -1 when `c` is no markup character. Hot loops
- * keep the buffer and position in locals and pass them in.
+ * the position after it, or -1 when `c` is no markup character.
+ * Hot loops keep the buffer and position in locals and pass them in.
  */
 function entity(b: Uint16Array, p: number, c: number): number {
-  switch (c) {
-    case AMP: // &amp;
-      b[p] = AMP; b[p + 1] = 0x61; b[p + 2] = 0x6d; b[p + 3] = 0x70; b[p + 4] = 0x3b;
-      return p + 5;
-    case LT: // &lt;
-      b[p] = AMP; b[p + 1] = 0x6c; b[p + 2] = 0x74; b[p + 3] = 0x3b;
-      return p + 4;
-    case GT: // &gt;
-      b[p] = AMP; b[p + 1] = 0x67; b[p + 2] = 0x74; b[p + 3] = 0x3b;
-      return p + 4;
-    case QUOTE: // &quot;
-      b[p] = AMP; b[p + 1] = 0x71; b[p + 2] = 0x75; b[p + 3] = 0x6f; b[p + 4] = 0x74; b[p + 5] = 0x3b;
-      return p + 6;
-    case APOS: // &#39;
-      b[p] = AMP; b[p + 1] = 0x23; b[p + 2] = 0x33; b[p + 3] = 0x39; b[p + 4] = 0x3b;
-      return p + 5;
-    default:
-      return -1;
-  }
+  const e = ENTITY_CODES[c];
+  if (e === undefined || e.length === 0) return -1;
+  b.set(e, p);
+  return p + e.length;
 }
 
 function putEscaped(s: string, from: number, to: number): void {
@@ -481,48 +460,35 @@ function putMarked(piece: string): void {
   for (let i = 0; i < n; i++) {
     const c = piece.charCodeAt(i);
     if (c >= 128 || INLINE_SPECIAL[c] === 0) continue;
-    let rep: string;
-    switch (c) {
-      case AMP:
-        rep = '&amp;';
-        break;
-      case LT:
-        rep = '&lt;';
-        break;
-      case GT:
-        rep = '&gt;';
-        break;
-      case QUOTE:
-        rep = '&quot;';
-        break;
-      case APOS:
-        rep = '&#39;';
-        break;
-      case BACKQUOTE: {
-        if (spansDone) continue;
-        let close = piece.indexOf('`', i + 1);
-        if (close === i + 1) {
-          // In a run of backquotes only the last one can open a span.
-          while (piece.charCodeAt(close + 1) === BACKQUOTE) close++;
-          i = close - 1;
+    let rep = ENTITY_OF[c];
+    if (rep === '') {
+      switch (c) {
+        case BACKQUOTE: {
+          if (spansDone) continue;
+          let close = piece.indexOf('`', i + 1);
+          if (close === i + 1) {
+            // In a run of backquotes only the last one can open a span.
+            while (piece.charCodeAt(close + 1) === BACKQUOTE) close++;
+            i = close - 1;
+            continue;
+          }
+          if (close < 0) {
+            spansDone = true; // no backquote after this one, so no span either
+            continue;
+          }
+          s += piece.slice(last, i) + '\0' + held.length + '\0';
+          held.push('<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>');
+          last = close + 1;
+          i = close;
           continue;
         }
-        if (close < 0) {
-          spansDone = true; // no backquote after this one, so no span either
-          continue;
-        }
-        s += piece.slice(last, i) + '\0' + held.length + '\0';
-        held.push('<code>' + escapeHtml(piece.slice(i + 1, close)) + '</code>');
-        last = close + 1;
-        i = close;
-        continue;
+        case NUL:
+          rep = '\0' + held.length + '\0';
+          held.push('\0');
+          break;
+        default:
+          continue; // [ * ~ are for the later steps
       }
-      case NUL:
-        rep = '\0' + held.length + '\0';
-        held.push('\0');
-        break;
-      default:
-        continue; // [ * ~ are for the later steps
     }
     s += piece.slice(last, i) + rep;
     last = i + 1;
