@@ -1,6 +1,5 @@
 // The listing of every report by month, latest month first.
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "store/report_store.h"
 #include "store/store_lock.h"
 #include "store/zero_padded.h"
+#include "util/local_time.h"
 
 namespace tomeliq {
 
@@ -83,13 +83,7 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
 }
 
 Result<std::vector<MonthGroup>> ReportStore::ListMonths(std::chrono::system_clock::time_point now) const {
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
+  const std::tm local = localTime(now);
   return listMonthsAt(static_cast<std::int64_t>(local.tm_year) + 1900, static_cast<std::int64_t>(local.tm_mon) + 1);
 }
 
