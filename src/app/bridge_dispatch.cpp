@@ -98,7 +98,12 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
 template <class T>
 Result<std::string> encoded(const Result<T>& result) {
   if (!result) return std::unexpected(result.error());
-  return dumpJson(Json(toJson(*result)));
+  // The records' text is written directly: the same bytes, without building a tree first.
+  if constexpr (requires { toJsonText(*result); }) {
+    return toJsonText(*result);
+  } else {
+    return dumpJson(Json(toJson(*result)));
+  }
 }
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());

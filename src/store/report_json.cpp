@@ -1,59 +1,209 @@
 #include "store/report_json.h"
 
+#include <charconv>
+#include <concepts>
+#include <optional>
+#include <type_traits>
+
 #include "util/json_text.h"
+#include "util/utf8_decode.h"
 
 namespace tomeliq {
 
 namespace {
 
-void putSummary(nlohmann::ordered_json& out, const ReportSummary& s) {
-  out["type"] = toValidUtf8(s.type);
-  out["year"] = s.year;
-  out["month"] = s.month;
-  out["day"] = s.day;
-  out["dateKey"] = s.dateKey;
-  out["title"] = toValidUtf8(s.title);
-  out["ext"] = s.ext;
-  out["fileName"] = toValidUtf8(s.fileName);
-  out["relPath"] = toValidUtf8(s.relPath);
-  out["fullPath"] = toValidUtf8(s.fullPath);
+// The records' keys and values, in order: the only list of them. The JSON tree and the text
+// writer are both made from it, so a field added here reaches both.
+template <class Visit>
+void eachField(const ReportSummary& s, Visit&& visit) {
+  visit("type", s.type);
+  visit("year", s.year);
+  visit("month", s.month);
+  visit("day", s.day);
+  visit("dateKey", s.dateKey);
+  visit("title", s.title);
+  visit("ext", s.ext);
+  visit("fileName", s.fileName);
+  visit("relPath", s.relPath);
+  visit("fullPath", s.fullPath);
+}
+
+template <class Visit>
+void eachField(const ReportDocument& d, Visit&& visit) {
+  eachField(static_cast<const ReportSummary&>(d), visit);
+  visit("content", d.content);
+  visit("isCreated", d.isCreated);
+  visit("copiedFrom", d.copiedFrom);
+}
+
+template <class Visit>
+void eachField(const MonthGroup& g, Visit&& visit) {
+  visit("year", g.year);
+  visit("month", g.month);
+  visit("key", g.key);
+  visit("label", g.label);
+  visit("hasMonthly", g.hasMonthly);
+  visit("monthlyReport", g.monthlyReport);
+  visit("dailyReports", g.dailyReports);
+}
+
+template <class T>
+concept Record = requires(const T& r) { eachField(r, [](const char*, const auto&) {}); };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// ---- The tree ----
+
+template <class T>
+nlohmann::ordered_json treeOf(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return toValidUtf8(value);
+  } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
+    return value;
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? treeOf(*value) : nlohmann::ordered_json(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& item : value) out.push_back(treeOf(item));
+    return out;
+  } else {
+    static_assert(Record<T>, "a field type that the JSON of the records does not know");
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    eachField(value, [&](const char* key, const auto& field) { out[key] = treeOf(field); });
+    return out;
+  }
+}
+
+// ---- The text, byte for byte what dumpJson gives for the tree ----
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// A string value as nlohmann writes it without ASCII escaping: quote, backslash and control
+// characters escaped, bytes that are not UTF-8 replaced the way toValidUtf8 replaces them.
+void putString(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t run = 0;  // start of the bytes not yet copied
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\' && b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0x80) {
+      const Utf8Step step = decodeUtf8(text.substr(i));
+      if (step.valid) {
+        i += step.length;
+        continue;
+      }
+    }
+    out.append(text.substr(run, i - run));
+    switch (b) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default:
+        if (b < 0x20) {
+          const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+          out.append(escape, sizeof escape);
+        } else {
+          out.append("\xEF\xBF\xBD");
+        }
+    }
+    run = ++i;
+  }
+  out.append(text.substr(run));
+  out.push_back('"');
+}
+
+template <class T>
+void putValue(std::string& out, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    putString(out, value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out.append(value ? "true" : "false");
+  } else if constexpr (std::is_integral_v<T>) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+  } else if constexpr (IsOptional<T>::value) {
+    if (value) {
+      putValue(out, *value);
+    } else {
+      out.append("null");
+    }
+  } else if constexpr (IsVector<T>::value) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out.push_back(',');
+      first = false;
+      putValue(out, item);
+    }
+    out.push_back(']');
+  } else {
+    static_assert(Record<T>, "a field type that the JSON of the records does not know");
+    out.push_back('{');
+    bool first = true;
+    eachField(value, [&](const char* key, const auto& field) {
+      if (!first) out.push_back(',');
+      first = false;
+      out.push_back('"');
+      out.append(key);
+      out.append("\":");
+      putValue(out, field);
+    });
+    out.push_back('}');
+  }
+}
+
+template <class T>
+std::string textOf(const T& value, std::size_t expectedSize) {
+  std::string out;
+  out.reserve(expectedSize);
+  putValue(out, value);
+  return out;
+}
+
+// About what one summary takes as text, so that a listing grows its buffer a few times only.
+std::size_t summarySize(const ReportSummary& s) {
+  return 160 + s.title.size() + s.fileName.size() + s.relPath.size() + s.fullPath.size();
 }
 
 }  // namespace
 
-nlohmann::ordered_json toJson(const ReportSummary& summary) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  putSummary(out, summary);
-  return out;
+nlohmann::ordered_json toJson(const ReportSummary& summary) { return treeOf(summary); }
+nlohmann::ordered_json toJson(const ReportDocument& document) { return treeOf(document); }
+nlohmann::ordered_json toJson(const MonthGroup& group) { return treeOf(group); }
+nlohmann::ordered_json toJson(const std::vector<MonthGroup>& listing) { return treeOf(listing); }
+
+std::string toJsonText(const ReportSummary& summary) { return textOf(summary, summarySize(summary)); }
+
+std::string toJsonText(const ReportDocument& document) {
+  return textOf(document, summarySize(document) + document.content.size() + document.content.size() / 8 + 64);
 }
 
-nlohmann::ordered_json toJson(const ReportDocument& document) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  putSummary(out, document);
-  out["content"] = toValidUtf8(document.content);
-  out["isCreated"] = document.isCreated;
-  out["copiedFrom"] = document.copiedFrom;
-  return out;
-}
+std::string toJsonText(const MonthGroup& group) { return textOf(group, 0); }
 
-nlohmann::ordered_json toJson(const MonthGroup& group) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["year"] = group.year;
-  out["month"] = group.month;
-  out["key"] = group.key;
-  out["label"] = group.label;
-  out["hasMonthly"] = group.hasMonthly;
-  out["monthlyReport"] = group.monthlyReport ? toJson(*group.monthlyReport) : nlohmann::ordered_json(nullptr);
-  nlohmann::ordered_json daily = nlohmann::ordered_json::array();
-  for (const ReportSummary& s : group.dailyReports) daily.push_back(toJson(s));
-  out["dailyReports"] = std::move(daily);
-  return out;
-}
-
-nlohmann::ordered_json toJson(const std::vector<MonthGroup>& listing) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const MonthGroup& g : listing) out.push_back(toJson(g));
-  return out;
+std::string toJsonText(const std::vector<MonthGroup>& listing) {
+  std::size_t expected = 2;
+  for (const MonthGroup& g : listing) {
+    expected += 128 + (g.monthlyReport ? summarySize(*g.monthlyReport) : 4);
+    for (const ReportSummary& s : g.dailyReports) expected += summarySize(s) + 1;
+  }
+  return textOf(listing, expected);
 }
 
 }  // namespace tomeliq

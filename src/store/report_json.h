@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,5 +16,13 @@ namespace tomeliq {
 // `monthlyReport` is null when absent; `dailyReports` is an array, empty when there are none.
 [[nodiscard]] nlohmann::ordered_json toJson(const MonthGroup& group);
 [[nodiscard]] nlohmann::ordered_json toJson(const std::vector<MonthGroup>& listing);
+
+// The same JSON as compact text (the bytes dumpJson makes of toJson), written directly: a
+// listing of many years is thousands of records, and a tree of them costs far more than the
+// text.
+[[nodiscard]] std::string toJsonText(const ReportSummary& summary);
+[[nodiscard]] std::string toJsonText(const ReportDocument& document);
+[[nodiscard]] std::string toJsonText(const MonthGroup& group);
+[[nodiscard]] std::string toJsonText(const std::vector<MonthGroup>& listing);
 
 }  // namespace tomeliq

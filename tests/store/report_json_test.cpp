@@ -67,5 +67,45 @@ TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
   EXPECT_EQ(toJson(doc)["content"], "Shift_JIS \uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
+
+// The direct writer must give the tree's bytes for every record, so a field added to the
+// records or a text that escapes differently shows here.
+TEST(ReportJson, TextWriterGivesTheTreesBytes) {
+  using namespace std::string_literals;
+  ReportSummary awkward = daily();
+  awkward.title = "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f end";
+  awkward.fileName = "1220-\xff\xfe\xc3.txt";         // bad bytes, a truncated sequence at the end
+  awkward.relPath = "2026/\xed\xa0\x80\xc0\xaf.txt";   // a surrogate and an overlong form
+  awkward.fullPath = "/d/😀/\xf4\x90\x80\x80";          // above U+10FFFF
+  awkward.year = -9223372036854775807 - 1;
+  awkward.day = 9223372036854775807;
+  ReportDocument doc;
+  static_cast<ReportSummary&>(doc) = awkward;
+  doc.content = "本文\0\n\"<b>\"\r\n\x93\xfa"s;
+  doc.isCreated = true;
+  doc.copiedFrom = "2026-12-18";
+  const MonthGroup empty{2026, 12, "2026-12", "2026年12月", false, std::nullopt, {}};
+  const MonthGroup full{1, 2, "0001-02", "0001年02月", true, awkward, {daily(), awkward, ReportSummary{}}};
+
+  const struct {
+    const char* name;
+    std::string text;
+    std::string tree;
+  } rows[] = {
+      {"summary", toJsonText(daily()), dumpJson(toJson(daily()))},
+      {"escapes and bad bytes", toJsonText(awkward), dumpJson(toJson(awkward))},
+      {"empty summary", toJsonText(ReportSummary{}), dumpJson(toJson(ReportSummary{}))},
+      {"document", toJsonText(doc), dumpJson(toJson(doc))},
+      {"empty document", toJsonText(ReportDocument{}), dumpJson(toJson(ReportDocument{}))},
+      {"empty month", toJsonText(empty), dumpJson(toJson(empty))},
+      {"full month", toJsonText(full), dumpJson(toJson(full))},
+      {"listing", toJsonText(std::vector<MonthGroup>{empty, full}), dumpJson(toJson(std::vector<MonthGroup>{empty, full}))},
+      {"empty listing", toJsonText(std::vector<MonthGroup>{}), dumpJson(toJson(std::vector<MonthGroup>{}))},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.text, row.tree) << row.name;
+  // The tree itself is strict JSON of valid UTF-8, so the comparison is against real output.
+  EXPECT_NO_THROW((void)toJson(doc).dump());
+}
+
 }  // namespace
 }  // namespace tomeliq
