@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libcpp-httplib-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-noto-color-emoji
   g++-mingw-w64-x86-64-posix wine64
 )
 

@@ -20,11 +20,15 @@ export function onEditorKeydown(event: KeyboardEvent): void {
   const editor = editorElement();
   if (!editor) return;
   event.preventDefault();
+  // The engine's own editing command keeps the insertion on its undo stack,
+  // and raises the input event that counts and saves. The key came from the
+  // editor, so the command edits the editor.
+  if (typeof document.execCommand === 'function' && document.execCommand('insertText', false, INDENT)) return;
+  // Without the command (a DOM that lacks it) the spaces still go in, outside the undo history.
   const start = editor.selectionStart;
-  const text = editor.value.slice(0, start) + INDENT + editor.value.slice(editor.selectionEnd);
-  editor.value = text;
+  editor.setRangeText(INDENT, start, editor.selectionEnd);
   editor.selectionStart = editor.selectionEnd = start + INDENT.length;
-  updateCharCount(text);
+  updateCharCount(editor.value);
   scheduleAutoSave();
 }
 

@@ -40,7 +40,8 @@ function dailyItem(report: ReportSummary): HTMLButtonElement {
   const doc = pageState.currentDoc;
   const item = document.createElement('button');
   item.className = 'nav-item';
-  if (doc?.type === 'daily' && doc.dateKey === report.dateKey) item.classList.add('active');
+  // By file, not date: two files may claim one date.
+  if (doc?.type === 'daily' && doc.relPath === report.relPath) item.classList.add('active');
   item.title = report.relPath;
   item.append(
     span(`${pad2(report.month)}/${pad2(report.day)}`, 'nav-date'),

@@ -120,6 +120,16 @@ describe('the month list', () => {
     expect(activeItems()).toEqual(['昨年の三日']);
   });
 
+  it('marks only the open file when two files claim its date', async () => {
+    page.store.put(dailyDoc('2026-12-10', { title: '' }));
+    await openDaily('2026-12-10');
+    await showListing([
+      group(2026, 12, { dailyReports: [daily('2026-12-10', '開発作業'), daily('2026-12-10', '')] }),
+    ]);
+    const active = [...byId('month-list').querySelectorAll<HTMLElement>('.nav-item.active')];
+    expect(active.map((i) => i.title)).toEqual(['2026/1210.txt']);
+  });
+
   it('keeps the previous list when the listing fails', async () => {
     await showListing([group(2026, 1)]);
     const before = byId('month-list').innerHTML;

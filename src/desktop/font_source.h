@@ -6,8 +6,9 @@
 namespace tomeliq {
 
 // The raw font names of this system, before any cleanup: on Windows the value names of
-// the Fonts registry key (all users first, then the user's own), on Linux every family
-// name of every font fontconfig knows. A source that cannot be read gives nothing.
+// the Fonts registry key (all users first, then the user's own), on Linux one family name
+// of every font fontconfig knows (the one for the user's language, else the first). A
+// source that cannot be read gives nothing.
 [[nodiscard]] std::vector<std::string> systemFontNames();
 
 }  // namespace tomeliq

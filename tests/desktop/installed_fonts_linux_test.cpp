@@ -12,16 +12,17 @@
 namespace tomeliq {
 namespace {
 
-// Every family name fontconfig's own lister reports, one raw name per family.
-std::vector<std::string> familiesFromFcList() {
-  std::vector<std::string> names;
+// The family names of each font fontconfig's own lister reports, one font a row.
+std::vector<std::vector<std::string>> fontsFromFcList() {
+  std::vector<std::vector<std::string>> fonts;
   FILE* pipe = popen("fc-list : family 2>/dev/null", "r");
-  if (pipe == nullptr) return names;
+  if (pipe == nullptr) return fonts;
   std::string line;
   int c;
   while ((c = std::fgetc(pipe)) != EOF) {
     if (c == '\n') {
       // A font with several family names lists them comma-separated.
+      std::vector<std::string> names;
       std::size_t start = 0;
       while (start <= line.size()) {
         std::size_t comma = line.find(',', start);
@@ -29,13 +30,14 @@ std::vector<std::string> familiesFromFcList() {
         names.push_back(line.substr(start, comma - start));
         start = comma + 1;
       }
+      fonts.push_back(std::move(names));
       line.clear();
     } else {
       line.push_back(static_cast<char>(c));
     }
   }
   pclose(pipe);
-  return names;
+  return fonts;
 }
 
 TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
@@ -51,10 +53,27 @@ TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
     EXPECT_TRUE(keys.insert(toLowerUnicode(font)).second) << "twice: " << font;
   }
 
-  const std::vector<std::string> listed = familiesFromFcList();
+  const std::vector<std::vector<std::string>> listed = fontsFromFcList();
   if (listed.empty()) GTEST_SKIP() << "fc-list is not installed";
-  // Each family fc-list knows is in the list, after the same cleanup.
-  EXPECT_EQ(fontListFromRawNames(listed), fonts);
+  const std::set<std::string> shown(rest.begin(), rest.end());
+  std::set<std::string> known;
+  for (const std::vector<std::string>& names : listed) {
+    // Each font is listed under one of its names, after the same cleanup; a preferred family
+    // heads the list already.
+    std::set<std::string> cleaned;
+    bool preferredName = false;
+    for (const std::string& name : names) {
+      const std::vector<std::string> alone = fontListFromRawNames({name});
+      if (alone.size() > preferred.size()) cleaned.insert(alone.back());
+      else preferredName = true;
+    }
+    known.insert(cleaned.begin(), cleaned.end());
+    const auto listedNames = std::count_if(cleaned.begin(), cleaned.end(), [&](const std::string& n) { return shown.contains(n); });
+    if (!preferredName) {
+      EXPECT_EQ(listedNames, 1) << "font named " << ::testing::PrintToString(names);
+    }
+  }
+  for (const std::string& font : rest) EXPECT_TRUE(known.contains(font)) << "not a font of fc-list: " << font;
 }
 
 }  // namespace

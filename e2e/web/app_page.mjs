@@ -1,0 +1,34 @@
+// One start of the app on a fresh home, with the page open on it in a browser context of
+// its own; everything is stopped and removed when the test ends.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+import { makeHome, startWebShell } from './web_shell.mjs';
+
+// Where tests leave pictures worth a look (the build's e2e folder under ctest).
+export const artefactDir = process.env.TOMELIQ_E2E_ARTEFACTS || path.resolve('artifacts');
+
+export function artefact(name) {
+  mkdirSync(artefactDir, { recursive: true });
+  return path.join(artefactDir, name);
+}
+
+export async function openApp(browser, t, { seed, viewport = { width: 1120, height: 760 } } = {}) {
+  const place = makeHome();
+  if (seed) seed(place);
+  const shell = await startWebShell(place);
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (err) => pageErrors.push(String(err)));
+  t.after(async () => {
+    await context.close();
+    await shell.stop();
+    place.remove();
+    assert.deepEqual(pageErrors, [], 'the page threw');
+  });
+  await page.goto(shell.url);
+  await page.locator('#file-path-display').filter({ hasText: /\S/ }).waitFor({ timeout: 10000 });
+  return { place, shell, page };
+}

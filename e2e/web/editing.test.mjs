@@ -1,0 +1,133 @@
+// Editing as a user meets it in Chromium: the undo history around Tab, the header at the
+// window's smallest size, the month list's mark and the emoji on the buttons.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { artefact, openApp } from './app_page.mjs';
+import { launchBrowser } from './browser.mjs';
+import { eventually, localDateKey } from './web_shell.mjs';
+
+const today = localDateKey();
+const [year, month, day] = today.split('-');
+const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : undefined);
+
+// Today's report under `name` (without the folder), holding `text`.
+const seedToday = (name, text) => (place) => {
+  mkdirSync(path.join(place.dataDir, year), { recursive: true });
+  writeFileSync(path.join(place.dataDir, year, name), text);
+};
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const editorValue = (page) => page.locator('#report-editor').inputValue();
+
+describe('editing in a browser', () => {
+  test('Tab over a selection is undone and redone like any edit', { timeout: 60000 }, async (t) => {
+    const original = 'one\ntwo\nthree\nfour';
+    const file = `${month}${day}-日報.txt`;
+    const { place, page } = await openApp(browser, t, { seed: seedToday(file, original) });
+    const editor = page.locator('#report-editor');
+    await editor.click();
+    await editor.evaluate((el) => el.setSelectionRange(0, 'one\ntwo\nthree'.length));
+    await page.keyboard.press('Tab');
+    assert.equal(await editorValue(page), '    \nfour');
+    await page.keyboard.press('Control+z');
+    assert.equal(await editorValue(page), original);
+    await page.keyboard.press('Control+Shift+z');
+    assert.equal(await editorValue(page), '    \nfour');
+    await page.keyboard.press('Control+z');
+    assert.equal(await editorValue(page), original);
+    await eventually(() => read(path.join(place.dataDir, year, file)) === original, { what: 'the undone text on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+  });
+
+  test('Tab after typing is undone alone, keeping the typing', { timeout: 60000 }, async (t) => {
+    const { place, page } = await openApp(browser, t);
+    await page.locator('#report-editor').click();
+    await page.keyboard.type('abc');
+    await page.keyboard.press('Tab');
+    assert.equal(await editorValue(page), 'abc    ');
+    await page.keyboard.press('Control+z');
+    assert.equal(await editorValue(page), 'abc');
+    await page.keyboard.press('Control+y');
+    assert.equal(await editorValue(page), 'abc    ');
+    const file = path.join(place.dataDir, year, `${month}${day}-日報.txt`);
+    await eventually(() => read(file) === 'abc    ', { what: 'the redone Tab on disk' });
+    assert.match(await page.locator('#char-count').textContent(), /^7文字/);
+  });
+
+  test('only the open file is marked when two files claim its date', { timeout: 60000 }, async (t) => {
+    const { page } = await openApp(browser, t, {
+      seed: (place) => {
+        seedToday(`${month}${day}.txt`, '無題の分')(place);
+        seedToday(`${month}${day}-開発作業.txt`, '開発の分')(place);
+      },
+    });
+    const shown = await page.locator('#file-path-display').textContent();
+    const active = page.locator('#month-list .nav-item.active');
+    assert.equal(await active.count(), 1);
+    assert.equal(await active.getAttribute('title'), shown);
+    assert.equal(await page.locator('#month-list .nav-item:not(.monthly-item)').count(), 2);
+  });
+
+  // The header's controls, each as a box on the page.
+  async function headerBoxes(page) {
+    return page.evaluate(() => {
+      const ids = ['doc-badge', 'doc-date-label', 'doc-title-input', 'btn-copy-monthly', 'btn-ext-txt', 'btn-mode-preview'];
+      const header = document.querySelector('.editor-header').getBoundingClientRect();
+      const boxes = {};
+      for (const id of ids) {
+        const el = document.getElementById(id);
+        if (el.offsetParent === null) continue;
+        const r = el.getBoundingClientRect();
+        boxes[id] = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      }
+      return { header: { left: header.left, top: header.top, right: header.right, bottom: header.bottom }, boxes };
+    });
+  }
+
+  const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5
+    && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+
+  test('the header wraps at the smallest window instead of overlapping', { timeout: 60000 }, async (t) => {
+    const { page } = await openApp(browser, t, { viewport: { width: 800, height: 540 } });
+    for (const ext of ['txt', 'md']) {
+      if (ext === 'md') {
+        await page.locator('#btn-ext-md').click();
+        await page.locator('#preview-toggle-group').waitFor({ state: 'visible' });
+      }
+      const { header, boxes } = await headerBoxes(page);
+      await page.screenshot({ path: artefact(`header-800x540-${ext}.png`) });
+      const names = Object.keys(boxes);
+      for (const [i, a] of names.entries()) {
+        const box = boxes[a];
+        assert.ok(box.left >= header.left && box.right <= header.right + 0.5, `${ext}: ${a} leaves the header: ${JSON.stringify({ box, header })}`);
+        for (const b of names.slice(i + 1)) {
+          assert.ok(!overlap(box, boxes[b]), `${ext}: ${a} overlaps ${b}: ${JSON.stringify([box, boxes[b]])}`);
+        }
+      }
+    }
+  });
+
+  test('the emoji on the buttons are drawn by a colour emoji font', { timeout: 60000 }, async (t) => {
+    const { page } = await openApp(browser, t);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument');
+    for (const selector of ['#btn-open-folder', '#btn-copy-monthly span']) {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      const families = fonts.map((f) => f.familyName);
+      assert.ok(families.includes('Noto Color Emoji'), `${selector} is drawn with ${JSON.stringify(families)}`);
+    }
+  });
+});
