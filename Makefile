@@ -1,8 +1,9 @@
 # The two commands that set everything up: `make test` and `make run`.
 BUILD_DIR ?= build
+SANITIZE_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run web bench test-windows clean
+.PHONY: deps configure build test test-sanitizers run web bench test-windows clean
 
 deps:
 	./scripts/install-deps.sh
@@ -15,7 +16,20 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) test-sanitizers
 	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
+
+# The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
+# browser and window tests and the benchmarks are left to the plain build. The page files that
+# the shells embed come from the plain build's run of npm.
+test-sanitizers: build
+	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE=ON \
+	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan_suppressions.txt \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) -LE e2e
 
 run: build
 	./$(BUILD_DIR)/tomeliq
@@ -30,4 +44,4 @@ test-windows: deps
 	./scripts/test-windows.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-windows

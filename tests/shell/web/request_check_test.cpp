@@ -14,6 +14,9 @@ TEST(RefusalStatus, JudgesEveryRequestBeforeItsBody) {
       [](std::string_view method) { return method == "GetConfig" || method == "SaveReport"; },
   };
   const std::string json = "application/json";
+  // The rows hold views, so the texts they point at must outlive the table.
+  const std::string otherToken(64, '8');
+  const std::string tokenPrefix = token.substr(0, 63);
   struct Row {
     const char* what;
     RequestHead head;
@@ -34,8 +37,8 @@ TEST(RefusalStatus, JudgesEveryRequestBeforeItsBody) {
       {"no host", {"GET", "/", "", "", ""}, 403},
       {"host lookalike", {"GET", "/", "localhost.evil.example:4711", "", ""}, 403},
       {"no token", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", "", json}, 403},
-      {"wrong token", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", std::string(64, '8'), json}, 403},
-      {"token prefix", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", token.substr(0, 63), json}, 403},
+      {"wrong token", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", otherToken, json}, 403},
+      {"token prefix", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", tokenPrefix, json}, 403},
 
       {"unknown page file", {"GET", "/secret.txt", "127.0.0.1:4711", "", ""}, 404},
       {"unknown method", {"POST", "/api/call/Shutdown", "127.0.0.1:4711", token, json}, 404},
