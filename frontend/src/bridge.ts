@@ -4,6 +4,17 @@
 export type ReportType = 'daily' | 'monthly';
 export type ReportExt = 'txt' | 'md';
 
+/**
+ * Which bytes of a file a record saw. The 64-bit fields are decimal text,
+ * since a number here could not hold them exactly; compare with sameVersion
+ * (file_version.ts).
+ */
+export interface FileVersion {
+  mtimeNs: string;
+  size: number;
+  fileId: string;
+}
+
 /** One report file, as the backend describes it. */
 export interface ReportSummary {
   type: ReportType;
@@ -17,6 +28,8 @@ export interface ReportSummary {
   fileName: string;
   relPath: string;
   fullPath: string;
+  /** Null for a name with no file behind it yet; absent from older fakes. */
+  version?: FileVersion | null;
 }
 
 /** A report file with its text; all keys stand at one level. */

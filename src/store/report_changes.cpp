@@ -19,9 +19,7 @@ Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary mov
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
   }
-  auto content = readFile(moved.fullPath);
-  if (!content) return std::unexpected(content.error());
-  return documentOf(std::move(moved), std::move(*content), false, {});
+  return readDocument(std::move(moved));
 }
 
 }  // namespace
@@ -35,6 +33,8 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
     if (!doc) return doc;
     if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
     doc->content = std::string(content);
+    doc->version.reset();
+    stampVersion(*doc);
     doc->isCreated = false;
     return doc;
   }
@@ -52,6 +52,8 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (!doc) return doc;
   if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
   doc->content = std::string(content);
+  doc->version.reset();
+  stampVersion(*doc);
   return doc;
 }
 
@@ -92,7 +94,10 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
   if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
-  return static_cast<ReportSummary>(*doc);
+  ReportSummary appended = static_cast<ReportSummary>(*doc);
+  appended.version.reset();
+  stampVersion(appended);
+  return appended;
 }
 
 }  // namespace tomeliq

@@ -14,6 +14,14 @@ namespace {
 
 // The records' keys and values, in order: the only list of them. The JSON tree and the text
 // writer are both made from it, so a field added here reaches both.
+// The 64-bit fields as decimal text: the page's numbers are doubles and would round them.
+template <class Visit>
+void eachField(const FileVersion& v, Visit&& visit) {
+  visit("mtimeNs", std::to_string(v.mtimeNs));
+  visit("size", v.size);
+  visit("fileId", std::to_string(v.fileId));
+}
+
 template <class Visit>
 void eachField(const ReportSummary& s, Visit&& visit) {
   visit("type", s.type);
@@ -26,6 +34,7 @@ void eachField(const ReportSummary& s, Visit&& visit) {
   visit("fileName", s.fileName);
   visit("relPath", s.relPath);
   visit("fullPath", s.fullPath);
+  visit("version", s.version);
 }
 
 template <class Visit>
@@ -179,11 +188,12 @@ std::string textOf(const T& value, std::size_t expectedSize) {
 
 // About what one summary takes as text, so that a listing grows its buffer a few times only.
 std::size_t summarySize(const ReportSummary& s) {
-  return 160 + s.title.size() + s.fileName.size() + s.relPath.size() + s.fullPath.size();
+  return 230 + s.title.size() + s.fileName.size() + s.relPath.size() + s.fullPath.size();
 }
 
 }  // namespace
 
+nlohmann::ordered_json toJson(const FileVersion& version) { return treeOf(version); }
 nlohmann::ordered_json toJson(const ReportSummary& summary) { return treeOf(summary); }
 nlohmann::ordered_json toJson(const ReportDocument& document) { return treeOf(document); }
 nlohmann::ordered_json toJson(const MonthGroup& group) { return treeOf(group); }

@@ -11,6 +11,9 @@ namespace tomeliq {
 
 // JSON of the records: flat keys in field order, every key present, texts made valid UTF-8
 // (bad bytes of a file name or content become U+FFFD).
+// A version's 64-bit fields travel as decimal strings (the page's numbers are doubles):
+// {"mtimeNs":"1767052800123456789","size":120,"fileId":"1835017"}; a record without one has null.
+[[nodiscard]] nlohmann::ordered_json toJson(const FileVersion& version);
 [[nodiscard]] nlohmann::ordered_json toJson(const ReportSummary& summary);
 [[nodiscard]] nlohmann::ordered_json toJson(const ReportDocument& document);
 // `monthlyReport` is null when absent; `dailyReports` is an array, empty when there are none.

@@ -10,11 +10,7 @@ namespace tomeliq {
 
 namespace {
 
-Result<ReportDocument> openExisting(ReportSummary summary) {
-  auto content = readFile(summary.fullPath);
-  if (!content) return std::unexpected(content.error());
-  return documentOf(std::move(summary), std::move(*content), false, {});
-}
+Result<ReportDocument> openExisting(ReportSummary summary) { return readDocument(std::move(summary)); }
 
 }  // namespace
 

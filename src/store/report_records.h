@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/file_version.h"
+
 namespace tomeliq {
 
 // One report file. Fields in the order of their JSON keys.
@@ -19,6 +21,9 @@ struct ReportSummary {
   std::string fileName;   // as listed on disk, or as built for a new name
   std::string relPath;    // "<year>/<fileName>" with a forward slash on every platform
   std::string fullPath;   // data folder, year folder and file name, platform separators
+  // The file as this record saw it; nothing for a name built for a file not yet made, and in
+  // a record from a lookup, which reads names only.
+  std::optional<FileVersion> version;
 
   friend bool operator==(const ReportSummary&, const ReportSummary&) = default;
 };

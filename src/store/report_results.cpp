@@ -1,8 +1,35 @@
 #include "store/report_results.h"
 
+#include "util/file_io.h"
+
 namespace tomeliq {
 
+void stampVersion(ReportSummary& summary) {
+  if (summary.version) return;
+  if (auto now = fileVersionOf(summary.fullPath)) summary.version = *now;
+}
+
+Result<ReportDocument> readDocument(ReportSummary summary) {
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    auto before = fileVersionOf(summary.fullPath);
+    auto content = readFile(summary.fullPath);
+    if (!content) return std::unexpected(content.error());
+    auto after = fileVersionOf(summary.fullPath);
+    if ((before && after && *before == *after) || attempt == kAttempts) {
+      // A file still being written after every attempt gets no version: a checked write
+      // based on it then meets a conflict instead of overwriting what it never saw.
+      summary.version = before && after && *before == *after ? *after : std::optional<FileVersion>();
+      ReportDocument doc;
+      static_cast<ReportSummary&>(doc) = std::move(summary);
+      doc.content = std::move(*content);
+      return doc;
+    }
+  }
+}
+
 ReportDocument documentOf(ReportSummary summary, std::string content, bool isCreated, std::string copiedFrom) {
+  stampVersion(summary);
   ReportDocument doc;
   static_cast<ReportSummary&>(doc) = std::move(summary);
   doc.content = std::move(content);

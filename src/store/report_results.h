@@ -8,9 +8,17 @@
 
 namespace tomeliq {
 
-// Builders of the results the store operations share.
+// Builders of the results the store operations share. The record gets the file's version as it
+// stands now, unless it has one already; a file that cannot be looked at leaves it empty.
 [[nodiscard]] ReportDocument documentOf(ReportSummary summary, std::string content, bool isCreated,
                                         std::string copiedFrom);
+
+// The summary's version stamped the same way.
+void stampVersion(ReportSummary& summary);
+
+// The file's text with the version of exactly those bytes: a write that lands while it is read
+// makes it read again.
+[[nodiscard]] Result<ReportDocument> readDocument(ReportSummary summary);
 
 // "同名のファイルが既に存在します: <file name>": a new or moved file would take a name another
 // file holds.

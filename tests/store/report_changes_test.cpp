@@ -164,7 +164,9 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
     if (row.before != "<none>") folder.put("data/2026/12-月報.md", row.before);
     auto summary = local.AppendToMonthly(2026, 12, row.text, "md");
     ASSERT_TRUE(summary) << row.name << ": " << summary.error().message;
-    EXPECT_EQ(*summary, local.makeSummary("monthly", 2026, 12, 0, "月報", "md", "12-月報.md")) << row.name;
+    ReportSummary want = local.makeSummary("monthly", 2026, 12, 0, "月報", "md", "12-月報.md");
+    want.version = fileVersionOf(want.fullPath).value();
+    EXPECT_EQ(*summary, want) << row.name << ": the version after the append";
     EXPECT_EQ(folder.read("data/2026/12-月報.md"), row.want) << row.name;
   }
 }

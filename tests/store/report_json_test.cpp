@@ -21,13 +21,13 @@ TEST(ReportJson, DocumentHasFlatKeysInFieldOrder) {
   EXPECT_EQ(dumpJson(toJson(doc)),
             R"({"type":"daily","year":2026,"month":12,"day":20,"dateKey":"2026-12-20","title":"定例","ext":"txt",)"
             R"("fileName":"1220-定例.txt","relPath":"2026/1220-定例.txt","fullPath":"/d/2026/1220-定例.txt",)"
-            R"("content":"本文\n","isCreated":true,"copiedFrom":"2026-12-18"})");
+            R"("version":null,"content":"本文\n","isCreated":true,"copiedFrom":"2026-12-18"})");
 }
 
 TEST(ReportJson, EmptyValuesKeepTheirKeys) {
   EXPECT_EQ(dumpJson(toJson(ReportDocument{})),
             R"({"type":"","year":0,"month":0,"day":0,"dateKey":"","title":"","ext":"","fileName":"",)"
-            R"("relPath":"","fullPath":"","content":"","isCreated":false,"copiedFrom":""})");
+            R"("relPath":"","fullPath":"","version":null,"content":"","isCreated":false,"copiedFrom":""})");
 }
 
 TEST(ReportJson, MonthGroupsWithAndWithoutReports) {
@@ -43,10 +43,20 @@ TEST(ReportJson, MonthGroupsWithAndWithoutReports) {
             R"({"year":2026,"month":11,"key":"2026-11","label":"2026年11月","hasMonthly":true,)"
             R"("monthlyReport":{"type":"monthly","year":2026,"month":11,"day":0,"dateKey":"2026-11",)"
             R"("title":"月報","ext":"md","fileName":"11-月報.md","relPath":"2026/11-月報.md",)"
-            R"("fullPath":"/d/2026/11-月報.md"},)"
+            R"("fullPath":"/d/2026/11-月報.md","version":null},)"
             R"("dailyReports":[{"type":"daily","year":2026,"month":11,"day":2,"dateKey":"2026-11-02",)"
-            R"("title":"","ext":"txt","fileName":"1102.txt","relPath":"2026/1102.txt","fullPath":"/d/2026/1102.txt"}]}])");
+            R"("title":"","ext":"txt","fileName":"1102.txt","relPath":"2026/1102.txt","fullPath":"/d/2026/1102.txt",)"
+            R"("version":null}]}])");
   EXPECT_EQ(dumpJson(toJson(std::vector<MonthGroup>{})), "[]");
+}
+
+// The page's numbers are doubles: 64-bit fields past 2^53 must arrive digit for digit.
+TEST(ReportJson, VersionFieldsTravelAsDecimalText) {
+  ReportSummary s = daily();
+  s.version = FileVersion{1767052800123456789, 120, 18446744073709551615u};
+  EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"1767052800123456789","size":120,"fileId":"18446744073709551615"})");
+  s.version = FileVersion{-1500000000, 0, 7};
+  EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"-1500000000","size":0,"fileId":"7"})");
 }
 
 TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
