@@ -19,7 +19,9 @@ struct WatchEvent {
   };
   Kind kind = Kind::changed;
   std::string folder;  // the watched folder, exactly as given to watch()
-  std::string name;    // the entry's name within it; empty for the folder itself and overflow
+  // The entry's name within the folder; empty for overflow and for the watched folder itself
+  // going away (which Windows may not report: the watch of the folder above it does).
+  std::string name;
   bool isFolder = false;
 };
 

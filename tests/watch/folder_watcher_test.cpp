@@ -109,6 +109,9 @@ TEST(FolderWatcher, UnwatchedAndMissingFolders) {
   EXPECT_NE(missing.error().message.find(tmp.at("none")), std::string::npos) << missing.error().message;
 }
 
+#ifdef __linux__
+// Windows may keep a watched folder as "delete pending" without a word; the watch of the folder
+// above it is what reports the removal there.
 TEST(FolderWatcher, AWatchedFolderThatGoesAwayIsReported) {
   testing::TempFolder tmp;
   Recorder seen;
@@ -119,6 +122,7 @@ TEST(FolderWatcher, AWatchedFolderThatGoesAwayIsReported) {
   std::filesystem::remove(tmp.at("2026"));
   EXPECT_TRUE(seen.waitFor(Kind::removed, tmp.at("2026"), ""));
 }
+#endif
 
 }  // namespace
 }  // namespace tomeliq
