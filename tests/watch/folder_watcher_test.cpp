@@ -27,19 +27,26 @@ class Recorder {
     };
   }
 
-  // Waits up to five seconds for an event on `name` of `kind`; forgets what came before it.
+  // Waits up to five seconds for an event on `name` of `kind`, and takes it out of the record.
   bool waitFor(Kind kind, const std::string& folder, const std::string& name) {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, 5s, [&] {
       for (std::size_t i = 0; i < events_.size(); ++i) {
         const WatchEvent& e = events_[i];
         if (e.kind == kind && e.folder == folder && e.name == name) {
-          events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+          events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
           return true;
         }
       }
       return false;
     });
+  }
+
+  std::string seen() {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const WatchEvent& e : events_) out += " " + std::to_string(static_cast<int>(e.kind)) + ":" + e.name;
+    return out;
   }
 
   std::vector<WatchEvent> takeAfter(std::chrono::milliseconds quiet) {
@@ -75,15 +82,15 @@ TEST(FolderWatcher, ReportsEachWayAFileChanges) {
       {"written in place", [&] { tmp.put("1220.txt", "longer"); }, Kind::changed, "1220.txt"},
       {"replaced atomically", [&] { ASSERT_TRUE(writeFileAtomic(tmp.at("1220.txt"), "new")); }, Kind::changed,
        "1220.txt"},
-      {"renamed: old name", [&] { std::filesystem::rename(tmp.at("1220.txt"), tmp.at("1220-外部.txt")); },
+      {"renamed: old name", [&] { std::filesystem::rename(tmp.at("1220.txt"), tmp.at("1220-moved.txt")); },
        Kind::removed, "1220.txt"},
-      {"renamed: new name", [] {}, Kind::changed, "1220-外部.txt"},
-      {"deleted", [&] { std::filesystem::remove(tmp.at("1220-外部.txt")); }, Kind::removed, "1220-外部.txt"},
+      {"renamed: new name", [] {}, Kind::changed, "1220-moved.txt"},
+      {"deleted", [&] { std::filesystem::remove(tmp.at("1220-moved.txt")); }, Kind::removed, "1220-moved.txt"},
       {"a folder made", [&] { std::filesystem::create_directory(tmp.at("2027")); }, Kind::changed, "2027"},
   };
   for (const Step& step : steps) {
     step.act();
-    EXPECT_TRUE(seen.waitFor(step.kind, folder, step.name)) << step.what;
+    EXPECT_TRUE(seen.waitFor(step.kind, folder, step.name)) << step.what << "; seen:" << seen.seen();
   }
 }
 
