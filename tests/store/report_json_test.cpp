@@ -55,8 +55,10 @@ TEST(ReportJson, VersionFieldsTravelAsDecimalText) {
   ReportSummary s = daily();
   s.version = FileVersion{1767052800123456789, 120, 18446744073709551615u};
   EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"1767052800123456789","size":120,"fileId":"18446744073709551615"})");
+  EXPECT_EQ(toJsonText(s), dumpJson(toJson(s))) << "the text writer agrees with the tree";
   s.version = FileVersion{-1500000000, 0, 7};
   EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"-1500000000","size":0,"fileId":"7"})");
+  EXPECT_EQ(toJsonText(s), dumpJson(toJson(s)));
 }
 
 TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
