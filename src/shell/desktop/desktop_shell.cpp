@@ -14,6 +14,7 @@
 #include "app/bridge_dispatch.h"
 #include "shell/desktop/bridge_message.h"
 #include "shell/desktop/bridge_script.h"
+#include "shell/desktop/editing_keys.h"
 #include "shell/desktop/external_opener.h"
 #include "shell/desktop/gtk_folder_chooser.h"
 #include "shell/desktop/navigation_policy.h"
@@ -83,10 +84,7 @@ class DesktopShell final : public ShellControl {
     return TRUE;
   }
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data);
-  static gboolean onKeyPress(GtkWidget*, GdkEvent*, gpointer data) {
-    ++static_cast<DesktopShell*>(data)->keysSent_;
-    return FALSE;  // the web view handles it as usual
-  }
+  static gboolean onKeyPress(GtkWidget*, GdkEvent* event, gpointer data);
   static void onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
   static void onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data);
@@ -348,6 +346,28 @@ void DesktopShell::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermin
   if (self->phase_ != Phase::Running) return;
   self->fail(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web view ran out of memory"
                                                                 : "the web view stopped unexpectedly");
+}
+
+gboolean DesktopShell::onKeyPress(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<DesktopShell*>(data);
+  ++self->keysSent_;
+  const GdkEventKey& key = event->key;
+  const KeyModifiers modifiers{.control = (key.state & GDK_CONTROL_MASK) != 0,
+                               .shift = (key.state & GDK_SHIFT_MASK) != 0,
+                               .alt = (key.state & GDK_MOD1_MASK) != 0,
+                               .super = (key.state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0};
+  // WebKitGTK binds cut, copy, paste and select all, but not undo and redo.
+  const EditingKeyCommand command = editingKeyCommand(key.keyval, modifiers);
+  if (command == EditingKeyCommand::None) return FALSE;  // the web view handles it as usual
+  WebKitEditorState* state = webkit_web_view_get_editor_state(self->view_);
+  if (command == EditingKeyCommand::Undo) {
+    if (!webkit_editor_state_is_undo_available(state)) return FALSE;
+    webkit_web_view_execute_editing_command(self->view_, WEBKIT_EDITING_COMMAND_UNDO);
+  } else {
+    if (!webkit_editor_state_is_redo_available(state)) return FALSE;
+    webkit_web_view_execute_editing_command(self->view_, WEBKIT_EDITING_COMMAND_REDO);
+  }
+  return TRUE;
 }
 
 gboolean DesktopShell::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
