@@ -1,7 +1,8 @@
 // Editing as a user meets it in Chromium: the undo history around Tab, the header at the
-// window's smallest size, the month list's mark and the emoji on the buttons.
+// window's smallest size, the month list's mark, the emoji on the buttons, and text composed
+// by an input method (driven through the DevTools protocol, as an IME drives the engine).
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -131,3 +132,65 @@ describe('editing in a browser', () => {
     }
   });
 });
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+describe('input-method composition in a browser', () => {
+  // The year folder's names, polled throughout, and a composer on the page's engine.
+  async function composingSession(t, page, yearDir) {
+    const seen = new Set(readdirSync(yearDir));
+    const watch = setInterval(() => readdirSync(yearDir).forEach((n) => seen.add(n)), 20);
+    t.after(() => clearInterval(watch));
+    const cdp = await page.context().newCDPSession(page);
+    return {
+      seen,
+      show: (text) => cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length }),
+      commit: (text) => cdp.send('Input.insertText', { text }),
+    };
+  }
+
+  test('the report is not saved until the composition ends', { timeout: 60000 }, async (t) => {
+    const { place, page } = await openApp(browser, t);
+    const report = path.join(place.dataDir, year, `${month}${day}-日報.txt`);
+    const ime = await composingSession(t, page, path.join(place.dataDir, year));
+    await page.locator('#report-editor').click();
+    for (const shown of ['ｎ', 'にｋ', 'にっぽう']) {
+      await ime.show(shown);
+      await pause(800);
+    }
+    assert.equal(await page.locator('#report-editor').inputValue(), 'にっぽう');
+    assert.equal(read(report), '', 'saved mid-composition');
+    assert.equal(await page.locator('#save-status').textContent(), '未保存');
+    await ime.commit('日報');
+    await eventually(() => read(report) === '日報', { what: 'the committed text on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+  });
+
+  test('the file is not renamed until the title\'s composition ends', { timeout: 60000 }, async (t) => {
+    const { place, page } = await openApp(browser, t);
+    const ime = await composingSession(t, page, path.join(place.dataDir, year));
+    await page.locator('#doc-title-input').click();
+    await page.keyboard.press('Control+a');
+    for (const shown of ['ｔ', 'ていれい', '懐疑']) {
+      await ime.show(shown);
+      await pause(1000);
+    }
+    assert.deepEqual([...ime.seen].sort(), [`${month}${day}-日報.txt`], 'renamed mid-composition');
+    await ime.commit('定例');
+    await eventually(() => existsSync(path.join(place.dataDir, year, `${month}${day}-定例.txt`)), { what: 'the file renamed to the committed title' });
+    await pause(100);
+    assert.deepEqual([...ime.seen].sort(), [`${month}${day}-定例.txt`, `${month}${day}-日報.txt`]);
+  });
+
+  test('a switch of report mid-composition saves the text as it stands', { timeout: 60000 }, async (t) => {
+    const { place, page } = await openApp(browser, t);
+    const cdp = await page.context().newCDPSession(page);
+    await page.locator('#report-editor').click();
+    await cdp.send('Input.imeSetComposition', { text: 'にっぽう', selectionStart: 4, selectionEnd: 4 });
+    await page.locator('#date-picker').fill('2020-03-04');
+    await page.locator('#btn-open-date').click();
+    await page.locator('#file-path-display', { hasText: '2020/0304' }).waitFor();
+    assert.equal(read(path.join(place.dataDir, year, `${month}${day}-日報.txt`)), 'にっぽう');
+  });
+});
+

@@ -40,6 +40,8 @@ function showOpened(doc: ReportDocument): void {
   // Setting the value raises no input event, so nothing is armed.
   const editor = editorElement();
   if (editor) editor.value = doc.content;
+  // The new text ends any composition, whether or not the engine says so.
+  pageState.isComposing = false;
   updateCharCount(doc.content);
   setSaveStatus('保存済み');
   // The header keeps a focused title field as typed; that text belonged to
@@ -131,6 +133,8 @@ export function scheduleAutoSave(): void {
   setSaveStatus('未保存', true);
   if (pageState.autoSaveTimer !== null) clearTimeout(pageState.autoSaveTimer);
   pageState.autoSaveTimer = setTimeout(() => {
+    // Held, still pending, until the composition ends and arms it again.
+    if (pageState.isComposing) return;
     pageState.autoSaveTimer = null;
     void saveCurrentDoc();
   }, AUTOSAVE_DELAY_MS);
@@ -210,9 +214,16 @@ export function onEditorInput(): void {
 export function onTitleInput(): void {
   if (pageState.titleSaveTimer !== null) clearTimeout(pageState.titleSaveTimer);
   pageState.titleSaveTimer = setTimeout(() => {
+    if (pageState.isComposing) return;
     pageState.titleSaveTimer = null;
     void commitTitle();
   }, TITLE_COMMIT_DELAY_MS);
+}
+
+/** Arms each pending timer again, with its usual delay, once a composition has ended. */
+export function onCompositionEnd(): void {
+  if (pageState.autoSaveTimer !== null) scheduleAutoSave();
+  if (pageState.titleSaveTimer !== null) onTitleInput();
 }
 
 export function onTitleBlur(): void {

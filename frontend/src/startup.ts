@@ -7,6 +7,7 @@ import { updateCopyButton } from './doc_header';
 import {
   changeExt,
   copySelectionToMonthly,
+  onCompositionEnd,
   onEditorInput,
   onTitleBlur,
   onTitleInput,
@@ -24,6 +25,7 @@ import {
   onMenuSelectAll,
   onWindowKeydown,
 } from './editor_input';
+import { trackComposition } from './input_method';
 import { buildLayout } from './layout';
 import { openPickedDate, openToday } from './months';
 import {
@@ -61,6 +63,7 @@ export function bindEvents(): void {
   on(title, 'input', onTitleInput);
   on(title, 'blur', onTitleBlur);
   on<KeyboardEvent>(title, 'keydown', onTitleKeydown);
+  trackComposition([editor, title], onCompositionEnd);
   on(byId('btn-copy-monthly'), 'click', copySelectionToMonthly);
   on(byId('btn-ext-txt'), 'click', () => changeExt('txt'));
   on(byId('btn-ext-md'), 'click', () => changeExt('md'));

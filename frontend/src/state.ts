@@ -20,6 +20,8 @@ export interface PageState {
   isPreview: boolean;
   autoSaveTimer: TimerHandle | null;
   titleSaveTimer: TimerHandle | null;
+  /** Between compositionstart and compositionend in the editor or the title field. */
+  isComposing: boolean;
 }
 
 export function initialConfig(): AppConfig {
@@ -43,6 +45,7 @@ export function createPageState(): PageState {
     isPreview: false,
     autoSaveTimer: null,
     titleSaveTimer: null,
+    isComposing: false,
   };
 }
 
