@@ -87,6 +87,7 @@ export interface BoundApp {
   ): Promise<ReportDocument>;
   AppendToMonthly(year: number, month: number, text: string): Promise<ReportSummary>;
   ListMonths(): Promise<MonthGroup[]>;
+  ListMonth(year: number, month: number): Promise<MonthGroup>;
 }
 
 export type BoundMethod = keyof BoundApp;
@@ -166,6 +167,8 @@ export const AppendToMonthly = (year: number, month: number, text: string): Prom
   call('AppendToMonthly', year, month, text);
 
 export const ListMonths = (): Promise<MonthGroup[]> => call('ListMonths');
+
+export const ListMonth = (year: number, month: number): Promise<MonthGroup> => call('ListMonth', year, month);
 
 /**
  * Registers `fn` to run before the window closes. Returns false when the

@@ -12,7 +12,7 @@ import {
 import type { ReportDocument, ReportExt } from './bridge';
 import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
 import { isInputMethodKey } from './input_method';
-import { refreshMonths } from './months';
+import { refreshMonth, showOpenedInList } from './months';
 import { pageState } from './state';
 import { trimWhitespace } from './text_trim';
 import { setSaveStatus, showFailure, showToast, updateCharCount } from './ui';
@@ -64,7 +64,7 @@ export async function openDaily(dateKey: string): Promise<void> {
     const doc = await OpenOrCreateDaily(dateKey);
     showOpened(doc);
     pageState.collapsedMonths.delete(monthKey(doc.year, doc.month));
-    await refreshMonths();
+    await showOpenedInList(doc);
     if (doc.isCreated) {
       if (doc.copiedFrom) showToast(`${doc.copiedFrom} の日報から内容とタイトルを引き継ぎました`, 'success');
       else showToast(`${doc.dateKey} の日報を新規作成しました`, 'success');
@@ -80,7 +80,7 @@ export async function openMonthly(year: number, month: number): Promise<void> {
     if (!(await readyToSwitch())) return;
     const doc = await OpenOrCreateMonthly(year, month);
     showOpened(doc);
-    await refreshMonths();
+    await showOpenedInList(doc);
     if (doc.isCreated) showToast(`${year}年${month}月の月報を作成しました`, 'success');
     editorElement()?.focus();
   } catch (err) {
@@ -160,7 +160,7 @@ export async function commitTitle(): Promise<boolean> {
       if (field.value === typed) field.value = renamed.title ?? '';
       renderDocHeader();
     }
-    await refreshMonths();
+    await refreshMonth(renamed.year, renamed.month);
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
   }
@@ -180,7 +180,7 @@ export async function changeExt(ext: ReportExt): Promise<void> {
       if (ext !== 'md') pageState.isPreview = false;
       renderDocHeader();
     }
-    await refreshMonths();
+    await refreshMonth(changed.year, changed.month);
     showToast(`ファイル形式を .${ext} に変更しました`, 'success');
   } catch (err) {
     showFailure('拡張子の変更に失敗しました: ', err);
@@ -196,8 +196,8 @@ export async function copySelectionToMonthly(): Promise<void> {
     return;
   }
   try {
-    await AppendToMonthly(doc.year, doc.month, selection);
-    await refreshMonths();
+    const monthly = await AppendToMonthly(doc.year, doc.month, selection);
+    await refreshMonth(monthly.year, monthly.month);
     showToast(`${doc.month}月の月報へコピーしました`, 'success');
   } catch (err) {
     showFailure('月報へのコピーに失敗しました: ', err);

@@ -1,11 +1,17 @@
 // The sidebar's month navigator and the quick-open controls above it. The
-// list is rebuilt whole from the last listing; folding is the only change
-// made in place.
-import { GetTodayDate, ListMonths } from './bridge';
-import type { MonthGroup, ReportSummary } from './bridge';
+// list follows the listing in place: a month is rebuilt only when its reports
+// changed, and a month's items are built only once it is unfolded and near the
+// visible part of the list, so a listing of many years costs what is on screen.
+import { GetTodayDate, ListMonth, ListMonths } from './bridge';
+import type { MonthGroup, ReportDocument, ReportSummary } from './bridge';
 import { openDaily, openMonthly } from './documents';
 import { pageState } from './state';
 import { showToast } from './ui';
+
+/** How far beyond the visible part of the list months get their items, in pixels. */
+const BUILD_MARGIN_PX = 1200;
+/** The height an item is taken to have until its month is built. */
+const ITEM_HEIGHT_PX = 33;
 
 function pad2(n: number): string {
   return String(n).padStart(2, '0');
@@ -23,13 +29,36 @@ function extPill(ext: string | null): HTMLSpanElement {
   return span(`.${ext}`, ext === 'md' ? 'ext-pill md' : 'ext-pill');
 }
 
-function monthlyItem(group: MonthGroup): HTMLButtonElement {
+// The one rule for the active mark.
+function isActiveMonthly(group: MonthGroup): boolean {
   const doc = pageState.currentDoc;
+  return doc?.type === 'monthly' && doc.year === group.year && doc.month === group.month;
+}
+
+function isActiveDaily(report: ReportSummary): boolean {
+  const doc = pageState.currentDoc;
+  // By file, not date: two files may claim one date.
+  return doc?.type === 'daily' && doc.relPath === report.relPath;
+}
+
+/** One month on screen: its element, and its items once they are built. */
+interface MonthView {
+  group: MonthGroup;
+  el: HTMLDivElement;
+  items: HTMLDivElement;
+  monthlyItem: HTMLButtonElement | null;
+  dailyItems: HTMLButtonElement[];
+}
+
+// The views of the list element they were built in, by month key, in list order.
+let listElement: HTMLElement | null = null;
+let views = new Map<string, MonthView>();
+let buildScheduled = false;
+
+function monthlyItem(group: MonthGroup): HTMLButtonElement {
   const item = document.createElement('button');
   item.className = 'nav-item monthly-item';
-  if (doc?.type === 'monthly' && doc.year === group.year && doc.month === group.month) {
-    item.classList.add('active');
-  }
+  if (isActiveMonthly(group)) item.classList.add('active');
   const created = group.hasMonthly && group.monthlyReport ? group.monthlyReport : null;
   item.append(span('★'), span(`${pad2(group.month)}月の月報`, 'nav-title'), extPill(created ? created.ext : null));
   item.addEventListener('click', () => void openMonthly(group.year, group.month));
@@ -37,11 +66,9 @@ function monthlyItem(group: MonthGroup): HTMLButtonElement {
 }
 
 function dailyItem(report: ReportSummary): HTMLButtonElement {
-  const doc = pageState.currentDoc;
   const item = document.createElement('button');
   item.className = 'nav-item';
-  // By file, not date: two files may claim one date.
-  if (doc?.type === 'daily' && doc.relPath === report.relPath) item.classList.add('active');
+  if (isActiveDaily(report)) item.classList.add('active');
   item.title = report.relPath;
   item.append(
     span(`${pad2(report.month)}/${pad2(report.day)}`, 'nav-date'),
@@ -52,41 +79,163 @@ function dailyItem(report: ReportSummary): HTMLButtonElement {
   return item;
 }
 
-function monthGroup(group: MonthGroup): HTMLDivElement {
+function isFolded(view: MonthView): boolean {
+  return pageState.collapsedMonths.has(view.group.key);
+}
+
+function isBuilt(view: MonthView): boolean {
+  return view.monthlyItem !== null;
+}
+
+function buildItems(view: MonthView): void {
+  view.monthlyItem = monthlyItem(view.group);
+  view.dailyItems = view.group.dailyReports.map(dailyItem);
+  view.items.removeAttribute('style');
+  view.items.append(view.monthlyItem, ...view.dailyItems);
+}
+
+function monthView(group: MonthGroup): MonthView {
   const el = document.createElement('div');
   el.className = 'month-group';
-  if (pageState.collapsedMonths.has(group.key)) el.classList.add('collapsed');
-
   const header = document.createElement('button');
   header.className = 'month-header';
   const left = span('', 'month-header-left');
   left.append(span('▾', 'chevron'), span(group.label));
   header.append(left, span(`${group.dailyReports.length}日`, 'month-count'));
-  header.addEventListener('click', () => {
-    const folded = !pageState.collapsedMonths.has(group.key);
-    if (folded) pageState.collapsedMonths.add(group.key);
-    else pageState.collapsedMonths.delete(group.key);
-    el.classList.toggle('collapsed', folded);
-  });
-
   const items = document.createElement('div');
   items.className = 'month-items';
-  items.append(monthlyItem(group), ...group.dailyReports.map(dailyItem));
+  // Until it is built, the block holds the room its items will take.
+  items.style.height = `${(group.dailyReports.length + 1) * ITEM_HEIGHT_PX}px`;
   el.append(header, items);
-  return el;
+  const view: MonthView = { group, el, items, monthlyItem: null, dailyItems: [] };
+  header.addEventListener('click', () => {
+    const folded = !pageState.collapsedMonths.has(view.group.key);
+    if (folded) pageState.collapsedMonths.add(view.group.key);
+    else pageState.collapsedMonths.delete(view.group.key);
+    el.classList.toggle('collapsed', folded);
+    if (!folded) buildNearItems();
+  });
+  return view;
 }
 
+// What a month shows comes from these fields alone (a file's name holds its date, title and
+// format), so two groups that agree on them look the same.
+function sameSummary(a: ReportSummary | null, b: ReportSummary | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.relPath === b.relPath && a.title === b.title && a.ext === b.ext && a.dateKey === b.dateKey;
+}
+
+function looksTheSame(a: MonthGroup, b: MonthGroup): boolean {
+  if (a === b) return true;
+  if (a.label !== b.label || a.year !== b.year || a.month !== b.month) return false;
+  const monthlyA = a.hasMonthly ? a.monthlyReport : null;
+  const monthlyB = b.hasMonthly ? b.monthlyReport : null;
+  if (!sameSummary(monthlyA, monthlyB) || a.dailyReports.length !== b.dailyReports.length) return false;
+  return a.dailyReports.every((r, i) => sameSummary(r, b.dailyReports[i]!));
+}
+
+function markActive(view: MonthView): void {
+  if (!isBuilt(view)) return;
+  view.monthlyItem?.classList.toggle('active', isActiveMonthly(view.group));
+  view.group.dailyReports.forEach((report, i) => view.dailyItems[i]!.classList.toggle('active', isActiveDaily(report)));
+}
+
+function nearTheVisiblePart(list: HTMLElement): (view: MonthView) => boolean {
+  const frame = list.getBoundingClientRect();
+  const top = frame.top - BUILD_MARGIN_PX;
+  const bottom = frame.bottom + BUILD_MARGIN_PX;
+  return (view) => {
+    const box = view.el.getBoundingClientRect();
+    return box.bottom >= top && box.top <= bottom;
+  };
+}
+
+/** Builds the items of the unfolded months near the visible part of the list. */
+function buildNearItems(): void {
+  const list = listElement;
+  if (!list) return;
+  // Every position is read before anything is built, so the list is laid out once.
+  const near = nearTheVisiblePart(list);
+  const due = [...views.values()].filter((v) => !isBuilt(v) && !isFolded(v) && near(v));
+  for (const view of due) buildItems(view);
+}
+
+function scheduleBuild(): void {
+  if (buildScheduled) return;
+  buildScheduled = true;
+  requestAnimationFrame(() => {
+    buildScheduled = false;
+    buildNearItems();
+  });
+}
+
+/**
+ * Brings the list in step with `pageState.months`: months whose reports are unchanged keep
+ * their elements, changed ones are rebuilt, and the folding and the active mark are set anew.
+ */
 export function renderMonthList(): void {
   const list = document.getElementById('month-list');
   if (!list) return;
-  list.replaceChildren(...pageState.months.map(monthGroup));
+  if (list !== listElement) {
+    listElement = list;
+    views = new Map();
+    list.replaceChildren();
+    list.addEventListener('scroll', scheduleBuild, { passive: true });
+  }
+  const next = new Map<string, MonthView>();
+  let cursor = list.firstElementChild;
+  for (const group of pageState.months) {
+    let view = views.get(group.key);
+    if (view && looksTheSame(view.group, group)) {
+      view.group = group;
+      markActive(view);
+    } else {
+      view = monthView(group);
+    }
+    view.el.classList.toggle('collapsed', pageState.collapsedMonths.has(group.key));
+    next.set(group.key, view);
+    if (view.el === cursor) cursor = cursor.nextElementSibling;
+    else list.insertBefore(view.el, cursor);
+  }
+  // What follows the last listed month is what the listing no longer holds.
+  while (cursor) {
+    const gone = cursor;
+    cursor = cursor.nextElementSibling;
+    gone.remove();
+  }
+  views = next;
+  buildNearItems();
 }
 
-/** Fetches the listing afresh and rebuilds the list; a failure passes to the caller, leaving the old list. */
+/** Fetches the whole listing afresh and updates the list; a failure passes to the caller, leaving the old list. */
 export async function refreshMonths(): Promise<void> {
   const months = await ListMonths();
   pageState.months = months;
   renderMonthList();
+}
+
+/** Fetches one month afresh, after a write into it, and updates that month of the list. */
+export async function refreshMonth(year: number, month: number): Promise<void> {
+  const group = await ListMonth(year, month);
+  const months = pageState.months.filter((g) => g.key !== group.key);
+  const listed = months.length !== pageState.months.length;
+  // A month that nothing was written in stays out, as the whole listing would leave it.
+  if (listed || group.hasMonthly || group.dailyReports.length > 0) {
+    const at = months.findIndex((g) => g.key < group.key);
+    months.splice(at < 0 ? months.length : at, 0, group);
+  }
+  pageState.months = months;
+  renderMonthList();
+}
+
+/**
+ * Shows a report just opened in the list: the first open fetches the listing, an open that
+ * created the report fetches its month, and any other open only moves the marks.
+ */
+export async function showOpenedInList(doc: ReportDocument): Promise<void> {
+  if (pageState.months.length === 0) await refreshMonths();
+  else if (doc.isCreated) await refreshMonth(doc.year, doc.month);
+  else renderMonthList();
 }
 
 function datePicker(): HTMLInputElement | null {

@@ -82,8 +82,12 @@ export async function saveSettings(): Promise<void> {
     applyFontSettings();
     closeSettings();
     showToast('設定を保存しました', 'success');
-    if (folderChanged) await openDaily(await GetTodayDate());
-    else await refreshMonths();
+    // Another folder holds other reports: its listing comes first, then its report of today.
+    // The other settings change nothing that the list shows.
+    if (folderChanged) {
+      await refreshMonths();
+      await openDaily(await GetTodayDate());
+    }
   } catch (err) {
     showFailure('設定の保存に失敗しました: ', err);
   }

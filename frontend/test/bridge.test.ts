@@ -25,6 +25,7 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ChangeReportExt', args: ['daily', 2026, 1, 5, 'md'] },
   { method: 'AppendToMonthly', args: [2026, 1, '追記'] },
   { method: 'ListMonths', args: [] },
+  { method: 'ListMonth', args: [2026, 12] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {

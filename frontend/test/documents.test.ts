@@ -90,7 +90,7 @@ describe('the flush before a switch', () => {
 
   // A pending title commits first, saving the dirty text before the rename;
   // only then is the switching call made.
-  const flushed = ['SaveReport', 'RenameDailyTitle', 'ListMonths'];
+  const flushed = ['SaveReport', 'RenameDailyTitle', 'ListMonth'];
 
   it.each([
     {
@@ -99,17 +99,18 @@ describe('the flush before a switch', () => {
         byId<HTMLInputElement>('date-picker').value = '2026-01-06';
         click('btn-open-date');
       },
-      then: ['OpenOrCreateDaily', 'ListMonths'],
+      // A report that was there already changes nothing in the listing.
+      then: ['OpenOrCreateDaily'],
     },
-    { action: 'opening a monthly report', act: () => void openMonthly(2026, 1), then: ['OpenOrCreateMonthly', 'ListMonths'] },
-    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExt', 'ListMonths'] },
+    { action: 'opening a monthly report', act: () => void openMonthly(2026, 1), then: ['OpenOrCreateMonthly', 'ListMonth'] },
+    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExt', 'ListMonth'] },
     {
       action: 'saving the settings',
       act: () => {
         click('btn-open-settings');
         click('btn-save-settings');
       },
-      then: ['SaveConfig', 'ListMonths'],
+      then: ['SaveConfig'],
     },
     { action: 'Ctrl+S', act: () => key(window, { key: 's', ctrlKey: true }), then: [] },
   ])('$action saves the text and commits the title first', async ({ act, then }) => {
@@ -184,7 +185,7 @@ describe('opening a report', () => {
     },
     {
       case: 'the listing fails after the open',
-      fail: (p: Page) => p.app.ListMonths.mockRejectedValueOnce(new Error('list')),
+      fail: (p: Page) => p.app.ListMonth.mockRejectedValueOnce(new Error('list')),
       act: () => openDaily('2026-01-06'),
       toast: 'error: 日報を開けませんでした: Error: list',
       shown: '2026-01-06',
@@ -225,7 +226,7 @@ describe('committing the title', () => {
     await act();
     await settle();
     await vi.advanceTimersByTimeAsync(2000);
-    expect(page.calls()).toEqual(['RenameDailyTitle(2026,1,5,"会議/メモ")', 'ListMonths()']);
+    expect(page.calls()).toEqual(['RenameDailyTitle(2026,1,5,"会議/メモ")', 'ListMonth(2026,1)']);
     expect(pageState.currentDoc?.title).toBe('会議メモ');
     expect(document.activeElement).toBe(focus === 'editor' ? editor() : titleInput());
     if (focus === 'editor') expect(titleInput().value).toBe('会議メモ');
@@ -278,7 +279,7 @@ describe('committing the title', () => {
     typeTitle('週報');
     editor().focus();
     await settle();
-    expect(methods()).toEqual(['SaveReport', 'RenameDailyTitle', 'ListMonths']);
+    expect(methods()).toEqual(['SaveReport', 'RenameDailyTitle', 'ListMonth']);
     expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ title: '週報', content: '本文。' });
   });
 
@@ -297,7 +298,7 @@ describe('committing the title', () => {
 
   it('lets a switch go on when only the listing after a rename failed', async () => {
     page.store.put(dailyDoc('2026-01-06'));
-    page.app.ListMonths.mockRejectedValueOnce(new Error('list'));
+    page.app.ListMonth.mockRejectedValueOnce(new Error('list'));
     typeTitle('新題');
     await openDaily('2026-01-06');
     expect(toasts()).toEqual(['error: タイトル変更に失敗しました: Error: list']);
@@ -449,7 +450,7 @@ describe('a failed save', () => {
     await settle();
     clearCalls(page.app);
     await openDaily('2026-01-06');
-    expect(methods()).toEqual(['SaveReport', 'OpenOrCreateDaily', 'ListMonths']);
+    expect(methods()).toEqual(['SaveReport', 'OpenOrCreateDaily', 'ListMonth']);
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文x');
   });
 
@@ -484,7 +485,7 @@ describe('changing the format', () => {
   it('renames the file, marks the new format and offers the preview for Markdown', async () => {
     click('btn-ext-md');
     await settle();
-    expect(page.calls()).toEqual(['ChangeReportExt("daily",2026,1,5,"md")', 'ListMonths()']);
+    expect(page.calls()).toEqual(['ChangeReportExt("daily",2026,1,5,"md")', 'ListMonth(2026,1)']);
     expect(toasts()).toEqual(['success: ファイル形式を .md に変更しました']);
     expect(byId('btn-ext-md').classList.contains('active')).toBe(true);
     expect(byId('btn-ext-txt').classList.contains('active')).toBe(false);
@@ -614,7 +615,7 @@ describe('copying to the monthly report', () => {
     select(sel[0]!, sel[1]!);
     click('btn-copy-monthly');
     await settle();
-    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthly(2026,1,${JSON.stringify(call)})`, 'ListMonths()']);
+    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthly(2026,1,${JSON.stringify(call)})`, 'ListMonth(2026,1)']);
     expect(toasts()).toEqual([toast]);
   });
 

@@ -180,6 +180,21 @@ export class FakeStore {
     for (const g of groups.values()) g.dailyReports.sort((a, b) => b.day - a.day);
     return [...groups.values()].sort((a, b) => (a.key < b.key ? 1 : -1));
   }
+
+  listMonth(year: number, month: number): MonthGroup {
+    const key = `${year}-${pad2(month)}`;
+    return (
+      this.listMonths().find((g) => g.key === key) ?? {
+        year,
+        month,
+        key,
+        label: `${year}年${pad2(month)}月`,
+        hasMonthly: false,
+        monthlyReport: null,
+        dailyReports: [],
+      }
+    );
+  }
 }
 
 export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): FakeApp {
@@ -199,6 +214,7 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
     ),
     AppendToMonthly: vi.fn(async (y: number, m: number, text: string) => store.append(y, m, text)),
     ListMonths: vi.fn(async () => store.listMonths()),
+    ListMonth: vi.fn(async (y: number, m: number) => store.listMonth(y, m)),
   };
 }
 

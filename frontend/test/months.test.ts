@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MonthGroup, ReportSummary } from '../src/bridge';
 import { openDaily, openMonthly } from '../src/documents';
-import { refreshMonths } from '../src/months';
+import { refreshMonth, refreshMonths } from '../src/months';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, setUpPage, summaryOf, toasts } from './fake_backend';
+import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, setUpPage, summaryOf, toasts, typeTitle } from './fake_backend';
 import type { Page } from './fake_backend';
 
 let page: Page;
@@ -33,6 +33,10 @@ function group(year: number, month: number, over: Partial<MonthGroup> = {}): Mon
     dailyReports: [],
     ...over,
   };
+}
+
+function editor(): HTMLTextAreaElement {
+  return byId<HTMLTextAreaElement>('report-editor');
 }
 
 function groups(): HTMLElement[] {
@@ -221,5 +225,123 @@ describe('quick open', () => {
     expect(page.app.OpenOrCreateDaily).toHaveBeenCalledWith('2025-11-30');
     await openMonthly(2026, 1);
     expect(picker.value).toBe('2025-11-30');
+  });
+});
+
+describe('updating in place', () => {
+  const element = (label: string) => groupByLabel(label);
+
+  beforeEach(async () => {
+    page.store.put(dailyDoc('2026-01-05', { title: '五日' }));
+    page.store.put(dailyDoc('2026-01-02', { title: '二日' }));
+    page.store.put(dailyDoc('2025-12-24', { title: 'イブ' }));
+    page.store.put(dailyDoc('2025-11-10', { title: '十日' }));
+    await openDaily('2026-01-05');
+    clearCalls(page.app);
+  });
+
+  it('keeps the elements of unchanged months and rebuilds, adds and drops only what changed', async () => {
+    const [jan, dec, nov] = [element('2026年01月'), element('2025年12月'), element('2025年11月')];
+    const listing = page.store.listMonths();
+    const changed = listing.map((g) =>
+      g.key === '2025-12' ? { ...g, dailyReports: [daily('2025-12-25', 'クリスマス'), ...g.dailyReports] } : { ...g },
+    );
+    changed.splice(2, 0, group(2025, 11.5 as number, { key: '2025-11x', label: '2025年11x月' }));
+    await showListing(changed.filter((g) => g.key !== '2025-11').concat(group(2024, 3)));
+    expect(groups().map((g) => g.querySelector('.month-header-left')!.textContent)).toEqual([
+      '▾2026年01月',
+      '▾2025年12月',
+      '▾2025年11x月',
+      '▾2024年03月',
+    ]);
+    expect(element('2026年01月')).toBe(jan);
+    expect(element('2025年12月')).not.toBe(dec);
+    expect(element('2025年12月').querySelector('.month-count')!.textContent).toBe('2日');
+    expect(nov.isConnected).toBe(false);
+  });
+
+  it('moves the active mark without a listing call when an existing report opens', async () => {
+    const jan = element('2026年01月');
+    await openDaily('2025-12-24');
+    expect(page.calls()).toEqual(['OpenOrCreateDaily("2025-12-24")']);
+    expect(activeItems()).toEqual(['イブ']);
+    expect(element('2026年01月')).toBe(jan);
+    await openDaily('2025-12-24');
+    expect(page.calls()).toEqual(['OpenOrCreateDaily("2025-12-24")', 'OpenOrCreateDaily("2025-12-24")']);
+    expect(activeItems()).toEqual(['イブ']);
+  });
+
+  it.each([
+    { case: 'a title commit', act: async () => {
+      typeTitle('新題');
+      editor().focus();
+      await settle();
+    }, month: '2026年01月', shows: '新題' },
+    { case: 'a new report', act: () => openDaily('2025-12-26'), month: '2025年12月', shows: 'イブ' },
+    { case: 'a format switch', act: async () => {
+      click('btn-ext-md');
+      await settle();
+    }, month: '2026年01月', shows: '五日' },
+  ])('fetches and rebuilds only the month that $case wrote into', async ({ act, month, shows }) => {
+    const others = groups().filter((g) => g !== element(month));
+    await act();
+    expect(page.calls().filter((c) => c.startsWith('List'))).toEqual([
+      month === '2026年01月' ? 'ListMonth(2026,1)' : 'ListMonth(2025,12)',
+    ]);
+    expect(activeItems()).toEqual([shows]);
+    for (const g of others) expect(g.isConnected).toBe(true);
+    expect(groups().filter((g) => !others.includes(g))).toHaveLength(1);
+  });
+
+  it('adds a month that a write filled, in its place, and no month that stays empty', async () => {
+    await openMonthly(2025, 10);
+    expect(groups().map((g) => g.querySelector('.month-header-left')!.textContent)).toEqual([
+      '▾2026年01月',
+      '▾2025年12月',
+      '▾2025年11月',
+      '▾2025年10月',
+    ]);
+    page.app.ListMonth.mockResolvedValueOnce(group(2020, 1));
+    await refreshMonth(2020, 1);
+    expect(groups()).toHaveLength(4);
+  });
+});
+
+describe('building items near the visible part only', () => {
+  // Months laid out one under another, 1,000 pixels each, in a list 500 pixels high.
+  function layOut(scrolledBy: number): void {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const list = byId('month-list');
+      if (this === list) return new DOMRect(0, 0, 272, 500);
+      const index = [...list.children].indexOf(this);
+      return new DOMRect(0, index * 1000 - scrolledBy, 272, 1000);
+    });
+  }
+
+  beforeEach(() => layOut(0));
+  afterEach(() => vi.restoreAllMocks());
+
+  const built = () => groups().map((g) => g.querySelectorAll('.nav-item').length);
+
+  it('builds the months in reach, then the others as the list scrolls to them', async () => {
+    const listing = Array.from({ length: 6 }, (_, i) =>
+      group(2026 - i, 1, { dailyReports: [daily(`${2026 - i}-01-02`, '二日')] }),
+    );
+    await showListing(listing);
+    expect(built()).toEqual([2, 2, 0, 0, 0, 0]);
+    expect(groups()[2]!.querySelector<HTMLElement>('.month-items')!.style.height).toBe('66px');
+    layOut(3000);
+    byId('month-list').dispatchEvent(new Event('scroll'));
+    await vi.advanceTimersByTimeAsync(20);
+    expect(built()).toEqual([2, 2, 2, 2, 2, 0]);
+    expect(groups()[2]!.querySelector('.month-items')!.hasAttribute('style')).toBe(false);
+  });
+
+  it('builds a folded month only when it is unfolded', async () => {
+    pageState.collapsedMonths.add('2026-01');
+    await showListing([group(2026, 1, { dailyReports: [daily('2026-01-02', '二日')] })]);
+    expect(built()).toEqual([0]);
+    groups()[0]!.querySelector<HTMLElement>('.month-header')!.click();
+    expect(built()).toEqual([2]);
   });
 });

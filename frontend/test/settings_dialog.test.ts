@@ -147,7 +147,7 @@ describe('the settings dialog', () => {
     });
   });
 
-  it('flushes, stores, applies the reply, closes and refreshes the list when the folder is unchanged', async () => {
+  it('flushes, stores, applies the reply and closes, leaving the list alone when the folder is unchanged', async () => {
     page.app.SaveConfig.mockImplementationOnce(async (c) => ({ ...c, fontSize: 36 }));
     typeInEditor('追記');
     click('btn-open-settings');
@@ -155,7 +155,7 @@ describe('the settings dialog', () => {
     field('settings-data-dir').value = '/data  ';
     click('btn-save-settings');
     await settle();
-    expect(methods()).toEqual(['SaveReport', 'SaveConfig', 'ListMonths']);
+    expect(methods()).toEqual(['SaveReport', 'SaveConfig']);
     expect(saveStatus()).toBe('保存済み');
     expect(modalHidden()).toBe(true);
     expect(toasts()).toEqual(['success: 設定を保存しました']);
@@ -174,7 +174,7 @@ describe('the settings dialog', () => {
     field('settings-data-dir').value = folder;
     click('btn-save-settings');
     await settle();
-    expect(methods()).toEqual(['SaveConfig', 'GetTodayDate', 'OpenOrCreateDaily', 'ListMonths']);
+    expect(methods()).toEqual(['SaveConfig', 'ListMonths', 'GetTodayDate', 'OpenOrCreateDaily', 'ListMonth']);
     expect(page.app.SaveConfig.mock.calls[0]![0].dataDir).toBe(sent);
     expect(pageState.currentDoc?.dateKey).toBe('2026-01-07');
     expect(picker.value).toBe('2026-01-05');
@@ -196,7 +196,7 @@ describe('the settings dialog', () => {
 
   it.each([
     { step: 'asking for today', fail: (p: Page) => p.app.GetTodayDate.mockRejectedValueOnce(new Error('t')), folder: '/new' },
-    { step: 'refreshing the list', fail: (p: Page) => p.app.ListMonths.mockRejectedValueOnce(new Error('t')), folder: '/data' },
+    { step: 'listing the new folder', fail: (p: Page) => p.app.ListMonths.mockRejectedValueOnce(new Error('t')), folder: '/new' },
   ])('reports a failure of $step after the settings were stored', async ({ fail, folder }) => {
     fail(page);
     click('btn-open-settings');

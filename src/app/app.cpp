@@ -101,6 +101,10 @@ Result<std::vector<MonthGroup>> App::ListMonths() const {
   return current().store->ListMonths(std::chrono::system_clock::now());
 }
 
+Result<MonthGroup> App::ListMonth(std::int64_t year, std::int64_t month) const {
+  return current().store->ListMonth(year, month);
+}
+
 Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const {
   const auto date = parseDateKey(dateKey);
   if (!date) return std::unexpected(date.error());

@@ -23,7 +23,7 @@ struct DesktopServices {
 };
 
 // The application object: the settings in force, the store over their data folder, and the
-// thirteen methods the page calls through the bridge. One per process, shared by every call
+// methods the page calls through the bridge. One per process, shared by every call
 // thread; every method may run on any thread at the same time as the others.
 class App {
  public:
@@ -50,6 +50,7 @@ class App {
   [[nodiscard]] std::vector<std::string> GetSystemFonts() const;
   [[nodiscard]] std::string GetTodayDate() const;
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths() const;
+  [[nodiscard]] Result<MonthGroup> ListMonth(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,

@@ -129,8 +129,8 @@ struct BoundMethod {
   Call call;
 };
 
-// The thirteen methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 13> kMethods{{
+// The bound methods, in the order the bridge script defines them.
+const std::array<BoundMethod, 14> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -158,6 +158,12 @@ const std::array<BoundMethod, 13> kMethods{{
     {"ListMonths",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.ListMonths()); });
+     }},
+    {"ListMonth",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
+         return encoded(app.ListMonth(y, mo));
+       });
      }},
     {"OpenOrCreateDaily",
      [](App& app, std::string_view m, const Json& a) {

@@ -1,5 +1,6 @@
 // The listing of every report by month, latest month first.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
@@ -24,6 +25,21 @@ MonthGroup emptyGroup(std::int64_t year, std::int64_t month) {
   appendZeroPadded(g.label, month, 2);
   g.label.append("月");
   return g;
+}
+
+// Files of one day came in descending name order; they are listed in name order, the file
+// that the lookups would open first in front. A folder listed in another order gets a full
+// sort.
+void orderDays(std::vector<ReportSummary>& days) {
+  for (auto run = days.begin(); run != days.end();) {
+    auto end = std::find_if(run, days.end(), [&](const ReportSummary& s) { return s.day != run->day; });
+    std::reverse(run, end);
+    run = end;
+  }
+  auto latestFirst = [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; };
+  if (!std::is_sorted(days.begin(), days.end(), latestFirst)) {
+    std::stable_sort(days.begin(), days.end(), latestFirst);
+  }
 }
 
 }  // namespace
@@ -64,22 +80,37 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
   std::vector<MonthGroup> listing;
   listing.reserve(groups.size());
   for (auto& [key, g] : groups) {
-    // Files of one day came in descending name order; they are listed in name order, the file
-    // that the lookups would open first in front. A folder listed in another order gets a
-    // full sort.
-    auto& days = g.dailyReports;
-    for (auto run = days.begin(); run != days.end();) {
-      auto end = std::find_if(run, days.end(), [&](const ReportSummary& s) { return s.day != run->day; });
-      std::reverse(run, end);
-      run = end;
-    }
-    auto latestFirst = [](const ReportSummary& a, const ReportSummary& b) { return a.day > b.day; };
-    if (!std::is_sorted(days.begin(), days.end(), latestFirst)) {
-      std::stable_sort(days.begin(), days.end(), latestFirst);
-    }
+    orderDays(g.dailyReports);
     listing.push_back(std::move(g));
   }
   return listing;
+}
+
+Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month) const {
+  if (year < 0 || year > 9999 || month < 1 || month > 12) {
+    char message[128];
+    std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month));
+    return fail(message);
+  }
+  const auto lock = lockStore();
+  MonthGroup group = emptyGroup(year, month);
+  ReportSummary elsewhere;  // the other months' daily reports are filled here and dropped
+  // The same scan as the whole listing, of the month's year folder alone.
+  auto scanned = scanReports(
+      dataDir_, NameOrder::descending, [](std::size_t) {},
+      [&](std::int64_t, std::int64_t m) -> ReportSummary* {
+        if (m != month || group.hasMonthly) return nullptr;
+        group.hasMonthly = true;
+        return &group.monthlyReport.emplace();
+      },
+      [&](std::int64_t, std::int64_t m, std::int64_t) -> ReportSummary& {
+        return m == month ? group.dailyReports.emplace_back() : elsewhere;
+      },
+      year);
+  if (!scanned) return std::unexpected(scanned.error());
+  orderDays(group.dailyReports);
+  return group;
 }
 
 Result<std::vector<MonthGroup>> ReportStore::ListMonths(std::chrono::system_clock::time_point now) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +24,10 @@ enum class NameOrder { ascending, descending };
 // ascending, names in `order` within each. A missing data folder gives nothing; a data folder
 // that cannot be listed is the error; a year folder that cannot be listed is skipped.
 // `reserve(n)` is told, before the first slot, how many entries the year folders hold, so a
-// caller can make room for them at once.
+// caller can make room for them at once. With `onlyYear`, the other year folders are not read.
 template <class Reserve, class MonthlySlot, class DailySlot>
 Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserve, MonthlySlot&& monthlySlot,
-                   DailySlot&& dailySlot) {
+                   DailySlot&& dailySlot, std::optional<std::int64_t> onlyYear = std::nullopt) {
   auto top = listDir(dataDir);
   if (!top) return std::unexpected(top.error());
   if (!*top) return {};
@@ -42,7 +43,7 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
   for (DirEntry& folder : **top) {
     if (!folder.isDir) continue;
     const auto year = matchYearFolder(folder.name);
-    if (!year) continue;
+    if (!year || (onlyYear && *year != *onlyYear)) continue;
     std::string path = joinPath(dataDir, folder.name);
     auto listing = listDir(path);
     if (!listing || !*listing) continue;  // an unreadable year folder is left out

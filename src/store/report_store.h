@@ -81,6 +81,9 @@ class ReportStore {
   // The same for a given current year and month.
   [[nodiscard]] Result<std::vector<MonthGroup>> listMonthsAt(std::int64_t currentYear,
                                                              std::int64_t currentMonth) const;
+  // One month of the listing, as the whole listing would give it; the month's group, empty
+  // when it holds no report. Fails for a year outside 0000 to 9999 or a month outside 1 to 12.
+  [[nodiscard]] Result<MonthGroup> ListMonth(std::int64_t year, std::int64_t month) const;
 
  private:
   std::string dataDir_;

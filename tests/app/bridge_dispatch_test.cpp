@@ -133,6 +133,12 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
          }
          EXPECT_TRUE(sawDecember);
        }},
+      {"ListMonth", "[2026, 12]",
+       [](const json& j) {
+         EXPECT_EQ(j["key"], "2026-12");
+         EXPECT_EQ(j["dailyReports"].size(), 1u);
+         EXPECT_EQ(j["dailyReports"][0]["fileName"], "1220-定例.md");
+       }},
       // Null gives the empty value of the parameter's type; the store then judges it.
       {"SaveReport", "[null, 2026, 12, 21, null]",
        [](const json& j) {
@@ -201,9 +207,10 @@ TEST_F(DispatchTest, ResultsWithInvalidUtf8StillEncode) {
   EXPECT_EQ(json::parse(*got)["content"], "ok\uFFFD");
 }
 
-TEST(BoundMethodNames, AreTheThirteenInBridgeOrderAndAllDispatch) {
+TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
   const std::vector<std::string> want{"GetConfig",         "SaveConfig",          "SelectDataDir",    "OpenDataDir",
-                                      "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "OpenOrCreateDaily",
+                                      "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "ListMonth",
+                                      "OpenOrCreateDaily",
                                       "OpenOrCreateMonthly", "SaveReport",        "RenameDailyTitle", "ChangeReportExt",
                                       "AppendToMonthly"};
   EXPECT_EQ(boundMethodNames(), want);

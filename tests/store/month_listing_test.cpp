@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "store_fixture.h"
@@ -65,7 +66,41 @@ TEST_F(StoreTest, ListingGroupsByMonthLatestFirst) {
     auto listing = local.listMonthsAt(row.year, row.month);
     ASSERT_TRUE(listing) << row.name << ": " << listing.error().message;
     EXPECT_EQ(outline(*listing), row.want) << row.name;
+    // One month alone is exactly that month of the whole listing.
+    for (const MonthGroup& g : *listing) {
+      auto one = local.ListMonth(g.year, g.month);
+      ASSERT_TRUE(one) << row.name << " " << g.key << ": " << one.error().message;
+      EXPECT_EQ(*one, g) << row.name << " " << g.key;
+    }
   }
+}
+
+TEST_F(StoreTest, OneMonthAloneWhenEmptyMissingOrOutOfRange) {
+  put("2026/1101.txt");
+  put("2025/1201.txt");
+  const struct {
+    std::int64_t year, month;
+    std::string want;  // the outline of the group, or the error
+  } rows[] = {
+      {2026, 11, "2026-11: 2026/1101.txt"},
+      {2026, 12, "2026-12:"},                 // nothing in the month
+      {1999, 1, "1999-01:"},                  // no year folder
+      {0, 1, "0000-01:"},
+      {2026, 0, "不正な年月です: 2026-00"},
+      {2026, 13, "不正な年月です: 2026-13"},
+      {10000, 1, "不正な年月です: 10000-01"},
+      {-1, 1, "不正な年月です: -001-01"},
+  };
+  for (const auto& row : rows) {
+    auto one = store.ListMonth(row.year, row.month);
+    const std::string got = one ? outline({*one})[0] : one.error().message;
+    EXPECT_EQ(got, row.want) << row.year << "-" << row.month;
+  }
+  std::filesystem::remove_all(tmp.at("data"));
+  tmp.put("data", "file");
+  auto broken = store.ListMonth(2026, 11);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().message, "open " + tmp.at("data") + ": Not a directory");
 }
 
 TEST_F(StoreTest, GroupFieldsAndLabel) {

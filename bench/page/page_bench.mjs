@@ -1,0 +1,493 @@
+// The page at any size: generated data folders of 1, 20 and 100 years, the page in Debian's
+// Chromium against the web shell, the desktop window beside a bare WebKitGTK window, and the
+// store's full scan beside a raw walk, all in one run; every figure printed beside its target.
+//   node bench/page/page_bench.mjs [--years 1,20,100] [--no-desktop] [--no-store]
+// TOMELIQ_WEB points at the web shell (default build/tomeliq-web); TOMELIQ_BENCH_DIR at the
+// folder of measured_app_window, peer_window and tomeliq_bench (default build/bench).
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from '../../e2e/web/browser.mjs';
+import { makeHome, startWebShell } from '../../e2e/web/web_shell.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const benchDir = process.env.TOMELIQ_BENCH_DIR || path.resolve(here, '../../build/bench');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : fallback;
+}
+const yearCounts = option('--years', '1,20,100').split(',').map(Number);
+const withDesktop = !process.argv.includes('--no-desktop');
+const withStore = !process.argv.includes('--no-store');
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- Data folders ----
+
+const kTitles = ['定例', '打ち合わせ', '作業報告', '出張', '研修', '顧客対応', '設計レビュー'];
+const kDays = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const pad = (n, w = 2) => String(n).padStart(w, '0');
+
+// Whole years ending with the current one: 365 titled daily reports and 12 monthly reports a
+// year, each a few lines that start with its date key.
+function writeReports(dataDir, years, lastYear) {
+  let files = 0;
+  for (let year = lastYear - years + 1; year <= lastYear; year++) {
+    const dir = path.join(dataDir, String(year));
+    mkdirSync(dir, { recursive: true });
+    for (let month = 1; month <= 12; month++) {
+      const ext = month % 2 === 0 ? 'md' : 'txt';
+      writeFileSync(path.join(dir, `${pad(month)}-月報.${ext}`), `${year}-${pad(month)}\n# ${month}月の月報\n\n- まとめ\n`);
+      files++;
+      for (let day = 1; day <= kDays[month - 1]; day++) {
+        const title = kTitles[(year * 372 + month * 31 + day) % kTitles.length];
+        const dayExt = day % 3 === 0 ? 'md' : 'txt';
+        const key = `${year}-${pad(month)}-${pad(day)}`;
+        writeFileSync(path.join(dir, `${pad(month)}${pad(day)}-${title}.${dayExt}`), `${key}\n${title}\n\n- 作業内容を記入\n- 明日の予定\n`);
+        files++;
+      }
+    }
+  }
+  return files;
+}
+
+// ---- Figures that the page measures on itself ----
+
+// Before any page script: a mark for the first painted month list, and the next-frame helper.
+function pageProbe() {
+  const afterFrame = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(0);
+      }),
+    );
+  window.__bench = { afterFrame, listPaintedAt: null, pending: 0 };
+  const observer = new MutationObserver(() => {
+    const list = document.getElementById('month-list');
+    if (!list || list.childElementCount === 0) return;
+    observer.disconnect();
+    afterFrame().then((t) => (window.__bench.listPaintedAt = t));
+  });
+  observer.observe(document, { childList: true, subtree: true });
+}
+
+// Counts the bridge calls in flight, so that an action is timed until all it started is done.
+function countCalls() {
+  const bench = window.__bench;
+  // The shell's App is frozen; the page looks it up on every call, so a counting copy serves.
+  const app = window.tomeliq.App;
+  const counting = {};
+  for (const name of Object.keys(app)) {
+    counting[name] = (...args) => {
+      bench.pending++;
+      const settle = () => bench.pending--;
+      const answer = app[name](...args);
+      answer.then(settle, settle);
+      return answer;
+    };
+  }
+  window.tomeliq.App = counting;
+  // Resolves after the next frame once no call has been in flight for a whole task.
+  bench.idleFrame = () =>
+    new Promise((resolve) => {
+      const check = () => {
+        if (bench.pending > 0) return setTimeout(check, 0);
+        setTimeout(() => (bench.pending > 0 ? check() : bench.afterFrame().then(resolve)), 0);
+      };
+      check();
+    });
+}
+
+async function openPage(browser, shell) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.addInitScript(pageProbe);
+  await page.goto(shell.url);
+  await page.waitForFunction(() => window.__bench.listPaintedAt !== null, null, { timeout: 120000 });
+  await page.waitForFunction(() => document.getElementById('report-editor')?.value !== '', null, { timeout: 60000 });
+  await page.evaluate(countCalls);
+  await page.evaluate(() => window.__bench.idleFrame());
+  return page;
+}
+
+// The daily items of the first months, which are on screen and built in every version.
+function dailyItemAt(index) {
+  const items = document.querySelectorAll('#month-list .nav-item:not(.monthly-item)');
+  return items[index];
+}
+
+async function clickReport(page, index) {
+  return page.evaluate(
+    async ([i, dailyItemSource]) => {
+      const dailyItem = new Function(`return (${dailyItemSource})`)();
+      const item = dailyItem(i);
+      const start = performance.now();
+      item.click();
+      const end = await window.__bench.idleFrame();
+      return end - start;
+    },
+    [index, dailyItemAt.toString()],
+  );
+}
+
+async function clickButton(page, id) {
+  return page.evaluate(async (buttonId) => {
+    const start = performance.now();
+    document.getElementById(buttonId).click();
+    const end = await window.__bench.idleFrame();
+    return end - start;
+  }, id);
+}
+
+// Blur commits the typed title at once; timed until the open report's item shows it.
+async function commitTitle(page, title) {
+  return page.evaluate(async (typed) => {
+    const field = document.getElementById('doc-title-input');
+    field.focus();
+    field.value = typed;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    const start = performance.now();
+    field.blur();
+    const shown = () => document.querySelector('#month-list .nav-item.active .nav-title')?.textContent === typed;
+    await new Promise((resolve) => {
+      const poll = () => (shown() ? resolve() : setTimeout(poll, 0));
+      poll();
+    });
+    const end = await window.__bench.afterFrame();
+    await window.__bench.idleFrame();
+    return end - start;
+  }, title);
+}
+
+async function appendSelection(page) {
+  return page.evaluate(async () => {
+    const editor = document.getElementById('report-editor');
+    editor.focus();
+    editor.setSelectionRange(0, 10);
+    editor.dispatchEvent(new Event('select'));
+    const start = performance.now();
+    document.getElementById('btn-copy-monthly').click();
+    const end = await window.__bench.idleFrame();
+    return end - start;
+  });
+}
+
+// Keydown to the frame after it, for real key presses into the editor.
+async function typing(page, keys) {
+  await page.evaluate(() => {
+    window.__bench.keyTimes = [];
+    document.getElementById('report-editor').addEventListener(
+      'keydown',
+      (event) => {
+        const start = event.timeStamp;
+        window.__bench.afterFrame().then((end) => window.__bench.keyTimes.push(end - start));
+      },
+      { capture: true },
+    );
+    document.getElementById('report-editor').focus();
+  });
+  await page.evaluate(() => {
+    const editor = document.getElementById('report-editor');
+    editor.setSelectionRange(editor.value.length, editor.value.length);
+  });
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await sleep(40);
+  }
+  await sleep(200);
+  const times = await page.evaluate(() => window.__bench.keyTimes);
+  await page.evaluate(() => window.__bench.idleFrame());
+  return times;
+}
+
+const domNodes = (page) =>
+  page.evaluate(() => {
+    const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+    let count = 0;
+    while (walker.nextNode()) count++;
+    return count;
+  });
+
+// ---- The web shell from a bare client, and the floor of a file walk ----
+
+function callDirect(shell, agent, method) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(
+      {
+        host: '127.0.0.1',
+        port: shell.port,
+        method: 'POST',
+        path: `/api/call/${method}`,
+        agent,
+        headers: { 'Content-Type': 'application/json', 'X-Tomeliq-Token': shell.token },
+      },
+      (res) => {
+        let bytes = 0;
+        res.on('data', (chunk) => (bytes += chunk.length));
+        res.on('end', () => resolve(bytes));
+      },
+    );
+    req.on('error', reject);
+    req.end('[]');
+  });
+}
+
+async function listMonthsFigures(shell, dataDir, turns = 15) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  let size = 0;
+  for (let i = 0; i < 3; i++) size = await callDirect(shell, agent, 'ListMonths');
+  const listTimes = [];
+  const findTimes = [];
+  for (let i = 0; i < turns; i++) {
+    let start = process.hrtime.bigint();
+    await callDirect(shell, agent, 'ListMonths');
+    listTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+    start = process.hrtime.bigint();
+    execFileSync('find', [dataDir, '-type', 'f'], { maxBuffer: 1 << 28 });
+    findTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  agent.destroy();
+  return { listMs: median(listTimes), findMs: median(findTimes), size };
+}
+
+// ---- The desktop window beside the bare WebKitGTK window ----
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x900x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    let text = '';
+    proc.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve({ proc, display: `:${text.trim()}` });
+    });
+    proc.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+}
+
+function processTree(root) {
+  const children = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const out = [];
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    out.push(pid);
+    todo.push(...(children.get(pid) ?? []));
+  }
+  return out;
+}
+
+function treeFigures(root) {
+  let pssKiB = 0;
+  let ticks = 0;
+  for (const pid of processTree(root)) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      pssKiB += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return { pssMiB: pssKiB / 1024, cpuMs: ticks * 10 };
+}
+
+// Spawned to its marker line, then watched until its process tree has used under 20 ms of CPU
+// in a second; answers the memory then and how long after start it was busy.
+async function settledWindow(binary, args, env, marker) {
+  const started = performance.now();
+  const proc = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let out = '';
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no '${marker}' from ${binary}`)), 120000);
+    proc.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (out.split('\n').some((line) => line.startsWith(marker))) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+    proc.on('exit', (code) => reject(new Error(`${binary} exited with ${code}`)));
+  });
+  const answeredMs = performance.now() - started;
+  let last = treeFigures(proc.pid);
+  let busyUntil = performance.now();
+  for (let i = 0; i < 120; i++) {
+    await sleep(1000);
+    const now = treeFigures(proc.pid);
+    if (now.cpuMs - last.cpuMs < 20) {
+      last = now;
+      break;
+    }
+    busyUntil = performance.now();
+    last = now;
+  }
+  proc.kill('SIGTERM');
+  await new Promise((r) => proc.once('exit', r));
+  return { answeredMs, busyMs: busyUntil - started, pssMiB: last.pssMiB };
+}
+
+async function desktopFigures(place) {
+  const xvfb = await startXvfb();
+  try {
+    const env = (home) => ({
+      PATH: process.env.PATH,
+      HOME: home,
+      XDG_CONFIG_HOME: path.join(home, '..', 'config'),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
+      XDG_DATA_HOME: path.join(home, '.local', 'share'),
+      DISPLAY: xvfb.display,
+    });
+    const app = await settledWindow(path.join(benchDir, 'measured_app_window'), [], env(place.home), 'answered ListMonths');
+    const bareHome = mkdtempSync(path.join(tmpdir(), 'tomeliq-peer-'));
+    mkdirSync(path.join(bareHome, 'home'));
+    const peer = await settledWindow(path.join(benchDir, 'peer_window'), [], env(path.join(bareHome, 'home')), 'answered');
+    rmSync(bareHome, { recursive: true, force: true });
+    return { app, peer };
+  } finally {
+    xvfb.proc.kill('SIGTERM');
+  }
+}
+
+function storeFigures() {
+  const binary = path.join(benchDir, 'tomeliq_bench');
+  const json = execFileSync(
+    binary,
+    ['--benchmark_filter=^(BM_RawWalk|BM_ScanAllReports|BM_ListMonths)$', '--benchmark_format=json', '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+    { maxBuffer: 1 << 24, stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  const figures = {};
+  for (const row of JSON.parse(json).benchmarks) {
+    if (row.aggregate_name === 'median') figures[row.run_name] = row.real_time;
+  }
+  return figures;
+}
+
+// ---- The run ----
+
+const lastYear = new Date().getFullYear();
+const results = {};
+const browser = await launchBrowser();
+const places = [];
+try {
+  for (const years of yearCounts) {
+    const place = makeHome();
+    places.push(place);
+    const files = writeReports(place.dataDir, years, lastYear);
+    const shell = await startWebShell(place);
+    try {
+      const r = { files };
+      const page = await openPage(browser, shell);
+      r.listPaintedMs = await page.evaluate(() => window.__bench.listPaintedAt);
+      r.domNodes = await domNodes(page);
+      r.todayMs = median([await clickButton(page, 'btn-today'), await clickButton(page, 'btn-today'), await clickButton(page, 'btn-today')]);
+      const clicks = [];
+      for (const index of [5, 9, 13, 7, 11]) clicks.push(await clickReport(page, index));
+      r.clickMs = median(clicks);
+      r.reopenMs = median([await clickReport(page, 11), await clickReport(page, 11), await clickReport(page, 11)]);
+      const titles = [];
+      for (let i = 0; i < 3; i++) titles.push(await commitTitle(page, `計測${years}年-${i}`));
+      r.titleMs = median(titles);
+      r.formatMs = median([await clickButton(page, 'btn-ext-md'), await clickButton(page, 'btn-ext-txt'), await clickButton(page, 'btn-ext-md')]);
+      r.appendMs = await appendSelection(page);
+      await clickReport(page, 15);
+      r.typingMs = median(await typing(page, [...'abcdefghijklmnopqrstuvwxyzabcdefghijklmn']));
+      await page.close();
+      Object.assign(r, await listMonthsFigures(shell, place.dataDir));
+      results[years] = r;
+      console.log(`${years} y (${files} files): ${JSON.stringify(r)}`);
+    } finally {
+      await shell.stop();
+    }
+  }
+  if (withDesktop && yearCounts.includes(100)) {
+    results.desktop = await desktopFigures(places[yearCounts.indexOf(100)]);
+    console.log(`desktop at 100 y: ${JSON.stringify(results.desktop)}`);
+  }
+  if (withStore) {
+    results.store = storeFigures();
+    console.log(`store: ${JSON.stringify(results.store)}`);
+  }
+} finally {
+  await browser.close();
+  for (const place of places) place.remove();
+}
+
+// ---- Each figure beside its target ----
+
+const rows = [];
+const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(1)} ms`);
+const x = (v) => (Number.isFinite(v) ? `${v.toFixed(2)}x` : 'n/a');
+const verdict = (ok) => (ok === undefined ? '' : ok ? 'met' : 'MISSED');
+const at = (years) => results[years];
+const row = (measure, figure, target, ok) => rows.push([measure, figure, target, verdict(ok)]);
+
+for (const years of yearCounts) {
+  const r = at(years);
+  row(`click on a report -> next frame, ${years} y`, ms(r.clickMs), years === 20 ? '<= 50 ms' : years === 100 ? '<= 100 ms' : '',
+    years === 20 ? r.clickMs <= 50 : years === 100 ? r.clickMs <= 100 : undefined);
+}
+for (const years of yearCounts) row(`click on 今日 (re-open) -> next frame, ${years} y`, ms(at(years).todayMs), '', undefined);
+for (const years of yearCounts) row(`re-open of the same report -> next frame, ${years} y`, ms(at(years).reopenMs), '', undefined);
+for (const years of yearCounts) {
+  const r = at(years);
+  row(`title commit -> list updated, ${years} y`, ms(r.titleMs), years === 100 ? '<= 50 ms' : '', years === 100 ? r.titleMs <= 50 : undefined);
+}
+for (const years of yearCounts) row(`format switch -> next frame, ${years} y`, ms(at(years).formatMs), '', undefined);
+for (const years of yearCounts) row(`append to the monthly report -> next frame, ${years} y`, ms(at(years).appendMs), '', undefined);
+if (at(1) && at(100)) {
+  const ratio = at(100).typingMs / at(1).typingMs;
+  row('typing keydown -> next frame, 100 y / 1 y', `${ms(at(100).typingMs)} / ${ms(at(1).typingMs)} = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+}
+for (const years of yearCounts) {
+  const r = at(years);
+  row(`start -> month list painted, ${years} y`, ms(r.listPaintedMs), years === 100 ? '<= 1000 ms' : '', years === 100 ? r.listPaintedMs <= 1000 : undefined);
+}
+for (const years of yearCounts) {
+  const r = at(years);
+  const ratio = r.listMs / r.findMs;
+  row(`ListMonths through the web shell / find -type f, ${years} y`, `${ms(r.listMs)} / ${ms(r.findMs)} = ${x(ratio)}`,
+    years === 20 ? '<= 2x' : '', years === 20 ? ratio <= 2 : undefined);
+}
+for (const years of yearCounts) row(`ListMonths reply size, ${years} y`, `${(at(years).size / 1024).toFixed(0)} KiB`, '', undefined);
+for (const years of yearCounts) row(`DOM nodes, ${years} y`, String(at(years).domNodes), '', undefined);
+if (results.desktop) {
+  const { app, peer } = results.desktop;
+  const ratio = app.pssMiB / peer.pssMiB;
+  row('desktop window PSS at 100 y, settled / bare WebKitGTK window', `${app.pssMiB.toFixed(0)} MiB / ${peer.pssMiB.toFixed(0)} MiB = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+  row('desktop window at 100 y: start -> ListMonths answered, busy until', `${ms(app.answeredMs)}, ${ms(app.busyMs)} (bare: ${ms(peer.answeredMs)}, ${ms(peer.busyMs)})`, '', undefined);
+}
+if (results.store) {
+  const s = results.store;
+  const ratio = s.BM_ScanAllReports / s.BM_RawWalk;
+  row('store BM_ScanAllReports / BM_RawWalk (20 y)', `${(s.BM_ScanAllReports / 1000).toFixed(2)} ms / ${(s.BM_RawWalk / 1000).toFixed(2)} ms = ${x(ratio)}`, '<= 1.5x', ratio <= 1.5);
+  row('store BM_ListMonths (20 y)', `${(s.BM_ListMonths / 1000).toFixed(2)} ms`, '', undefined);
+}
+
+const widths = [0, 1, 2, 3].map((i) => Math.max(...rows.map((r) => r[i].length), 6));
+console.log('');
+for (const r of rows) console.log(r.map((cell, i) => cell.padEnd(widths[i])).join(' | '));
