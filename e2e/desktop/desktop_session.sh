@@ -46,7 +46,8 @@ start_display() {
   export DISPLAY=:$(head -n1 "$work/display")
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+  # Slow to come up on a loaded machine.
+  wait_for 30 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
 # Starts the app ($1) and sets app_pid and window.

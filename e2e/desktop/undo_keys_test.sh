@@ -10,9 +10,6 @@ mkdir -p "$artefacts"
 failure_shot=$artefacts/undo-keys-failure.png
 
 year_dir=$data/$(date +%Y)
-mkdir -p "$year_dir"
-report=$year_dir/$(date +%m%d)-日報.txt
-printf 'keep' >"$report"
 
 # Waits for the report at $1 to hold exactly $2.
 holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
@@ -22,8 +19,14 @@ expect_file() {
 
 start_display
 start_app "$app"
+# The report's creation tells that the page has opened it: keys typed before would be replaced.
+wait_for_todays_report
+[ "$report" = "$year_dir/$(date +%m%d)-日報.txt" ] || fail "today's report is $report"
 focus_editor
-xdotool key ctrl+End
+xdotool type --delay 20 "keep"
+expect_file "$report" "keep" "typing"
+# A caret move ends the typing that one undo takes back.
+xdotool key Left Right
 xdotool type --delay 20 " word"
 expect_file "$report" "keep word" "typing"
 xdotool key ctrl+z
