@@ -1,0 +1,99 @@
+#include "search/report_search.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "search/line_excerpt.h"
+#include "search/line_matches.h"
+#include "search/report_text.h"
+#include "search/search_query.h"
+
+namespace tomeliq {
+
+namespace {
+
+SearchHit hitOf(const ReportSummary& report, std::int64_t line, std::string_view text,
+                const std::vector<std::string>& terms) {
+  LineExcerpt excerpt = excerptLine(text, terms);
+  SearchHit hit;
+  hit.report = report;
+  hit.line = line;
+  hit.text = std::move(excerpt.text);
+  hit.matches = std::move(excerpt.matches);
+  hit.column = excerpt.column;
+  hit.length = excerpt.length;
+  return hit;
+}
+
+// The line of `folded` that starts at `start`, without its line break.
+std::size_t lineEnd(std::string_view folded, std::size_t start) {
+  const std::size_t end = folded.find('\n', start);
+  return end == std::string_view::npos ? folded.size() : end;
+}
+
+}  // namespace
+
+std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
+  std::vector<ReportSummary> reports;
+  reports.reserve(scan.daily.size() + scan.monthly.size());
+  std::set<std::tuple<bool, std::int64_t, std::int64_t, std::int64_t>> seen;
+  for (auto* list : {&scan.monthly, &scan.daily}) {
+    for (ReportSummary& s : *list) {
+      if (seen.emplace(s.type == kMonthlyType, s.year, s.month, s.day).second) reports.push_back(std::move(s));
+    }
+  }
+  // A monthly report (day 0) goes before the month's days.
+  auto rank = [](const ReportSummary& s) { return std::tuple(s.year, s.month, s.day == 0 ? 99 : s.day); };
+  std::stable_sort(reports.begin(), reports.end(),
+                   [&](const ReportSummary& a, const ReportSummary& b) { return rank(a) > rank(b); });
+  return reports;
+}
+
+SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms, std::int64_t limit) {
+  SearchResult result;
+  if (terms.empty()) return result;
+  const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+  for (const auto& entry : reports) {
+    const std::string_view body = entry->body.folded();
+    const std::string_view title = entry->foldedTitle;
+    const bool holdsAll = std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
+      return holdsTerm(body, term) || holdsTerm(title, term);
+    });
+    if (!holdsAll) continue;
+    const bool titleHit = std::any_of(terms.begin(), terms.end(),
+                                      [&](const std::string& term) { return holdsTerm(title, term); });
+    const std::vector<std::size_t> starts = matchingLineStarts(body, terms);
+    ++result.reports;
+    result.total += static_cast<std::int64_t>(starts.size()) + (titleHit ? 1 : 0);
+    if (result.hits.size() >= wanted) continue;
+
+    if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(entry->summary.title), terms));
+    std::int64_t line = 1;
+    std::size_t counted = 0;  // line breaks before `counted` are in `line`
+    for (std::size_t start : starts) {
+      if (result.hits.size() >= wanted) break;
+      line += std::count(body.begin() + static_cast<std::ptrdiff_t>(counted),
+                         body.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+      counted = start;
+      std::size_t end = lineEnd(body, start);
+      std::string original = entry->body.original(start, end);
+      if (!original.empty() && original.back() == '\r') original.pop_back();
+      result.hits.push_back(hitOf(entry->summary, line, original, terms));
+    }
+  }
+  return result;
+}
+
+Result<SearchResult> searchReports(ReportIndex& index, const ReportStore& store, std::string_view query,
+                                   std::int64_t limit) {
+  auto terms = parseSearchQuery(query);
+  if (!terms) return std::unexpected(terms.error());
+  if (terms->empty()) return SearchResult{};
+  auto scan = store.scanAllReports();
+  if (!scan) return std::unexpected(scan.error());
+  const IndexedReports reports = index.refresh(searchedReports(std::move(*scan)));
+  return searchIndexed(reports, *terms, limit);
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "search/report_index.h"
+#include "search/search_records.h"
+#include "store/report_store.h"
+#include "util/error.h"
+
+namespace tomeliq {
+
+// The reports a search looks through: for each date and each month the file the store
+// opens for it (the first in name order), latest first, a month's monthly report before its
+// daily reports, as the month list shows them.
+[[nodiscard]] std::vector<ReportSummary> searchedReports(ReportStore::Scan scan);
+
+// Every report of `store` that holds all terms of `query` (in its text or its title), with
+// up to `limit` hits. An empty or white-space query finds nothing; a query too long, or a
+// data folder that cannot be listed, is the error. `index` keeps the folded texts between
+// calls.
+[[nodiscard]] Result<SearchResult> searchReports(ReportIndex& index, const ReportStore& store, std::string_view query,
+                                                 std::int64_t limit);
+
+// The same over reports already indexed, in their order; for callers that refreshed.
+[[nodiscard]] SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms,
+                                         std::int64_t limit);
+
+}  // namespace tomeliq

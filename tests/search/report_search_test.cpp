@@ -1,0 +1,170 @@
+#include "search/report_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace tomeliq {
+namespace {
+
+using testing::TempFolder;
+
+// A data folder on disk, searched through one index that lives as long as the test.
+class ReportSearchTest : public ::testing::Test {
+ protected:
+  void put(const std::string& rel, const std::string& content) const { tmp.put("data/" + rel, content); }
+
+  SearchResult search(const std::string& query, std::int64_t limit = 100) {
+    auto found = searchReports(index, store, query, limit);
+    EXPECT_TRUE(found) << query << ": " << (found ? "" : found.error().message);
+    return found ? *found : SearchResult{};
+  }
+
+  // "<dateKey>:<line>" of each hit, in order.
+  static std::vector<std::string> places(const SearchResult& r) {
+    std::vector<std::string> out;
+    for (const SearchHit& h : r.hits) out.push_back(h.report.dateKey + ":" + std::to_string(h.line));
+    return out;
+  }
+
+  TempFolder tmp;
+  ReportStore store{tmp.at("data")};
+  ReportIndex index;
+};
+
+using Places = std::vector<std::string>;
+
+TEST_F(ReportSearchTest, FindsLinesLatestReportFirst) {
+  put("2025/1231-年末.txt", "大掃除\nＡＰＩ設計のレビュー\n");
+  put("2026/0105-仕事始め.md", "# 予定\n- api の設計\n- 会議\n- API レビュー\n");
+  put("2026/01-月報.txt", "1月: API を整理\n");
+  put("2026/0104-休み.txt", "何もしない\n");
+
+  const SearchResult r = search("api");
+  // The month's monthly report stands before its days, as in the month list.
+  EXPECT_EQ(places(r), (Places{"2026-01:1", "2026-01-05:2", "2026-01-05:4", "2025-12-31:2"}));
+  EXPECT_EQ(r.total, 4);
+  EXPECT_EQ(r.reports, 3);
+  EXPECT_EQ(r.hits[1].text, "- api の設計");
+  EXPECT_EQ(r.hits[3].text, "ＡＰＩ設計のレビュー");
+  EXPECT_EQ(r.hits[3].matches, (std::vector<std::array<std::int64_t, 2>>{{0, 3}}));
+  EXPECT_EQ(r.hits[3].report.title, "年末");
+  EXPECT_EQ(r.hits[3].report.fullPath, tmp.at("data/2025/1231-年末.txt"));
+}
+
+TEST_F(ReportSearchTest, EveryTermMustBeInTheReport) {
+  put("2026/0105-a.txt", "設計\nレビュー\n");
+  put("2026/0106-b.txt", "設計だけ\n");
+  put("2026/0107-c.txt", "設計\u3000レビュー\n");
+
+  const SearchResult r = search("設計\u3000レビュー");
+  EXPECT_EQ(places(r), (Places{"2026-01-07:1", "2026-01-05:1", "2026-01-05:2"}));
+  EXPECT_EQ(r.reports, 2);
+  EXPECT_EQ(r.total, 3);
+  // Both terms on one line: one hit with both marked.
+  EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{0, 2}, {3, 7}}));
+}
+
+TEST_F(ReportSearchTest, ATermAcrossALineBreakDoesNotMatch) {
+  put("2026/0105-a.txt", "会\n議\r\n");
+  EXPECT_EQ(search("会議").reports, 0);
+  EXPECT_EQ(search("議").hits.at(0).text, "議");  // without the carriage return
+}
+
+TEST_F(ReportSearchTest, TitlesAreSearchedToo) {
+  put("2026/0105-ＡＷＳ移行.txt", "移行作業\n");
+  put("2026/0106-雑務.txt", "aws の請求\n");
+  const SearchResult r = search("aws");
+  EXPECT_EQ(places(r), (Places{"2026-01-06:1", "2026-01-05:0"}));
+  EXPECT_EQ(r.hits[1].text, "ＡＷＳ移行");
+  EXPECT_EQ(r.hits[1].matches, (std::vector<std::array<std::int64_t, 2>>{{0, 3}}));
+  // A term in the title and one in the text: the report holds both.
+  EXPECT_EQ(places(search("aws 作業")), (Places{"2026-01-05:0", "2026-01-05:1"}));
+}
+
+TEST_F(ReportSearchTest, LimitCutsHitsButNotCounts) {
+  for (int day = 1; day <= 9; ++day) {
+    put("2026/010" + std::to_string(day) + "-d.txt", "定例\n定例会\n");
+  }
+  const SearchResult r = search("定例", 5);
+  EXPECT_EQ(r.hits.size(), 5u);
+  EXPECT_EQ(r.total, 18);
+  EXPECT_EQ(r.reports, 9);
+  EXPECT_EQ(places(r).front(), "2026-01-09:1");
+  EXPECT_TRUE(search("定例", 0).hits.empty());
+}
+
+TEST_F(ReportSearchTest, EmptyAndLongQueries) {
+  put("2026/0105-a.txt", "text\n");
+  EXPECT_EQ(search(""), SearchResult{});
+  EXPECT_EQ(search(" \u3000 "), SearchResult{});
+  auto refused = searchReports(index, store, std::string(300, 'a'), 10);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "検索語が長すぎます（256文字まで、入力は300文字）");
+}
+
+TEST_F(ReportSearchTest, UndecodableBytesMatchAsReplacementCharacter) {
+  put("2026/0105-a.txt", "ok \xff\xfe bad\n");
+  const SearchResult r = search("\uFFFD");
+  ASSERT_EQ(r.hits.size(), 1u);
+  EXPECT_EQ(r.hits[0].text, "ok \uFFFD\uFFFD bad");
+  EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{3, 4}, {4, 5}}));
+}
+
+TEST_F(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
+  put("2026/0105-a.txt", "first\n");
+  put("2026/0105-b.txt", "second first\n");
+  const SearchResult r = search("first");
+  EXPECT_EQ(r.reports, 1);
+  EXPECT_EQ(r.hits.at(0).report.fileName, "0105-a.txt");
+}
+
+TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
+  put("2026/0105-a.txt", "古い内容\n");
+  put("2026/0106-b.txt", "古い内容\n");
+  EXPECT_EQ(search("古い").reports, 2);
+  const std::size_t cached = index.memoryBytes();
+  EXPECT_GT(cached, 0u);
+
+  put("2026/0105-a.txt", "新しい内容です\n");  // another size
+  std::filesystem::remove(std::filesystem::path(tmp.at("data/2026/0106-b.txt")));
+  put("2026/0107-c.txt", "新しい\n");
+  EXPECT_EQ(search("古い").reports, 0);
+  EXPECT_EQ(places(search("新しい")), (Places{"2026-01-07:1", "2026-01-05:1"}));
+
+  // A rename of the title is a new path: the old entry goes.
+  std::filesystem::rename(std::filesystem::path(tmp.at("data/2026/0107-c.txt")),
+                          std::filesystem::path(tmp.at("data/2026/0107-改名.txt")));
+  const SearchResult renamed = search("新しい");
+  ASSERT_EQ(renamed.hits.size(), 2u);
+  EXPECT_EQ(renamed.hits[0].report.title, "改名");
+}
+
+TEST_F(ReportSearchTest, AMissingDataFolderFindsNothing) {
+  EXPECT_EQ(search("x"), SearchResult{});
+}
+
+TEST_F(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {
+  // Enough files for the threaded path; each day names itself.
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 28; ++day) {
+      char name[32];
+      std::snprintf(name, sizeof name, "2026/%02d%02d-t.txt", month, day);
+      put(name, "共通\n日付 " + std::to_string(month * 100 + day) + "\n");
+    }
+  }
+  const SearchResult all = search("共通", 1000);
+  EXPECT_EQ(all.reports, 12 * 28);
+  EXPECT_EQ(all.hits.front().report.dateKey, "2026-12-28");
+  EXPECT_EQ(all.hits.back().report.dateKey, "2026-01-01");
+  const SearchResult one = search("日付 1215");
+  ASSERT_EQ(one.hits.size(), 1u);
+  EXPECT_EQ(one.hits[0].report.dateKey, "2026-12-15");
+}
+
+}  // namespace
+}  // namespace tomeliq
