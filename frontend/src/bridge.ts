@@ -51,6 +51,28 @@ export interface MonthGroup {
   dailyReports: ReportSummary[];
 }
 
+/** One matching line of a search; offsets count UTF-16 code units. */
+export interface SearchHit {
+  report: ReportSummary;
+  /** 1-based; 0 for a match in the report's title. */
+  line: number;
+  /** The line as written, cut around its first match. */
+  text: string;
+  /** [start, end) into text. */
+  matches: Array<[number, number]>;
+  /** The first match's start and length in the whole line, for selecting it. */
+  column: number;
+  length: number;
+}
+
+export interface SearchResult {
+  hits: SearchHit[];
+  /** Matching lines in all. */
+  total: number;
+  /** Matching reports. */
+  reports: number;
+}
+
 /** The persisted settings. */
 export interface AppConfig {
   dataDir: string;
@@ -88,6 +110,7 @@ export interface BoundApp {
   AppendToMonthly(year: number, month: number, text: string): Promise<ReportSummary>;
   ListMonths(): Promise<MonthGroup[]>;
   ListMonth(year: number, month: number): Promise<MonthGroup>;
+  SearchReports(query: string, limit: number): Promise<SearchResult>;
 }
 
 export type BoundMethod = keyof BoundApp;
@@ -169,6 +192,8 @@ export const AppendToMonthly = (year: number, month: number, text: string): Prom
 export const ListMonths = (): Promise<MonthGroup[]> => call('ListMonths');
 
 export const ListMonth = (year: number, month: number): Promise<MonthGroup> => call('ListMonth', year, month);
+export const SearchReports = (query: string, limit: number): Promise<SearchResult> =>
+  call('SearchReports', query, limit);
 
 /**
  * Registers `fn` to run before the window closes. Returns false when the

@@ -26,6 +26,7 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'AppendToMonthly', args: [2026, 1, '追記'] },
   { method: 'ListMonths', args: [] },
   { method: 'ListMonth', args: [2026, 12] },
+  { method: 'SearchReports', args: ['会議 ＡＢＣ', 50] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {

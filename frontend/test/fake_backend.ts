@@ -4,7 +4,7 @@
 // method a spy that a test can override or hold back.
 import { vi } from 'vitest';
 import type { Mock } from 'vitest';
-import type { AppConfig, BoundApp, MonthGroup, ReportDocument, ReportExt, ReportSummary, ReportType } from '../src/bridge';
+import type { AppConfig, BoundApp, MonthGroup, ReportDocument, ReportExt, ReportSummary, ReportType, SearchResult } from '../src/bridge';
 import { buildLayout } from '../src/layout';
 import { resetPageState } from '../src/state';
 import { bindEvents } from '../src/startup';
@@ -215,6 +215,8 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
     AppendToMonthly: vi.fn(async (y: number, m: number, text: string) => store.append(y, m, text)),
     ListMonths: vi.fn(async () => store.listMonths()),
     ListMonth: vi.fn(async (y: number, m: number) => store.listMonth(y, m)),
+    // A test that searches gives its own answers.
+    SearchReports: vi.fn(async (_query: string, _limit: number) => ({ hits: [], total: 0, reports: 0 }) as SearchResult),
   };
 }
 

@@ -139,4 +139,8 @@ Result<ReportSummary> App::AppendToMonthly(std::int64_t year, std::int64_t month
   return now.store->AppendToMonthly(year, month, text, now.config.DefaultExt);
 }
 
+Result<SearchResult> App::SearchReports(const std::string& query, std::int64_t limit) const {
+  return searchReports(searchIndex_, *current().store, query, limit);
+}
+
 }  // namespace tomeliq

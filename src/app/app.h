@@ -10,6 +10,7 @@
 
 #include "app/shell_context.h"
 #include "config/app_config.h"
+#include "search/report_search.h"
 #include "store/report_store.h"
 #include "util/error.h"
 
@@ -61,6 +62,8 @@ class App {
                                                        std::int64_t day, const std::string& format) const;
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
                                                       const std::string& text) const;
+  // Every report holding all terms of `query`, with up to `limit` matching lines.
+  [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 
  private:
   // The settings and the store that a call works with, copied together so that a call never
@@ -81,6 +84,8 @@ class App {
   mutable std::shared_mutex currentMutex_;
   AppConfig config_;
   std::shared_ptr<const ReportStore> store_;
+
+  mutable ReportIndex searchIndex_;  // the reports' folded texts, kept between searches
 };
 
 // Builds the App for this process: reads the settings file if there is one (a missing, unreadable

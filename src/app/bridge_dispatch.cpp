@@ -130,7 +130,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 14> kMethods{{
+const std::array<BoundMethod, 15> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -207,6 +207,12 @@ const std::array<BoundMethod, 14> kMethods{{
            [&](std::int64_t y, std::int64_t mo, std::string text) {
              return encoded(app.AppendToMonthly(y, mo, text));
            });
+     }},
+    {"SearchReports",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t>(m, {"query", "limit"}, a, [&](std::string query, std::int64_t limit) {
+         return encoded(app.SearchReports(query, limit));
+       });
      }},
 }};
 

@@ -46,6 +46,7 @@ TEST_F(DispatchTest, RefusesCallsItCannotDecode) {
       {"OpenOrCreateDaily", "[20261220]", {"OpenOrCreateDaily", "argument 1 (dateKey)", "must be a string", "a number"}},
       {"SaveReport", "[\"daily\", 2026, 12, 20, 5]", {"SaveReport", "argument 5 (content)", "string"}},
       {"AppendToMonthly", "[2026, 12, false]", {"AppendToMonthly", "argument 3 (text)"}},
+      {"SearchReports", "[\"a\", \"10\"]", {"SearchReports", "argument 2 (limit)"}},
       {"SaveConfig", "[[]]", {"SaveConfig", "argument 1 (settings)", "object"}},
       {"SaveConfig", "[{\"fontSize\": \"14\"}]", {"SaveConfig", "argument 1 (settings)", "fontSize"}},
       {"SaveConfig", "[{\"fontSize\": 14.0}]", {"SaveConfig", "fontSize"}},
@@ -114,6 +115,16 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
        [](const json& j) {
          EXPECT_EQ(j["content"], "本文\n<b>");
          EXPECT_EQ(j["isCreated"], false);
+       }},
+      {"SearchReports", "[\"本文\", 10]",
+       [](const json& j) {
+         EXPECT_EQ(j["total"], 1);
+         EXPECT_EQ(j["reports"], 1);
+         ASSERT_EQ(j["hits"].size(), 1u);
+         EXPECT_EQ(j["hits"][0]["report"]["dateKey"], "2026-12-20");
+         EXPECT_EQ(j["hits"][0]["line"], 1);
+         EXPECT_EQ(j["hits"][0]["text"], "本文");
+         EXPECT_EQ(j["hits"][0]["matches"], json::parse("[[0, 2]]"));
        }},
       {"RenameDailyTitle", "[2026, 12, 20, \"定例\"]", [](const json& j) { EXPECT_EQ(j["fileName"], "1220-定例.txt"); }},
       {"ChangeReportExt", "[\"daily\", 2026, 12, 20, \".MD\"]",
@@ -212,7 +223,7 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
                                       "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "ListMonth",
                                       "OpenOrCreateDaily",
                                       "OpenOrCreateMonthly", "SaveReport",        "RenameDailyTitle", "ChangeReportExt",
-                                      "AppendToMonthly"};
+                                      "AppendToMonthly",   "SearchReports"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;
