@@ -38,6 +38,7 @@ web: build
 	./$(BUILD_DIR)/tomeliq-web
 
 bench: build
+	./scripts/install-deps.sh --bench
 	./$(BUILD_DIR)/bench/tomeliq_bench
 
 test-windows: deps

@@ -12,6 +12,8 @@ packages=(
   fonts-ipafont-gothic fonts-noto-color-emoji
   g++-mingw-w64-x86-64-posix wine64
 )
+# The benchmarks' peers, needed only to run them: `install-deps.sh --bench`.
+if [ "${1:-}" = "--bench" ]; then packages+=(ripgrep); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -140,7 +140,7 @@ Result<ReportSummary> App::AppendToMonthly(std::int64_t year, std::int64_t month
 }
 
 Result<SearchResult> App::SearchReports(const std::string& query, std::int64_t limit) const {
-  return searchReports(searchIndex_, *current().store, query, limit);
+  return searchReports(searchCache_, *current().store, query, limit);
 }
 
 }  // namespace tomeliq

@@ -85,7 +85,7 @@ class App {
   AppConfig config_;
   std::shared_ptr<const ReportStore> store_;
 
-  mutable ReportIndex searchIndex_;  // the reports' folded texts, kept between searches
+  mutable SearchCache searchCache_;  // the reports and their folded texts, kept between searches
 };
 
 // Builds the App for this process: reads the settings file if there is one (a missing, unreadable

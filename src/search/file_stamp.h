@@ -20,4 +20,13 @@ struct FileStamp {
 // The file's stamp; nothing when it cannot be read (gone, no permission).
 [[nodiscard]] std::optional<FileStamp> fileStampOf(const std::string& path);
 
+// Whether a stamp taken `nowNs` (nanoseconds since 1970, the clock file times use) can be
+// trusted to change with the next write: file systems keep times in coarse ticks, so a write
+// in the same tick as the stamp may leave it as it was. A stamp that is not settled yet is
+// taken again, and its file read again, next time.
+[[nodiscard]] bool isSettled(const FileStamp& stamp, std::int64_t nowNs) noexcept;
+
+// The current time for isSettled.
+[[nodiscard]] std::int64_t fileClockNowNs() noexcept;
+
 }  // namespace tomeliq

@@ -11,7 +11,8 @@ std::optional<FileStamp> fileStampOf(const std::string& path) {
   FileStamp s;
   const std::uint64_t ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                               data.ftLastWriteTime.dwLowDateTime;
-  s.modifiedNs = static_cast<std::int64_t>(ticks) * 100;
+  // FILETIME counts 100 ns ticks from 1601; the stamp counts from 1970.
+  s.modifiedNs = (static_cast<std::int64_t>(ticks) - 116444736000000000LL) * 100;
   s.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   // Opening every file for its file index would cost more than reading it; the creation
   // time changes when a save renames a new file over the old one.

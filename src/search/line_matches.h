@@ -1,20 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "search/term_finder.h"
+
 namespace tomeliq {
 
-// Where folded terms occur in folded text.
+using TermFinders = std::vector<std::unique_ptr<TermFinder>>;
 
-// Whether `folded` holds `term`.
-[[nodiscard]] bool holdsTerm(std::string_view folded, std::string_view term) noexcept;
-
-// The byte offsets of the starts of the lines of `folded` that hold any of `terms`,
+// The byte offsets of the starts of the lines of `folded` that hold any of the terms,
 // ascending, each line once. Lines end at '\n'.
-[[nodiscard]] std::vector<std::size_t> matchingLineStarts(std::string_view folded,
-                                                          const std::vector<std::string>& terms);
+[[nodiscard]] std::vector<std::size_t> matchingLineStarts(std::string_view folded, const TermFinders& terms);
 
 }  // namespace tomeliq

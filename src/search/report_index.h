@@ -4,11 +4,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "search/file_stamp.h"
 #include "search/folded_report.h"
+#include "search/report_listing.h"
 #include "store/report_records.h"
 
 namespace tomeliq {
@@ -18,28 +18,31 @@ namespace tomeliq {
 struct IndexedReport {
   ReportSummary summary;
   FileStamp stamp;
+  bool settled = false;  // the stamp can be trusted to show the next write (isSettled)
   FoldedReport body;
   std::string foldedTitle;
 };
 
+// Entries in the order of a report list; null for a file that could not be read.
 using IndexedReports = std::vector<std::shared_ptr<const IndexedReport>>;
 
-// The cache of every report's folded text, keyed by file path and checked against the
-// file's stamp: a report is read and folded once, and again only when its file changed.
-// Safe to use from several threads; refreshes run one at a time.
+// The cache of every report's folded text, checked against each file's stamp: a report is
+// read and folded once, and again only when its file changed. Safe to use from several
+// threads; refreshes run one at a time.
 class ReportIndex {
  public:
-  // Brings the cache to exactly `reports`: keeps entries whose file is unchanged, reads and
-  // folds new or changed ones (on several threads when there are many), drops the rest.
-  // A file that cannot be read is left out. Returns the entries in the order of `reports`.
-  [[nodiscard]] IndexedReports refresh(const std::vector<ReportSummary>& reports);
+  // Brings the cache to exactly the reports of `list`: keeps entries whose file is
+  // unchanged, reads and folds new or changed ones (on several threads when there are
+  // many), drops the rest. Returns the entries in the order of `list`.
+  [[nodiscard]] IndexedReports refresh(const ReportList& list);
 
-  // Bytes held by the cached texts.
+  // Bytes held by the cached texts and their records.
   [[nodiscard]] std::size_t memoryBytes() const;
 
  private:
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<const IndexedReport>> byPath_;
+  ReportList list_;
+  IndexedReports entries_;  // in the order of list_
 };
 
 }  // namespace tomeliq

@@ -6,6 +6,7 @@
 
 #include "search/line_excerpt.h"
 #include "search/line_matches.h"
+#include "search/parallel_for.h"
 #include "search/report_text.h"
 #include "search/search_query.h"
 
@@ -53,20 +54,40 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
 SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
-  const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-  for (const auto& entry : reports) {
+  TermFinders finders;
+  for (const std::string& term : terms) finders.push_back(std::make_unique<TermFinder>(term));
+  // Which reports hold every term and how many of their lines match, on several threads:
+  // the one pass over all the text. Hits are then made for the first reports only.
+  struct Tally {
+    bool holds = false;
+    bool titleHit = false;
+    std::size_t lines = 0;
+  };
+  std::vector<Tally> tallies(reports.size());
+  parallelFor(reports.size(), 512, 64, [&](std::size_t i) {
+    const auto& entry = reports[i];
+    if (!entry) return;
     const std::string_view body = entry->body.folded();
-    const std::string_view title = entry->foldedTitle;
-    const bool holdsAll = std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
-      return holdsTerm(body, term) || holdsTerm(title, term);
-    });
-    if (!holdsAll) continue;
-    const bool titleHit = std::any_of(terms.begin(), terms.end(),
-                                      [&](const std::string& term) { return holdsTerm(title, term); });
-    const std::vector<std::size_t> starts = matchingLineStarts(body, terms);
+    const bool holdsAll = std::all_of(finders.begin(), finders.end(),
+                                      [&](const auto& f) { return f->in(body) || f->in(entry->foldedTitle); });
+    if (!holdsAll) return;
+    Tally& t = tallies[i];
+    t.holds = true;
+    t.titleHit = std::any_of(finders.begin(), finders.end(), [&](const auto& f) { return f->in(entry->foldedTitle); });
+    t.lines = matchingLineStarts(body, finders).size();
+  });
+  const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const Tally& t = tallies[i];
+    if (!t.holds) continue;
     ++result.reports;
-    result.total += static_cast<std::int64_t>(starts.size()) + (titleHit ? 1 : 0);
+    result.total += static_cast<std::int64_t>(t.lines) + (t.titleHit ? 1 : 0);
     if (result.hits.size() >= wanted) continue;
+
+    const auto& entry = reports[i];
+    const std::string_view body = entry->body.folded();
+    const bool titleHit = t.titleHit;
+    const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
     if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(entry->summary.title), terms));
     std::int64_t line = 1;
@@ -85,15 +106,14 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
   return result;
 }
 
-Result<SearchResult> searchReports(ReportIndex& index, const ReportStore& store, std::string_view query,
+Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                    std::int64_t limit) {
   auto terms = parseSearchQuery(query);
   if (!terms) return std::unexpected(terms.error());
   if (terms->empty()) return SearchResult{};
-  auto scan = store.scanAllReports();
-  if (!scan) return std::unexpected(scan.error());
-  const IndexedReports reports = index.refresh(searchedReports(std::move(*scan)));
-  return searchIndexed(reports, *terms, limit);
+  auto list = cache.listing.reports(store);
+  if (!list) return std::unexpected(list.error());
+  return searchIndexed(cache.index.refresh(*list), *terms, limit);
 }
 
 }  // namespace tomeliq

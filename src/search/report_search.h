@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/report_index.h"
+#include "search/report_listing.h"
 #include "search/search_records.h"
 #include "store/report_store.h"
 #include "util/error.h"
@@ -16,11 +17,16 @@ namespace tomeliq {
 // daily reports, as the month list shows them.
 [[nodiscard]] std::vector<ReportSummary> searchedReports(ReportStore::Scan scan);
 
+// What searches keep between calls: the list of reports and their folded texts.
+struct SearchCache {
+  ReportListing listing;
+  ReportIndex index;
+};
+
 // Every report of `store` that holds all terms of `query` (in its text or its title), with
 // up to `limit` hits. An empty or white-space query finds nothing; a query too long, or a
-// data folder that cannot be listed, is the error. `index` keeps the folded texts between
-// calls.
-[[nodiscard]] Result<SearchResult> searchReports(ReportIndex& index, const ReportStore& store, std::string_view query,
+// data folder that cannot be listed, is the error.
+[[nodiscard]] Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                                  std::int64_t limit);
 
 // The same over reports already indexed, in their order; for callers that refreshed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,13 +14,16 @@ namespace {
 
 using testing::TempFolder;
 
+// Paths are UTF-8 text; a narrow path on Windows would be read in the ANSI code page.
+std::filesystem::path fsPath(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+
 // A data folder on disk, searched through one index that lives as long as the test.
 class ReportSearchTest : public ::testing::Test {
  protected:
   void put(const std::string& rel, const std::string& content) const { tmp.put("data/" + rel, content); }
 
   SearchResult search(const std::string& query, std::int64_t limit = 100) {
-    auto found = searchReports(index, store, query, limit);
+    auto found = searchReports(cache, store, query, limit);
     EXPECT_TRUE(found) << query << ": " << (found ? "" : found.error().message);
     return found ? *found : SearchResult{};
   }
@@ -33,7 +37,7 @@ class ReportSearchTest : public ::testing::Test {
 
   TempFolder tmp;
   ReportStore store{tmp.at("data")};
-  ReportIndex index;
+  SearchCache cache;
 };
 
 using Places = std::vector<std::string>;
@@ -102,7 +106,7 @@ TEST_F(ReportSearchTest, EmptyAndLongQueries) {
   put("2026/0105-a.txt", "text\n");
   EXPECT_EQ(search(""), SearchResult{});
   EXPECT_EQ(search(" \u3000 "), SearchResult{});
-  auto refused = searchReports(index, store, std::string(300, 'a'), 10);
+  auto refused = searchReports(cache, store, std::string(300, 'a'), 10);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "検索語が長すぎます（256文字まで、入力は300文字）");
 }
@@ -127,21 +131,40 @@ TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
   put("2026/0105-a.txt", "古い内容\n");
   put("2026/0106-b.txt", "古い内容\n");
   EXPECT_EQ(search("古い").reports, 2);
-  const std::size_t cached = index.memoryBytes();
+  const std::size_t cached = cache.index.memoryBytes();
   EXPECT_GT(cached, 0u);
 
   put("2026/0105-a.txt", "新しい内容です\n");  // another size
-  std::filesystem::remove(std::filesystem::path(tmp.at("data/2026/0106-b.txt")));
+  std::filesystem::remove(fsPath(tmp.at("data/2026/0106-b.txt")));
   put("2026/0107-c.txt", "新しい\n");
   EXPECT_EQ(search("古い").reports, 0);
   EXPECT_EQ(places(search("新しい")), (Places{"2026-01-07:1", "2026-01-05:1"}));
 
   // A rename of the title is a new path: the old entry goes.
-  std::filesystem::rename(std::filesystem::path(tmp.at("data/2026/0107-c.txt")),
-                          std::filesystem::path(tmp.at("data/2026/0107-改名.txt")));
+  std::filesystem::rename(fsPath(tmp.at("data/2026/0107-c.txt")),
+                          fsPath(tmp.at("data/2026/0107-改名.txt")));
   const SearchResult renamed = search("新しい");
   ASSERT_EQ(renamed.hits.size(), 2u);
   EXPECT_EQ(renamed.hits[0].report.title, "改名");
+}
+
+TEST_F(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
+  const std::filesystem::path file(tmp.at("data/2026/0105-a.txt"));
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  put("2026/0105-a.txt", "古い内容\n");
+  std::filesystem::last_write_time(file, anHourAgo);
+  EXPECT_EQ(search("古い").reports, 1);
+
+  // Same size, same time, same file: the stamp says unchanged, so the cached text stands.
+  put("2026/0105-a.txt", "新規内容\n");
+  std::filesystem::last_write_time(file, anHourAgo);
+  EXPECT_EQ(search("古い").reports, 1);
+  EXPECT_EQ(search("新規").reports, 0);
+
+  // Another time is another version.
+  std::filesystem::last_write_time(file, anHourAgo + std::chrono::seconds(1));
+  EXPECT_EQ(search("古い").reports, 0);
+  EXPECT_EQ(search("新規").reports, 1);
 }
 
 TEST_F(ReportSearchTest, AMissingDataFolderFindsNothing) {

@@ -1,0 +1,101 @@
+// Full-text search over generated 20- and 100-year data folders, side by side with
+// ripgrep counting the same term over the same folder (`rg -F -c TERM DIR`, all threads).
+// The page cache is warm for both: every run reads the tree once before timing.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/report_index.h"
+#include "search/report_search.h"
+#include "search_tree.h"
+#include "store/report_store.h"
+
+extern char** environ;
+
+namespace tomeliq::bench {
+namespace {
+
+constexpr const char* kTerm = "レビュー";
+
+void warmPageCache(const SearchTree& tree) {
+  SearchCache cache;
+  ReportStore store(tree.root);
+  (void)searchReports(cache, store, kTerm, 1);
+}
+
+// Runs ripgrep with its output going nowhere; false when it cannot be started.
+bool runRipgrep(const std::string& root) {
+  std::vector<std::string> args = {"rg", "-F", "-c", kTerm, root};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "rg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  // ripgrep exits 1 when nothing matched, 2 on an error.
+  return WIFEXITED(status) && WEXITSTATUS(status) < 2;
+}
+
+void BM_SearchCold(benchmark::State& state) {
+  const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
+  warmPageCache(tree);
+  ReportStore store(tree.root);
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    auto cache = std::make_unique<SearchCache>();  // the first search after start
+    auto found = searchReports(*cache, store, kTerm, 100);
+    if (!found) state.SkipWithError(found.error().message.c_str());
+    total = found ? found->total : 0;
+    benchmark::DoNotOptimize(found);
+    state.PauseTiming();
+    cache.reset();  // freeing the cache is not the search's time
+    state.ResumeTiming();
+  }
+  state.counters["reports"] = tree.reports;
+  state.counters["tree_MB"] = static_cast<double>(tree.bytes) / 1e6;
+  state.counters["lines"] = static_cast<double>(total);
+}
+BENCHMARK(BM_SearchCold)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchWarm(benchmark::State& state) {
+  const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
+  ReportStore store(tree.root);
+  SearchCache cache;
+  (void)searchReports(cache, store, kTerm, 100);
+  for (auto _ : state) {
+    auto found = searchReports(cache, store, kTerm, 100);
+    if (!found) state.SkipWithError(found.error().message.c_str());
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["cache_MB"] = static_cast<double>(cache.index.memoryBytes()) / 1e6;
+  state.counters["cache_per_tree_byte"] = static_cast<double>(cache.index.memoryBytes()) / static_cast<double>(tree.bytes);
+}
+BENCHMARK(BM_SearchWarm)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Ripgrep(benchmark::State& state) {
+  const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
+  if (!runRipgrep(tree.root)) {
+    state.SkipWithError("rg is not installed (scripts/install-deps.sh --bench installs it)");
+    return;
+  }
+  for (auto _ : state) {
+    if (!runRipgrep(tree.root)) state.SkipWithError("rg failed");
+  }
+}
+BENCHMARK(BM_Ripgrep)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tomeliq::bench

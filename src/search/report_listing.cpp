@@ -1,0 +1,52 @@
+#include "search/report_listing.h"
+
+#include "search/report_search.h"
+#include "store/report_names.h"
+#include "util/file_io.h"
+#include "util/paths.h"
+
+namespace tomeliq {
+
+bool ReportListing::unchanged(const std::string& dataDir) const {
+  if (!settled_ || dataDir != dataDir_ || folders_.empty()) return false;
+  for (const auto& [path, stamp] : folders_) {
+    const auto now = fileStampOf(path);
+    if (!now || !(*now == stamp)) return false;
+  }
+  return true;
+}
+
+Result<ReportList> ReportListing::reports(const ReportStore& store) {
+  std::lock_guard lock(mutex_);
+  const std::string& dataDir = store.dataDir();
+  if (unchanged(dataDir)) return reports_;
+
+  // The stamps first: a change during the scan then shows at the next call.
+  const std::int64_t now = fileClockNowNs();
+  std::vector<std::pair<std::string, FileStamp>> folders;
+  bool settled = true;
+  auto note = [&](const std::string& path) {
+    const auto stamp = fileStampOf(path);
+    if (!stamp) {
+      settled = false;
+      return;
+    }
+    settled = settled && isSettled(*stamp, now);
+    folders.emplace_back(path, *stamp);
+  };
+  note(dataDir);
+  if (auto top = listDir(dataDir); top && *top) {
+    for (const DirEntry& e : **top) {
+      if (e.isDir && matchYearFolder(e.name)) note(joinPath(dataDir, e.name));
+    }
+  }
+  auto scan = store.scanAllReports();
+  if (!scan) return std::unexpected(scan.error());
+  dataDir_ = dataDir;
+  folders_ = std::move(folders);
+  settled_ = settled;
+  reports_ = std::make_shared<const std::vector<ReportSummary>>(searchedReports(std::move(*scan)));
+  return reports_;
+}
+
+}  // namespace tomeliq

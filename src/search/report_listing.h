@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "search/file_stamp.h"
+#include "store/report_store.h"
+#include "util/error.h"
+
+namespace tomeliq {
+
+// The list of reports a search looks through (see searchedReports), scanned again only when
+// the data folder or one of its year folders changed: adding, removing or renaming a file
+// changes its folder's stamp. Safe to use from several threads.
+using ReportList = std::shared_ptr<const std::vector<ReportSummary>>;
+
+class ReportListing {
+ public:
+  // The same list object as last time while nothing changed.
+  [[nodiscard]] Result<ReportList> reports(const ReportStore& store);
+
+ private:
+  // Whether every folder stamp taken at the last scan still holds and had settled.
+  [[nodiscard]] bool unchanged(const std::string& dataDir) const;
+
+  std::mutex mutex_;
+  std::string dataDir_;
+  std::vector<std::pair<std::string, FileStamp>> folders_;  // the data folder first
+  bool settled_ = false;
+  ReportList reports_;
+};
+
+}  // namespace tomeliq
