@@ -14,14 +14,17 @@ namespace {
 // Below this many files for each extra thread, the threads cost more than they save.
 constexpr std::size_t kFilesPerThread = 256;
 
-std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FileStamp& stamp,
+// The version is looked at before the read: a write in between shows as a newer version
+// next time, never as old bytes kept under a new version.
+std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FileVersion& version,
                                              std::int64_t now) {
   auto bytes = readFile(summary.fullPath);
   if (!bytes) return nullptr;
   auto entry = std::make_shared<IndexedReport>();
   entry->summary = summary;
-  entry->stamp = stamp;
-  entry->settled = isSettled(stamp, now);
+  entry->summary.version = version;
+  entry->version = version;
+  entry->settled = isSettled(version, now);
   entry->body = FoldedReport(searchableText(*bytes));
   entry->foldedTitle = foldedText(searchableText(summary.title));
   return entry;
@@ -49,20 +52,21 @@ IndexedReports ReportIndex::refresh(const ReportList& list) {
     }
     for (std::size_t i = 0; i < reports.size(); ++i) {
       auto it = byPath.find(reports[i].fullPath);
-      if (it != byPath.end() && (*it->second)->summary == reports[i]) known[i] = *it->second;
+      // The rest of a summary follows from its path.
+      if (it != byPath.end()) known[i] = *it->second;
     }
   }
   const std::int64_t now = fileClockNowNs();
   IndexedReports current(reports.size());
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
-    const auto stamp = fileStampOf(reports[i].fullPath);
-    if (!stamp) return;
+    const auto version = versionIfAny(reports[i].fullPath);
+    if (!version) return;
     const auto& old = known[i];
-    if (old && old->settled && old->stamp == *stamp) {
+    if (old && old->settled && old->version == *version) {
       current[i] = old;
       return;
     }
-    current[i] = indexed(reports[i], *stamp, now);
+    current[i] = indexed(reports[i], *version, now);
   });
   list_ = list;
   entries_ = current;

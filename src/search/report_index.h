@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/file_stamp.h"
+#include "search/version_settled.h"
 #include "search/folded_report.h"
 #include "search/report_listing.h"
 #include "store/report_records.h"
@@ -17,8 +17,8 @@ namespace tomeliq {
 // while a later refresh replaces it.
 struct IndexedReport {
   ReportSummary summary;
-  FileStamp stamp;
-  bool settled = false;  // the stamp can be trusted to show the next write (isSettled)
+  FileVersion version;   // of the bytes read, also in summary.version
+  bool settled = false;  // the version can be trusted to show the next write (isSettled)
   FoldedReport body;
   std::string foldedTitle;
 };
@@ -26,8 +26,8 @@ struct IndexedReport {
 // Entries in the order of a report list; null for a file that could not be read.
 using IndexedReports = std::vector<std::shared_ptr<const IndexedReport>>;
 
-// The cache of every report's folded text, checked against each file's stamp: a report is
-// read and folded once, and again only when its file changed. Safe to use from several
+// The cache of every report's folded text, keyed by each file's version: a report is read
+// and folded once, and again only when its file changed. Safe to use from several
 // threads; refreshes run one at a time.
 class ReportIndex {
  public:

@@ -10,7 +10,7 @@ namespace tomeliq {
 bool ReportListing::unchanged(const std::string& dataDir) const {
   if (!settled_ || dataDir != dataDir_ || folders_.empty()) return false;
   for (const auto& [path, stamp] : folders_) {
-    const auto now = fileStampOf(path);
+    const auto now = versionIfAny(path);
     if (!now || !(*now == stamp)) return false;
   }
   return true;
@@ -21,12 +21,12 @@ Result<ReportList> ReportListing::reports(const ReportStore& store) {
   const std::string& dataDir = store.dataDir();
   if (unchanged(dataDir)) return reports_;
 
-  // The stamps first: a change during the scan then shows at the next call.
+  // The versions first: a change during the scan then shows at the next call.
   const std::int64_t now = fileClockNowNs();
-  std::vector<std::pair<std::string, FileStamp>> folders;
+  std::vector<std::pair<std::string, FileVersion>> folders;
   bool settled = true;
   auto note = [&](const std::string& path) {
-    const auto stamp = fileStampOf(path);
+    const auto stamp = versionIfAny(path);
     if (!stamp) {
       settled = false;
       return;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/file_stamp.h"
+#include "search/version_settled.h"
 #include "store/report_store.h"
 #include "util/error.h"
 
@@ -15,7 +15,7 @@ namespace tomeliq {
 
 // The list of reports a search looks through (see searchedReports), scanned again only when
 // the data folder or one of its year folders changed: adding, removing or renaming a file
-// changes its folder's stamp. Safe to use from several threads.
+// changes its folder's version. Safe to use from several threads.
 using ReportList = std::shared_ptr<const std::vector<ReportSummary>>;
 
 class ReportListing {
@@ -24,12 +24,12 @@ class ReportListing {
   [[nodiscard]] Result<ReportList> reports(const ReportStore& store);
 
  private:
-  // Whether every folder stamp taken at the last scan still holds and had settled.
+  // Whether every folder version taken at the last scan still holds and had settled.
   [[nodiscard]] bool unchanged(const std::string& dataDir) const;
 
   std::mutex mutex_;
   std::string dataDir_;
-  std::vector<std::pair<std::string, FileStamp>> folders_;  // the data folder first
+  std::vector<std::pair<std::string, FileVersion>> folders_;  // the data folder first
   bool settled_ = false;
   ReportList reports_;
 };

@@ -1,6 +1,6 @@
-#include <chrono>
+#include "search/version_settled.h"
 
-#include "search/file_stamp.h"
+#include <chrono>
 
 namespace tomeliq {
 
@@ -11,13 +11,19 @@ constexpr std::int64_t kSettleNs = 3'000'000'000;
 
 }  // namespace
 
-bool isSettled(const FileStamp& stamp, std::int64_t nowNs) noexcept {
-  return nowNs - stamp.modifiedNs > kSettleNs;
+bool isSettled(const FileVersion& version, std::int64_t nowNs) noexcept {
+  return nowNs - version.mtimeNs > kSettleNs;
 }
 
 std::int64_t fileClockNowNs() noexcept {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+std::optional<FileVersion> versionIfAny(const std::string& path) {
+  auto version = fileVersionOf(path);
+  if (!version) return std::nullopt;
+  return *version;
 }
 
 }  // namespace tomeliq
