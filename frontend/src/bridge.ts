@@ -111,6 +111,7 @@ export interface BoundApp {
   ListMonths(): Promise<MonthGroup[]>;
   ListMonth(year: number, month: number): Promise<MonthGroup>;
   SearchReports(query: string, limit: number): Promise<SearchResult>;
+  SaveFontSettings(fontFamily: string, fontSize: number): Promise<AppConfig>;
 }
 
 export type BoundMethod = keyof BoundApp;
@@ -121,6 +122,8 @@ declare global {
       App?: Partial<BoundApp>;
       /** Lets the page save its edits before the window closes, where the shell supports it. */
       onBeforeClose?(fn: () => Promise<void>): void;
+      /** Calls `fn` with each event of that name the backend sends. */
+      on?(event: string, fn: (data: unknown) => void): void;
     };
   }
 }
@@ -195,6 +198,10 @@ export const ListMonth = (year: number, month: number): Promise<MonthGroup> => c
 export const SearchReports = (query: string, limit: number): Promise<SearchResult> =>
   call('SearchReports', query, limit);
 
+/** Stores a new font, merged in the backend into the settings in force. */
+export const SaveFontSettings = (fontFamily: string, fontSize: number): Promise<AppConfig> =>
+  call('SaveFontSettings', fontFamily, fontSize);
+
 /**
  * Registers `fn` to run before the window closes. Returns false when the
  * shell offers no such hook; closing then saves nothing, as before.
@@ -203,5 +210,16 @@ export function onBeforeClose(fn: () => Promise<void>): boolean {
   const hook = typeof window === 'undefined' ? undefined : window.tomeliq?.onBeforeClose;
   if (typeof hook !== 'function') return false;
   hook.call(window.tomeliq, fn);
+  return true;
+}
+
+/**
+ * Calls `fn` with the data of each backend event named `event`. Returns false
+ * when the shell sends no events; the page then sees only its own changes.
+ */
+export function onBackendEvent(event: string, fn: (data: unknown) => void): boolean {
+  const on = typeof window === 'undefined' ? undefined : window.tomeliq?.on;
+  if (typeof on !== 'function') return false;
+  on.call(window.tomeliq, event, fn);
   return true;
 }

@@ -1,7 +1,7 @@
 // Changing the settings: the toolbar's font controls, the settings dialog and
 // the two data-folder buttons. The backend stores and normalises the settings;
 // the page keeps the copy it last received.
-import { GetTodayDate, OpenDataDir, SaveConfig, SelectDataDir } from './bridge';
+import { GetTodayDate, OpenDataDir, SaveConfig, SaveFontSettings, SelectDataDir } from './bridge';
 import type { AppConfig } from './bridge';
 import { flushPending, openDaily } from './documents';
 import { trimWhitespace } from './text_trim';
@@ -32,15 +32,13 @@ export async function updateFont(family: string, size: number): Promise<void> {
   let fontSize = Number(size);
   if (!fontSize) fontSize = DEFAULT_FONT_SIZE; // 0 and NaN
   fontSize = Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, fontSize));
-  const record: AppConfig = {
-    ...pageState.config,
-    fontFamily: typeof family === 'string' && family !== '' ? family : pageState.config.fontFamily,
-    fontSize,
-  };
-  pageState.config = record;
+  const fontFamily = typeof family === 'string' && family !== '' ? family : pageState.config.fontFamily;
+  pageState.config = { ...pageState.config, fontFamily, fontSize };
   applyFontSettings();
   try {
-    pageState.config = await SaveConfig(record);
+    // Only the font goes: the rest of a record read earlier may be stale by now.
+    pageState.config = await SaveFontSettings(fontFamily, fontSize);
+    applyFontSettings();
   } catch (err) {
     showFailure('フォント設定の保存に失敗しました: ', err);
   }

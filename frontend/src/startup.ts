@@ -28,6 +28,7 @@ import {
 import { trackComposition } from './input_method';
 import { buildLayout } from './layout';
 import { openPickedDate, openToday } from './months';
+import { listenForOutsideChanges } from './outside_changes';
 import {
   browseDataDir,
   closeSettings,
@@ -94,6 +95,7 @@ export async function initPage(): Promise<void> {
   buildLayout();
   bindEvents();
   guardClose();
+  listenForOutsideChanges();
   let today: string;
   try {
     const [config, fonts, todayKey] = await Promise.all([GetConfig(), GetSystemFonts(), GetTodayDate()]);

@@ -27,6 +27,7 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ListMonths', args: [] },
   { method: 'ListMonth', args: [2026, 12] },
   { method: 'SearchReports', args: ['会議 ＡＢＣ', 50] },
+  { method: 'SaveFontSettings', args: ['Meiryo', 18] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {
@@ -39,7 +40,9 @@ afterEach(() => {
 
 describe('bridge wrappers', () => {
   it('exports one wrapper per bound method and nothing else that calls the backend', () => {
-    const exported = Object.keys(bridge).filter((k) => k !== 'onBeforeClose').sort();
+    const exported = Object.keys(bridge)
+      .filter((k) => k !== 'onBeforeClose' && k !== 'onBackendEvent')
+      .sort();
     expect(exported).toEqual(calls.map((c) => c.method).sort());
   });
 

@@ -217,6 +217,7 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
     ListMonth: vi.fn(async (y: number, m: number) => store.listMonth(y, m)),
     // A test that searches gives its own answers.
     SearchReports: vi.fn(async (_query: string, _limit: number) => ({ hits: [], total: 0, reports: 0 }) as SearchResult),
+    SaveFontSettings: vi.fn(async (fontFamily: string, fontSize: number) => ({ ...config, fontFamily, fontSize })),
   };
 }
 

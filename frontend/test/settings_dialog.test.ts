@@ -45,7 +45,8 @@ describe('the toolbar font controls', () => {
     expect(byId('font-size-value').textContent).toBe(`${sent}px`);
     expect(document.documentElement.style.getPropertyValue('--editor-font-size')).toBe(`${sent}px`);
     await settle();
-    expect(page.app.SaveConfig).toHaveBeenCalledWith({ ...config, fontSize: sent });
+    expect(page.app.SaveFontSettings).toHaveBeenCalledWith(config.fontFamily, sent);
+    expect(page.app.SaveConfig).not.toHaveBeenCalled();
   });
 
   it('stores a family chosen in the list with the current size', async () => {
@@ -53,7 +54,7 @@ describe('the toolbar font controls', () => {
     select.value = 'BIZ UDゴシック';
     select.dispatchEvent(new Event('change'));
     await settle();
-    expect(page.app.SaveConfig).toHaveBeenCalledWith({ ...config, fontFamily: 'BIZ UDゴシック' });
+    expect(page.app.SaveFontSettings).toHaveBeenCalledWith('BIZ UDゴシック', config.fontSize);
     expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"BIZ UDゴシック", sans-serif');
   });
 
@@ -66,14 +67,14 @@ describe('the toolbar font controls', () => {
     { family: 'Meiryo', size: 99, sent: { fontFamily: 'Meiryo', fontSize: 36 } },
   ])('updateFont($family, $size) stores $sent', async ({ family, size, sent }) => {
     await updateFont(family, size);
-    expect(page.app.SaveConfig).toHaveBeenCalledWith({ ...config, ...sent });
+    expect(page.app.SaveFontSettings).toHaveBeenCalledWith(sent.fontFamily, sent.fontSize);
   });
 
   it('takes the stored settings from the reply, and keeps the new font when storing fails', async () => {
-    page.app.SaveConfig.mockResolvedValueOnce({ ...config, fontSize: 15, dataDir: '/normalised' });
+    page.app.SaveFontSettings.mockResolvedValueOnce({ ...config, fontSize: 15, dataDir: '/normalised' });
     await updateFont('Meiryo', 15);
     expect(pageState.config.dataDir).toBe('/normalised');
-    page.app.SaveConfig.mockRejectedValueOnce(new Error('open config.json: denied'));
+    page.app.SaveFontSettings.mockRejectedValueOnce(new Error('open config.json: denied'));
     await updateFont('Meiryo', 16);
     expect(toasts()).toEqual(['error: フォント設定の保存に失敗しました: Error: open config.json: denied']);
     expect(pageState.config.fontSize).toBe(16);

@@ -6,6 +6,8 @@
 
 #include "app/today_date.h"
 #include "config/config_file.h"
+#include "config/config_json.h"
+#include "util/json_text.h"
 #include "util/file_io.h"
 
 namespace tomeliq {
@@ -57,6 +59,18 @@ AppConfig App::GetConfig() const { return current().config; }
 
 Result<AppConfig> App::SaveConfig(const AppConfig& settings) {
   std::lock_guard saving(saveMutex_);
+  return storeAndApply(settings);
+}
+
+Result<AppConfig> App::SaveFontSettings(const std::string& fontFamily, std::int64_t fontSize) {
+  std::lock_guard saving(saveMutex_);
+  AppConfig merged = current().config;
+  merged.FontFamily = fontFamily;
+  merged.FontSize = fontSize;
+  return storeAndApply(merged);
+}
+
+Result<AppConfig> App::storeAndApply(const AppConfig& settings) {
   auto saved = saveConfigTo(configPath_, settings);
   if (!saved) return saved;
   {
@@ -65,9 +79,20 @@ Result<AppConfig> App::SaveConfig(const AppConfig& settings) {
     config_ = *saved;
     store_ = std::move(store);
   }
+  // Every page applies them, the one that saved included (it already has them).
+  publish("settings-changed", dumpJson(configToJson(*saved)));
   // The settings are stored and in force even when their folder cannot be made.
   if (Status made = makeDirs(saved->DataDir); !made) return std::unexpected(made.error());
   return saved;
+}
+
+void App::publish(std::string_view name, const std::string& dataJson) const {
+  std::shared_ptr<ShellContext> ctx;
+  {
+    std::lock_guard lock(ctxMutex_);
+    ctx = ctx_;
+  }
+  if (ctx) ctx->postEvent(name, dataJson);
 }
 
 Result<std::string> App::SelectDataDir() const {

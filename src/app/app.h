@@ -45,6 +45,10 @@ class App {
   // force, when the file cannot be written; fails with the new settings in force when only the
   // data folder cannot be created.
   [[nodiscard]] Result<AppConfig> SaveConfig(const AppConfig& settings);
+  // Puts a new font in force: merged into the settings in force at the moment of the write, so
+  // a page holding an older record never sends back fields another page changed since. Fails
+  // as SaveConfig does.
+  [[nodiscard]] Result<AppConfig> SaveFontSettings(const std::string& fontFamily, std::int64_t fontSize);
   // The chosen folder, the empty text on cancel; the data folder itself before startup.
   [[nodiscard]] Result<std::string> SelectDataDir() const;
   [[nodiscard]] Status OpenDataDir() const;
@@ -73,6 +77,10 @@ class App {
     std::shared_ptr<const ReportStore> store;
   };
   [[nodiscard]] Current current() const;
+  // Writes `settings` and puts them in force; saveMutex_ held by the caller.
+  [[nodiscard]] Result<AppConfig> storeAndApply(const AppConfig& settings);
+  // Tells every page the shell shows; nothing before startup.
+  void publish(std::string_view name, const std::string& dataJson) const;
 
   const std::string configPath_;
   const DesktopServices desktop_;

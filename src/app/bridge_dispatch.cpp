@@ -130,7 +130,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 15> kMethods{{
+const std::array<BoundMethod, 16> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -213,6 +213,13 @@ const std::array<BoundMethod, 15> kMethods{{
        return callWith<std::string, std::int64_t>(m, {"query", "limit"}, a, [&](std::string query, std::int64_t limit) {
          return encoded(app.SearchReports(query, limit));
        });
+     }},
+    {"SaveFontSettings",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t>(m, {"fontFamily", "fontSize"}, a,
+                                                  [&](std::string family, std::int64_t size) {
+                                                    return encoded(app.SaveFontSettings(family, size));
+                                                  });
      }},
 }};
 

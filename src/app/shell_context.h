@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "util/error.h"
 
 namespace tomeliq {
 
-// What the window shell lends the application: today only the system folder chooser.
+// What the window shell lends the application: the system folder chooser and the way to tell
+// the page something happened that it did not ask about.
 class ShellContext {
  public:
   virtual ~ShellContext() = default;
@@ -17,6 +19,16 @@ class ShellContext {
   // May be called from any thread; the shell marshals to its UI thread.
   [[nodiscard]] virtual Result<std::optional<std::string>> chooseFolder(const std::string& title,
                                                                         const std::string& startDir) = 0;
+
+  // Hands an event to every page the shell shows; the page's `window.tomeliq.on(name, fn)`
+  // functions get `dataJson` parsed. `name` is a plain word ("reports-changed"). Returns at
+  // once, from any thread; a page that is not there (yet, or any more) misses it, so an event
+  // only tells what to look at again, never the sole copy of anything. A shell without a page
+  // ignores it.
+  virtual void postEvent(std::string_view name, std::string_view dataJson) {
+    (void)name;
+    (void)dataJson;
+  }
 };
 
 }  // namespace tomeliq

@@ -27,10 +27,19 @@ class FakeShell : public ShellContext {
     return answer_;
   }
 
+  void postEvent(std::string_view name, std::string_view dataJson) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({std::string(name), std::string(dataJson)});
+  }
+
   struct Call {
     std::string title, startDir;
   };
   std::vector<Call> calls;
+  struct Event {
+    std::string name, dataJson;
+  };
+  std::vector<Event> events;
 
  private:
   std::mutex mutex_;

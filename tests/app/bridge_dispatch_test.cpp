@@ -223,7 +223,8 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
                                       "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "ListMonth",
                                       "OpenOrCreateDaily",
                                       "OpenOrCreateMonthly", "SaveReport",        "RenameDailyTitle", "ChangeReportExt",
-                                      "AppendToMonthly",   "SearchReports"};
+                                      "AppendToMonthly",   "SearchReports",
+                                      "SaveFontSettings"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

@@ -62,12 +62,29 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
     while (keysSeen < keysSent && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
   };
   const beforeClose = [];
+  const listeners = new Map();
   const api = {
     App: Object.freeze(App),
     onBeforeClose(fn) {
       if (typeof fn === "function") beforeClose.push(fn);
     },
+    on(name, fn) {
+      if (typeof name !== "string" || typeof fn !== "function") return;
+      if (!listeners.has(name)) listeners.set(name, []);
+      listeners.get(name).push(fn);
+    },
   };
+  // The window hands each backend event here by script evaluation.
+  Object.defineProperty(api, "deliverEvent", {
+    value: (name, dataJson) => {
+      let data;
+      try { data = JSON.parse(dataJson); } catch (_) { return false; }
+      for (const fn of listeners.get(name) || []) {
+        try { fn(data); } catch (err) { console.error(err); }
+      }
+      return true;
+    },
+  });
   Object.defineProperty(api, "runBeforeClose", {
     value: async (keysSent) => {
       await keysArrived(Number(keysSent) || 0);
@@ -79,6 +96,10 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
 })();
 )JS";
   return script;
+}
+
+std::string deliverEventCallBody() {
+  return "return window.tomeliq && window.tomeliq.deliverEvent ? window.tomeliq.deliverEvent(name, data) : false;";
 }
 
 std::string beforeCloseCallBody() {

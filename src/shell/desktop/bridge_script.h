@@ -10,7 +10,8 @@ namespace tomeliq {
 inline constexpr std::string_view kBridgeHandlerName = "tomeliq";
 
 // The user script run before the page's own: defines `window.tomeliq.App` with one
-// promise-returning function per name in `methods`, and `window.tomeliq.onBeforeClose(fn)`.
+// promise-returning function per name in `methods`, `window.tomeliq.onBeforeClose(fn)` and
+// `window.tomeliq.on(event, fn)`.
 // Every call posts one message carrying `token`, which only this script knows, so a frame
 // of another origin cannot post a call that is accepted. Answers arrive as text (see
 // bridge_message.h) because the reply transport reorders object keys.
@@ -20,5 +21,9 @@ inline constexpr std::string_view kBridgeHandlerName = "tomeliq";
 // `keysSent` (key presses the window has passed to the page): resolves once the page has seen
 // those keys (waiting at most a second) and every function handed to onBeforeClose has settled.
 [[nodiscard]] std::string beforeCloseCallBody();
+
+// The function body that hands one backend event to the page, with the arguments `name` and
+// `data` (its JSON text); the page's functions registered by on(name, fn) get `data` parsed.
+[[nodiscard]] std::string deliverEventCallBody();
 
 }  // namespace tomeliq

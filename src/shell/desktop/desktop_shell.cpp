@@ -18,6 +18,7 @@
 #include "shell/desktop/external_opener.h"
 #include "shell/desktop/gtk_folder_chooser.h"
 #include "shell/desktop/navigation_policy.h"
+#include "shell/desktop/page_events.h"
 #include "shell/embedded_page.h"
 
 namespace tomeliq {
@@ -96,6 +97,7 @@ class DesktopShell final : public ShellControl {
   const std::string token_;
   std::shared_ptr<CallCounter> calls_;
   std::shared_ptr<GtkFolderChooser> chooser_;
+  std::shared_ptr<PageEvents> events_;
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -193,17 +195,19 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
   buildWindow(settings);
   buildWebView(settings);
   chooser_ = std::make_shared<GtkFolderChooser>(GTK_WINDOW(window_));
+  events_ = std::make_shared<PageEvents>(view_);
   gtk_widget_show_all(window_);
 
   webkit_web_view_load_uri(view_, std::string(kAppPageUri).c_str());
 
   std::shared_ptr<App> app = app_;
-  std::shared_ptr<ShellContext> handle = chooser_;
+  std::shared_ptr<ShellContext> handle = std::make_shared<DesktopShellContext>(chooser_, events_);
   std::thread startup([app, handle] { app->startup(handle); });
 
   if (phase_ != Phase::Done) gtk_main();
 
   startup.join();
+  events_->detach();
   if (chooser_) chooser_->closeWindow();
   gtk_widget_destroy(window_);
   g_object_unref(content_);

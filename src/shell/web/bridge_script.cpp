@@ -64,12 +64,62 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
       try { fn(); } catch (_) { /* one failing hook must not stop the others */ }
     }
   });
+  // Events from the backend: one streamed GET, the token in its header (an EventSource could
+  // only carry it in the address, where logs keep it). A lost stream is opened again; its
+  // "connected" event tells the page to look again at what it may have missed.
+  const listeners = new Map();
+  function deliver(name, data) {
+    for (const fn of listeners.get(name) || []) {
+      try { fn(data); } catch (err) { console.error(err); }
+    }
+  }
+  function deliverFrame(frame) {
+    let name = 'message';
+    const data = [];
+    for (const line of frame.split('\n')) {
+      if (line.startsWith('event: ')) name = line.slice(7);
+      else if (line.startsWith('data: ')) data.push(line.slice(6));
+    }
+    if (data.length === 0) return;
+    let parsed;
+    try { parsed = JSON.parse(data.join('\n')); } catch (_) { return; }
+    deliver(name, parsed);
+  }
+  async function listen() {
+    for (;;) {
+      try {
+        const response = await fetch('/api/events', { headers: { 'X-Tomeliq-Token': token }, cache: 'no-store' });
+        if (response.ok && response.body) {
+          const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+          let buffer = '';
+          for (;;) {
+            const { value, done } = await reader.read();
+            if (done) break;
+            buffer += value;
+            let end;
+            while ((end = buffer.indexOf('\n\n')) !== -1) {
+              deliverFrame(buffer.slice(0, end));
+              buffer = buffer.slice(end + 2);
+            }
+          }
+        }
+      } catch (_) { /* the server went away or the page is closing: try again below */ }
+      if (closing) return;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+  }
   window.tomeliq = Object.assign(window.tomeliq || {}, {
     App: Object.freeze(App),
     onBeforeClose(fn) {
       if (typeof fn === 'function') beforeClose.push(fn);
     },
+    on(name, fn) {
+      if (typeof name !== 'string' || typeof fn !== 'function') return;
+      if (!listeners.has(name)) listeners.set(name, []);
+      listeners.get(name).push(fn);
+    },
   });
+  if (token) void listen();
 })();
 )js";
 

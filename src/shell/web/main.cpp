@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   std::printf("Tomeliq: %s\n", url.c_str());
   std::fflush(stdout);
 
-  std::thread startup([&app] { app->startup(std::make_shared<WebShellContext>()); });
+  std::thread startup([&app, &server] { app->startup(std::make_shared<WebShellContext>(server.events())); });
 
   std::atomic<bool> serving{true};
   std::thread stopper([&] {

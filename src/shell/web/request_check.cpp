@@ -49,6 +49,12 @@ int refusalStatus(const RequestHead& head, const RequestRules& rules) {
     return 0;
   }
 
+  if (head.path == kEventStreamPath) {
+    if (head.verb != "GET") return 405;
+    if (!tokensEqual(rules.token, head.token)) return 403;
+    return 0;
+  }
+
   if (!rules.isPageFile(head.path)) return 404;
   if (head.verb != "GET" && head.verb != "HEAD") return 405;
   return 0;

@@ -24,11 +24,14 @@ struct RequestRules {
 };
 
 inline constexpr std::string_view kCallPathPrefix = "/api/call/";
+// The page's stream of events from the backend; a GET that holds the token like a call.
+inline constexpr std::string_view kEventStreamPath = "/api/events";
 
 // The refusal for a request, decided before its body is read, or 0 when it may go on:
 // 403 for a Host other than this server (a page on another site that resolves to us) or,
 // on a call, a missing or wrong token; 404 for a path that is neither a page file nor a bound
-// method; 405 for a verb the path does not take; 415 for a call whose body is not JSON.
+// method nor the event stream; 405 for a verb the path does not take; 415 for a call whose
+// body is not JSON. The event stream needs the token as a call does.
 [[nodiscard]] int refusalStatus(const RequestHead& head, const RequestRules& rules);
 
 }  // namespace tomeliq

@@ -11,6 +11,7 @@
 #include "app/bridge_dispatch.h"
 #include "shell/embedded_page.h"
 #include "shell/web/bridge_script.h"
+#include "shell/web/event_stream.h"
 #include "shell/web/request_check.h"
 
 namespace tomeliq {
@@ -61,6 +62,7 @@ struct WebServer::State {
   std::string token;
   int port = 0;
   std::string indexPage;  // index.html with the bridge inlined
+  EventHub events;
   httplib::Server server;
 
   State(App& a, std::string t) : app(a), token(std::move(t)) {}
@@ -100,10 +102,16 @@ WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<Stat
     if (status == 0 && declaredTooLarge(req)) status = 413;
     if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
     res.status = status;
-    if (status == 405) res.set_header("Allow", req.path.starts_with(kCallPathPrefix) ? "POST" : "GET, HEAD");
+    if (status == 405) {
+      const bool post = req.path.starts_with(kCallPathPrefix);
+      res.set_header("Allow", post ? "POST" : req.path == kEventStreamPath ? "GET" : "GET, HEAD");
+    }
     res.set_content(reasonText(status), "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   });
+
+  // Before the page files' catch-all, which would take the path otherwise.
+  s.events.mount(s.server);
 
   s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
     const EmbeddedFile* file = findEmbeddedFile(req.path);
@@ -174,6 +182,12 @@ Status WebServer::run() {
   return {};
 }
 
-void WebServer::stop() { state_->server.stop(); }
+EventHub& WebServer::events() { return state_->events; }
+
+void WebServer::stop() {
+  // The streams hold worker threads until told to end; the server waits for those threads.
+  state_->events.close();
+  state_->server.stop();
+}
 
 }  // namespace tomeliq

@@ -8,6 +8,7 @@
 namespace tomeliq {
 
 class App;
+class EventHub;
 
 // The page and the bound methods of `app` over HTTP on 127.0.0.1, for a browser that holds
 // `token`. Each call runs on a worker thread while others go on.
@@ -25,7 +26,11 @@ class WebServer {
   [[nodiscard]] Status run();
 
   // Ends run() from any thread; before run() has started it does nothing, so call it again.
+  // The event streams end at the first call and stay refused.
   void stop();
+
+  // The pages' event streams, to publish to from any thread.
+  [[nodiscard]] EventHub& events();
 
  private:
   struct State;

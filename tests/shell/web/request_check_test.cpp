@@ -56,6 +56,13 @@ TEST(RefusalStatus, JudgesEveryRequestBeforeItsBody) {
       {"text post", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", token, "text/plain"}, 415},
       {"no content type", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", token, ""}, 415},
       {"json lookalike", {"POST", "/api/call/GetConfig", "127.0.0.1:4711", token, "application/json-patch+json"}, 415},
+
+      {"event stream", {"GET", "/api/events", "127.0.0.1:4711", token, ""}, 0},
+      {"event stream without token", {"GET", "/api/events", "127.0.0.1:4711", "", ""}, 403},
+      {"event stream, wrong token", {"GET", "/api/events", "localhost:4711", otherToken, ""}, 403},
+      {"event stream, foreign host", {"GET", "/api/events", "evil.example:4711", token, ""}, 403},
+      {"event stream posted", {"POST", "/api/events", "127.0.0.1:4711", token, json}, 405},
+      {"below the event stream", {"GET", "/api/events/x", "127.0.0.1:4711", token, ""}, 404},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(refusalStatus(row.head, rules), row.status) << row.what;
