@@ -70,7 +70,8 @@ void EventHub::mount(httplib::Server& server) {
     // This response is meant to last as long as the page: whatever bounds how long a request
     // may take must leave this path alone (the heartbeat shows it is alive).
     res.set_chunked_content_provider(
-        "text/event-stream; charset=utf-8",
+        // Exactly this type: the library compresses (and so holds back) any other text type.
+        "text/event-stream",
         [this, stream](std::size_t, httplib::DataSink& sink) {
           std::string out;
           {

@@ -33,7 +33,9 @@ TEST(EventHubStream, DeliversPublishedEventsUntilClosed) {
   std::thread reading([&] {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(std::chrono::seconds(10));
-    (void)client.Get(std::string(kEventStreamPath), [&](const char* data, size_t length) {
+    // A browser accepts compressed answers; a compressed stream would be held back in pieces.
+    const httplib::Headers headers{{"Accept-Encoding", "gzip, deflate, br"}};
+    (void)client.Get(std::string(kEventStreamPath), headers, [&](const char* data, size_t length) {
       std::lock_guard lock(mutex);
       received.append(data, length);
       return true;
