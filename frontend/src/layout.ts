@@ -48,6 +48,15 @@ function sidebar(): HTMLElement {
     ),
     el(
       'div',
+      { cls: 'search-box' },
+      el('input', {
+        id: 'search-input',
+        cls: 'search-input',
+        attrs: { type: 'search', placeholder: '全文検索 (Ctrl+Shift+F)', autocomplete: 'off', 'aria-label': '全文検索' },
+      }),
+    ),
+    el(
+      'div',
       { cls: 'quick-create' },
       button({ id: 'btn-today', cls: 'btn-primary' }, '\uFF0B 今日の日報を開く'),
       el(
@@ -58,6 +67,7 @@ function sidebar(): HTMLElement {
       ),
     ),
     el('div', { id: 'month-list', cls: 'month-list' }),
+    el('div', { id: 'search-results', cls: 'search-results hidden', attrs: { role: 'list' } }),
   );
 }
 
@@ -133,6 +143,22 @@ function subToolbar(): HTMLElement {
   );
 }
 
+function findBar(): HTMLElement {
+  return el(
+    'div',
+    { id: 'find-bar', cls: 'find-bar hidden', attrs: { role: 'search' } },
+    el('input', {
+      id: 'find-input',
+      cls: 'find-input',
+      attrs: { type: 'text', placeholder: 'レポート内を検索', autocomplete: 'off', 'aria-label': 'レポート内を検索' },
+    }),
+    el('span', { id: 'find-count', cls: 'find-count' }, '0/0'),
+    button({ id: 'find-prev', cls: 'icon-btn', attrs: { title: '前へ (Shift+Enter)' } }, '\u2191'),
+    button({ id: 'find-next', cls: 'icon-btn', attrs: { title: '次へ (Enter)' } }, '\u2193'),
+    button({ id: 'find-close', cls: 'icon-btn', attrs: { title: '閉じる (Esc)' } }, '\u2715'),
+  );
+}
+
 function mainPane(): HTMLElement {
   return el(
     'main',
@@ -148,6 +174,7 @@ function mainPane(): HTMLElement {
         attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' },
       }),
       el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden' }),
+      findBar(),
     ),
   );
 }

@@ -26,6 +26,7 @@ import {
   onWindowKeydown,
 } from './editor_input';
 import { trackComposition } from './input_method';
+import { bindFindBar } from './find_bar';
 import { buildLayout } from './layout';
 import { openPickedDate, openToday } from './months';
 import { listenForOutsideChanges } from './outside_changes';
@@ -38,6 +39,8 @@ import {
   saveSettings,
   updateFont,
 } from './settings_dialog';
+import { onSearchShortcut } from './search_keys';
+import { bindSearchPanel } from './search_panel';
 import { pageState } from './state';
 import { applyFontSettings, populateFontSelects, showFailure } from './ui';
 
@@ -89,6 +92,9 @@ export function bindEvents(): void {
   on<MouseEvent>(byId('settings-modal'), 'click', onBackdropClick);
   on(byId('btn-browse-dir'), 'click', browseDataDir);
   on<KeyboardEvent>(window, 'keydown', onWindowKeydown);
+  on<KeyboardEvent>(window, 'keydown', onSearchShortcut);
+  bindSearchPanel();
+  bindFindBar();
 }
 
 export async function initPage(): Promise<void> {

@@ -1,6 +1,8 @@
 // The page's one state record. Every module reads and writes it here; nothing
 // of it is persisted by the page.
 import type { AppConfig, MonthGroup, ReportDocument } from './bridge';
+import { initialSearchState } from './search_state';
+import type { SearchState } from './search_state';
 
 /**
  * What setTimeout returns: a number in the page; the union keeps files that
@@ -22,6 +24,8 @@ export interface PageState {
   titleSaveTimer: TimerHandle | null;
   /** Between compositionstart and compositionend in the editor or the title field. */
   isComposing: boolean;
+  /** The sidebar search and the find bar. */
+  search: SearchState;
 }
 
 export function initialConfig(): AppConfig {
@@ -46,6 +50,7 @@ export function createPageState(): PageState {
     autoSaveTimer: null,
     titleSaveTimer: null,
     isComposing: false,
+    search: initialSearchState(),
   };
 }
 
@@ -55,6 +60,7 @@ export const pageState: PageState = createPageState();
 export function resetPageState(): void {
   if (pageState.autoSaveTimer !== null) clearTimeout(pageState.autoSaveTimer);
   if (pageState.titleSaveTimer !== null) clearTimeout(pageState.titleSaveTimer);
+  if (pageState.search.timer !== null) clearTimeout(pageState.search.timer);
   Object.assign(pageState, createPageState());
 }
 

@@ -19,6 +19,14 @@ const rows: Row[] = [
   { id: 'date-picker', tag: 'input', attrs: { type: 'date', 'aria-label': '日付を選択' }, text: '', within: 'date-picker-row' },
   { id: 'btn-open-date', tag: 'button', cls: ['btn-secondary'], text: '開く', within: 'date-picker-row' },
   { id: 'month-list', tag: 'div', cls: ['month-list'], text: '', within: 'sidebar' },
+  { id: 'search-input', tag: 'input', cls: ['search-input'], attrs: { type: 'search', placeholder: '全文検索 (Ctrl+Shift+F)', 'aria-label': '全文検索' }, text: '', within: 'search-box' },
+  { id: 'search-results', tag: 'div', cls: ['search-results', 'hidden'], attrs: { role: 'list' }, text: '', within: 'sidebar' },
+  { id: 'find-bar', tag: 'div', cls: ['find-bar', 'hidden'], attrs: { role: 'search' }, within: 'workspace-body' },
+  { id: 'find-input', tag: 'input', cls: ['find-input'], attrs: { type: 'text', placeholder: 'レポート内を検索' }, text: '', within: 'find-bar' },
+  { id: 'find-count', tag: 'span', cls: ['find-count'], text: '0/0', within: 'find-bar' },
+  { id: 'find-prev', tag: 'button', cls: ['icon-btn'], attrs: { title: '前へ (Shift+Enter)' }, text: '\u2191', within: 'find-bar' },
+  { id: 'find-next', tag: 'button', cls: ['icon-btn'], attrs: { title: '次へ (Enter)' }, text: '\u2193', within: 'find-bar' },
+  { id: 'find-close', tag: 'button', cls: ['icon-btn'], attrs: { title: '閉じる (Esc)' }, text: '\u2715', within: 'find-bar' },
   { id: 'doc-badge', tag: 'span', cls: ['doc-badge'], text: '日報', within: 'doc-identity' },
   { id: 'doc-date-label', tag: 'span', cls: ['doc-date-label'], text: '', within: 'doc-identity' },
   { id: 'doc-title-input', tag: 'input', cls: ['title-input'], attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' }, text: '', within: 'doc-identity' },
@@ -96,7 +104,13 @@ describe('buildLayout', () => {
     expect([...main.children].map((c) => c.className)).toEqual(['editor-header', 'sub-toolbar', 'workspace-body']);
     expect(main.firstElementChild!.tagName.toLowerCase()).toBe('header');
     const sidebar = layout.children[0]!;
-    expect([...sidebar.children].map((c) => c.className)).toEqual(['sidebar-header', 'quick-create', 'month-list']);
+    expect([...sidebar.children].map((c) => c.className)).toEqual([
+      'sidebar-header',
+      'search-box',
+      'quick-create',
+      'month-list',
+      'search-results hidden',
+    ]);
   });
 
   it('writes the brand and the groups that carry no id', () => {
