@@ -143,6 +143,9 @@ function randomText(next: () => number, tokens: readonly string[], maxTokens: nu
   return s;
 }
 
+// Thousands of random rounds each: on a loaded or small machine they outlast the default 5 s.
+const ROUNDS_TIMEOUT_MS = 120_000;
+
 describe('agreement with the rules written as regular expressions', () => {
   it('renderInline on random pieces', () => {
     const next = generator(20260105);
@@ -150,7 +153,7 @@ describe('agreement with the rules written as regular expressions', () => {
       const piece = randomText(next, inlineTokens, 14);
       expect(renderInline(piece), JSON.stringify(piece)).toBe(refInline(piece));
     }
-  });
+  }, ROUNDS_TIMEOUT_MS);
 
   it('renderInline and renderMarkdown on pieces with long plain runs', () => {
     // Long runs of plain text take a path of their own in the real renderer.
@@ -162,7 +165,7 @@ describe('agreement with the rules written as regular expressions', () => {
       const doc = randomText(next, lineTokens, 2) + piece + '\n' + randomText(next, longTokens, 6);
       expect(renderMarkdown(doc), JSON.stringify(doc)).toBe(refRender(doc));
     }
-  });
+  }, ROUNDS_TIMEOUT_MS);
 
   it('isTableSeparator and splitTableRow on random rows', () => {
     const next = generator(7);
@@ -172,7 +175,7 @@ describe('agreement with the rules written as regular expressions', () => {
       expect(isTableSeparator(row), JSON.stringify(row)).toBe(SEPARATOR.test(row));
       expect(splitTableRow(row), JSON.stringify(row)).toEqual(refSplit(row));
     }
-  });
+  }, ROUNDS_TIMEOUT_MS);
 
   it('renderMarkdown on random documents', () => {
     const next = generator(31);
@@ -185,5 +188,5 @@ describe('agreement with the rules written as regular expressions', () => {
       const text = lines.join(next() < 0.8 ? '\n' : '\r\n');
       expect(renderMarkdown(text), JSON.stringify(text)).toBe(refRender(text));
     }
-  });
+  }, ROUNDS_TIMEOUT_MS);
 });

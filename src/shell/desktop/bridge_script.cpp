@@ -58,7 +58,9 @@ std::string buildBridgeScript(const std::vector<std::string>& methods, std::stri
   let keysSeen = 0;
   window.addEventListener("keydown", () => { keysSeen += 1; }, true);
   const keysArrived = async (keysSent) => {
-    const deadline = Date.now() + 1000;
+    // A loaded machine may hold queued keys back for seconds; the save still needs the rest
+    // of the window's wait.
+    const deadline = Date.now() + 3000;
     while (keysSeen < keysSent && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
   };
   const beforeClose = [];

@@ -19,7 +19,7 @@ inline constexpr std::string_view kBridgeHandlerName = "tomeliq";
 
 // The function body the shell runs when the window is asked to close, with the argument
 // `keysSent` (key presses the window has passed to the page): resolves once the page has seen
-// those keys (waiting at most a second) and every function handed to onBeforeClose has settled.
+// those keys (waiting at most three seconds) and every function handed to onBeforeClose has settled.
 [[nodiscard]] std::string beforeCloseCallBody();
 
 // The function body that hands one backend event to the page, with the arguments `name` and

@@ -354,7 +354,12 @@ void DesktopShell::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTermin
 
 gboolean DesktopShell::onKeyPress(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<DesktopShell*>(data);
-  ++self->keysSent_;
+  // The close waits until the page has seen every key passed on; one the window handles
+  // itself never reaches the page, so it is not counted.
+  const auto passOn = [self] {
+    ++self->keysSent_;
+    return FALSE;
+  };
   const GdkEventKey& key = event->key;
   const KeyModifiers modifiers{.control = (key.state & GDK_CONTROL_MASK) != 0,
                                .shift = (key.state & GDK_SHIFT_MASK) != 0,
@@ -362,13 +367,13 @@ gboolean DesktopShell::onKeyPress(GtkWidget*, GdkEvent* event, gpointer data) {
                                .super = (key.state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0};
   // WebKitGTK binds cut, copy, paste and select all, but not undo and redo.
   const EditingKeyCommand command = editingKeyCommand(key.keyval, modifiers);
-  if (command == EditingKeyCommand::None) return FALSE;  // the web view handles it as usual
+  if (command == EditingKeyCommand::None) return passOn();  // the web view handles it as usual
   WebKitEditorState* state = webkit_web_view_get_editor_state(self->view_);
   if (command == EditingKeyCommand::Undo) {
-    if (!webkit_editor_state_is_undo_available(state)) return FALSE;
+    if (!webkit_editor_state_is_undo_available(state)) return passOn();
     webkit_web_view_execute_editing_command(self->view_, WEBKIT_EDITING_COMMAND_UNDO);
   } else {
-    if (!webkit_editor_state_is_redo_available(state)) return FALSE;
+    if (!webkit_editor_state_is_redo_available(state)) return passOn();
     webkit_web_view_execute_editing_command(self->view_, WEBKIT_EDITING_COMMAND_REDO);
   }
   return TRUE;

@@ -142,5 +142,5 @@ test('keys that never arrive hold the close back only for a while', { timeout: 1
   await runBeforeClose(5);
   const waited = Date.now() - start;
   assert.ok(flushed);
-  assert.ok(waited >= 900, `waited only ${waited} ms`);
+  assert.ok(waited >= 2900, `waited only ${waited} ms`);
 });
