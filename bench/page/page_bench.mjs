@@ -316,8 +316,9 @@ function treeFigures(root) {
   return { pssMiB: pssKiB / 1024, cpuMs: ticks * 10 };
 }
 
-// Spawned to its marker line, then watched until its process tree has used under 20 ms of CPU
-// in a second; answers the memory then and how long after start it was busy.
+// Spawned to its marker line, then watched until its process tree has been settled for three
+// seconds in a row: under 20 ms of CPU a second and its memory within 2 MiB of where it was.
+// Answers the memory then and how long after start it was last busy or still changing.
 async function settledWindow(binary, args, env, marker) {
   const started = performance.now();
   const proc = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
@@ -336,14 +337,16 @@ async function settledWindow(binary, args, env, marker) {
   const answeredMs = performance.now() - started;
   let last = treeFigures(proc.pid);
   let busyUntil = performance.now();
-  for (let i = 0; i < 120; i++) {
+  let quiet = 0;
+  for (let i = 0; i < 60 && quiet < 3; i++) {
     await sleep(1000);
     const now = treeFigures(proc.pid);
-    if (now.cpuMs - last.cpuMs < 20) {
-      last = now;
-      break;
+    if (now.cpuMs - last.cpuMs < 20 && Math.abs(now.pssMiB - last.pssMiB) < 2) {
+      quiet++;
+    } else {
+      quiet = 0;
+      busyUntil = performance.now();
     }
-    busyUntil = performance.now();
     last = now;
   }
   proc.kill('SIGTERM');

@@ -10,8 +10,9 @@ import { showToast } from './ui';
 
 /** How far beyond the visible part of the list months get their items, in pixels. */
 const BUILD_MARGIN_PX = 1200;
-/** The height an item is taken to have until its month is built. */
-const ITEM_HEIGHT_PX = 33;
+/** The heights a header and an item are taken to have until their month is shown. */
+const HEADER_HEIGHT_PX = 41;
+const ITEM_HEIGHT_PX = 31;
 
 function pad2(n: number): string {
   return String(n).padStart(2, '0');
@@ -107,6 +108,10 @@ function monthView(group: MonthGroup): MonthView {
   // Until it is built, the block holds the room its items will take.
   items.style.height = `${(group.dailyReports.length + 1) * ITEM_HEIGHT_PX}px`;
   el.append(header, items);
+  // Off screen a month is laid out at this size, until it has been shown once.
+  const folded = pageState.collapsedMonths.has(group.key);
+  const estimate = HEADER_HEIGHT_PX + (folded ? 0 : (group.dailyReports.length + 1) * ITEM_HEIGHT_PX);
+  el.style.setProperty('contain-intrinsic-size', `auto ${estimate}px`);
   const view: MonthView = { group, el, items, monthlyItem: null, dailyItems: [] };
   header.addEventListener('click', () => {
     const folded = !pageState.collapsedMonths.has(view.group.key);
@@ -182,6 +187,10 @@ export function renderMonthList(): void {
     list.replaceChildren();
     list.addEventListener('scroll', scheduleBuild, { passive: true });
   }
+  // Months that left the listing go first, so that the walk below moves no element that
+  // stays: moving one would cost its layout anew.
+  const listed = new Set(pageState.months.map((g) => g.key));
+  for (const [key, view] of views) if (!listed.has(key)) view.el.remove();
   const next = new Map<string, MonthView>();
   let cursor = list.firstElementChild;
   for (const group of pageState.months) {
@@ -190,18 +199,17 @@ export function renderMonthList(): void {
       view.group = group;
       markActive(view);
     } else {
-      view = monthView(group);
+      const fresh = monthView(group);
+      if (view) {
+        if (cursor === view.el) cursor = fresh.el;
+        view.el.replaceWith(fresh.el);
+      }
+      view = fresh;
     }
     view.el.classList.toggle('collapsed', pageState.collapsedMonths.has(group.key));
     next.set(group.key, view);
     if (view.el === cursor) cursor = cursor.nextElementSibling;
     else list.insertBefore(view.el, cursor);
-  }
-  // What follows the last listed month is what the listing no longer holds.
-  while (cursor) {
-    const gone = cursor;
-    cursor = cursor.nextElementSibling;
-    gone.remove();
   }
   views = next;
   buildNearItems();

@@ -69,6 +69,10 @@ describe('the month list', () => {
       }),
     ]);
     const [feb, jan] = groups();
+    // The size a month is laid out at off screen: its header and its items.
+    expect(feb!.style.getPropertyValue('contain-intrinsic-size')).toBe('auto 72px');
+    expect(jan!.style.getPropertyValue('contain-intrinsic-size')).toBe('auto 134px');
+    for (const g of groups()) g.removeAttribute('style');
     expect(feb!.outerHTML).toBe(
       '<div class="month-group">' +
         '<button class="month-header"><span class="month-header-left"><span class="chevron">▾</span><span>2026年02月</span></span>' +
@@ -260,6 +264,22 @@ describe('updating in place', () => {
     expect(nov.isConnected).toBe(false);
   });
 
+  it('takes out only the element of a changed or dropped month, moving none of the others', async () => {
+    const [jan, dec, nov] = [element('2026年01月'), element('2025年12月'), element('2025年11月')];
+    const removed: Node[] = [];
+    const observer = new MutationObserver((records) => records.forEach((r) => removed.push(...r.removedNodes)));
+    observer.observe(byId('month-list'), { childList: true });
+    const listing = page.store.listMonths().filter((g) => g.key !== '2025-12');
+    listing[0] = { ...listing[0]!, dailyReports: [daily('2026-01-07', '七日')] };
+    await showListing(listing);
+    await Promise.resolve();
+    observer.disconnect();
+    expect(removed).toHaveLength(2);
+    expect(removed).toContain(jan);
+    expect(removed).toContain(dec);
+    expect(element('2025年11月')).toBe(nov);
+  });
+
   it('moves the active mark without a listing call when an existing report opens', async () => {
     const jan = element('2026年01月');
     await openDaily('2025-12-24');
@@ -329,7 +349,7 @@ describe('building items near the visible part only', () => {
     );
     await showListing(listing);
     expect(built()).toEqual([2, 2, 0, 0, 0, 0]);
-    expect(groups()[2]!.querySelector<HTMLElement>('.month-items')!.style.height).toBe('66px');
+    expect(groups()[2]!.querySelector<HTMLElement>('.month-items')!.style.height).toBe('62px');
     layOut(3000);
     byId('month-list').dispatchEvent(new Event('scroll'));
     await vi.advanceTimersByTimeAsync(20);
