@@ -11,7 +11,7 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: false,
     assetsInlineLimit: 0,
-    rolldownOptions: {
+    rollupOptions: {
       output: {
         inlineDynamicImports: true,
       },

@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
   fonts-ipafont-gothic fonts-noto-color-emoji
+  node-acorn node-cjs-module-lexer node-undici
   g++-mingw-w64-x86-64-posix wine64
 )
 # The benchmarks' peers, needed only to run them: `install-deps.sh --bench`.
@@ -21,7 +22,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if ! command -v node >/dev/null 2>&1; then missing+=(nodejs npm); fi
+# Debian's own Node unless another one is on PATH; the three node-* packages above let
+# scripts/test-node18.sh run Debian 12's Node 18 beside any other.
+if ! command -v node >/dev/null 2>&1; then missing+=(nodejs npm);
+elif ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
@@ -30,6 +34,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+./scripts/check-node.sh
 
 # The page's npm packages, only when the lock file changed since the last install.
 for dir in frontend e2e; do

@@ -24,6 +24,19 @@ function preview(report: string): HTMLElement {
   return pane;
 }
 
+// happy-dom decodes only &quot; and &amp; in attribute values, where a browser
+// decodes every character reference in one pass; so the address is read from
+// the markup the way a browser reads it.
+function hrefAsBrowserReads(markup: string): string | undefined {
+  const raw = /<a href="([^"]*)"/.exec(markup)?.[1];
+  const named: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+  return raw?.replace(/&(?:#(\d+)|#x([0-9a-f]+)|(amp|lt|gt|quot|apos));/gi, (ref, dec, hex, name) => {
+    if (dec) return String.fromCodePoint(Number(dec));
+    if (hex) return String.fromCodePoint(parseInt(hex, 16));
+    return named[name.toLowerCase()] ?? ref;
+  });
+}
+
 function injected(pane: HTMLElement): string[] {
   const found: string[] = [];
   for (const el of Array.from(pane.querySelectorAll('*'))) {
@@ -156,7 +169,7 @@ describe('link addresses', () => {
     const anchors = pane.querySelectorAll('a');
     expect(anchors.length).toBe(1);
     expect(anchors[0]!.getAttributeNames().sort()).toEqual(['href', 'rel', 'target']);
-    expect(anchors[0]!.getAttribute('href')).toBe(href);
+    expect(hrefAsBrowserReads(renderMarkdown('[t](' + address + ')'))).toBe(href);
   });
 
   it('escapes markup in link text and addresses inside table cells and lists', () => {
