@@ -21,5 +21,8 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['test/**/*.test.ts'],
     restoreMocks: true,
+    // A guard against a hung test, not a speed limit: the randomised agreement tests take a few
+    // seconds alone and several times that on a loaded or two-core machine.
+    testTimeout: 60_000,
   },
 });
