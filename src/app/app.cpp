@@ -52,7 +52,9 @@ void App::startup(std::shared_ptr<ShellContext> ctx) {
     ctx_ = std::move(ctx);
   }
   // The operations that need the folder create it again or report why they cannot.
-  (void)makeDirs(current().config.DataDir);
+  const Current now = current();
+  (void)makeDirs(now.config.DataDir);
+  now.store->sweepLeftoverFiles();
 }
 
 AppConfig App::GetConfig() const { return current().config; }

@@ -4,6 +4,7 @@
 
 #include "store/report_results.h"
 #include "store/report_store.h"
+#include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/file_io.h"
 #include "util/unicode_space.h"
@@ -15,7 +16,7 @@ namespace {
 // Moves the report to its new summary's path unless it is there already, then reads it back.
 Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary moved) {
   if (moved.fullPath != found.fullPath) {
-    auto placed = moveNoReplace(found.fullPath, moved.fullPath);
+    auto placed = moveReportFile(found.fullPath, moved.fullPath);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
   }
@@ -31,7 +32,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (reportType == kMonthlyType) {
     auto doc = OpenOrCreateMonthly(year, month, defaultExt);
     if (!doc) return doc;
-    if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
+    if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
     doc->content = std::string(content);
     doc->version.reset();
     stampVersion(*doc);
@@ -42,7 +43,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   auto found = findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (*found) {
-    if (auto written = writeFileAtomic((*found)->fullPath, content); !written) {
+    if (auto written = replaceReportFile((*found)->fullPath, content); !written) {
       return std::unexpected(written.error());
     }
     return documentOf(std::move(**found), std::string(content), false, {});
@@ -50,7 +51,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   // The file went away while the report was open: create it again, then save over it.
   auto doc = OpenOrCreateDaily(year, month, day, defaultTitle, defaultExt);
   if (!doc) return doc;
-  if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
+  if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
   doc->content = std::string(content);
   doc->version.reset();
   stampVersion(*doc);
@@ -93,7 +94,7 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   std::string content = std::move(doc->content);
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto written = writeFileAtomic(doc->fullPath, content); !written) return std::unexpected(written.error());
+  if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
   ReportSummary appended = static_cast<ReportSummary>(*doc);
   appended.version.reset();
   stampVersion(appended);

@@ -3,6 +3,7 @@
 
 #include "store/report_results.h"
 #include "store/report_store.h"
+#include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/file_io.h"
 
@@ -46,7 +47,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
   if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
   ReportSummary summary = makeSummary(kDailyType, year, month, day, title, ext, fileName);
 
-  auto placed = createFileExclusive(summary.fullPath, content);
+  auto placed = createReportFile(summary.fullPath, content);
   if (!placed) return std::unexpected(placed.error());
   if (*placed == Placement::nameTaken) {
     // Someone else's file holds the name: open it if it is this date's report, never replace it.
@@ -76,7 +77,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
   if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
   ReportSummary summary = makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, ext, fileName);
 
-  auto placed = createFileExclusive(summary.fullPath, {});
+  auto placed = createReportFile(summary.fullPath, {});
   if (!placed) return std::unexpected(placed.error());
   if (*placed == Placement::nameTaken) {
     auto again = findMonthly(year, month);

@@ -76,6 +76,9 @@ class ReportStore {
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                       std::string_view defaultExt) const;
 
+  // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
+  void sweepLeftoverFiles() const;
+
   // The listing by month, latest first; always holds the month of `now` in local time.
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths(std::chrono::system_clock::time_point now) const;
   // The same for a given current year and month.

@@ -22,9 +22,22 @@ namespace tomeliq {
 // Replaces the file at `path` with `bytes`, atomically and durably: the bytes go to a new
 // file beside it whose name begins with ".", which is flushed to disk and renamed over
 // `path`; then the folder is flushed. An existing file keeps its permission bits; a new one
-// gets 0644 (less the umask). On failure the old content is intact, no temporary file stays
-// behind and the file system's error is returned.
+// gets 0644 (less the umask). A symbolic link stays: its target is replaced, beside itself.
+// A file with several hard links keeps them: it is rewritten in place behind a flushed copy
+// of its old bytes (see sweepLeftovers). A file this process may not write, or one without
+// any write permission, is refused as the system refuses it ("open <path>: Permission
+// denied"). On failure the old content is intact, no temporary file stays behind and the
+// file system's error is returned, naming the file or folder that was refused.
 [[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// The refusal writeFileAtomic gives for the existing file at `path`, for a change that
+// does not write it (a move): nothing when the file may be written.
+[[nodiscard]] Status requireWritable(const std::string& path);
+
+// Clears what killed writes left in `folder`: removes the temporary files whose writing
+// process is gone, and finishes their in-place rewrites (the new bytes when whole, else the
+// old ones back). A running writer's files are left alone. Gives the first failure, if any.
+[[nodiscard]] Status sweepLeftovers(const std::string& folder);
 
 // What a no-replace placement did.
 enum class Placement {

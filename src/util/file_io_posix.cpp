@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "util/file_fault.h"
+#include "util/leftover_names.h"
 #include "util/paths.h"
 
 namespace tomeliq {
@@ -61,6 +64,11 @@ int sysStat(const std::string& path, struct stat* st) {
   return ::stat(path.c_str(), st);
 }
 
+int sysLstat(const std::string& path, struct stat* st) {
+  if (faulted(FileCall::stat, path)) return -1;
+  return ::lstat(path.c_str(), st);
+}
+
 int sysMkdir(const std::string& path) {
   if (faulted(FileCall::mkdir, path)) return -1;
   return ::mkdir(path.c_str(), 0755);
@@ -101,33 +109,28 @@ Status syncDir(const std::string& dir) {
   return {};
 }
 
+std::atomic<unsigned long> nameCounter{0};
+
 std::string tempPathBeside(const std::string& target) {
   // Short and independent of the target's name, so a long name cannot overflow NAME_MAX;
   // the leading dot keeps it out of every lookup.
-  static std::atomic<unsigned long> counter{0};
-  char name[64];
-  std::snprintf(name, sizeof name, ".tomeliq-%ld-%lu.tmp", static_cast<long>(::getpid()),
-                counter.fetch_add(1) + 1);
-  return joinPath(parentDir(target), name);
+  return joinPath(parentDir(target), temporaryName(static_cast<std::uint64_t>(::getpid()), ++nameCounter));
 }
 
-// A flushed and closed new file beside `target` holding `bytes`; its path, or the error
-// (named after `target`, the file the user asked for). Nothing stays behind on failure.
-Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes, const mode_t* keepMode) {
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = tempPathBeside(target);
-    fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0 || errno != EEXIST) break;  // EEXIST: a leftover of a crashed process
+// Makes a new file at `temp` holding `bytes`, flushed and closed. Errors name `temp`, the file
+// the system refused: the target itself may well be writable. Nothing stays behind on failure.
+Status writeNewFile(const std::string& temp, std::string_view bytes, const mode_t* keepMode, int& openErr) {
+  openErr = 0;
+  const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) {
+    openErr = errno;
+    return std::unexpected(fileError("open", temp, errno));
   }
-  if (fd < 0) return std::unexpected(fileError("open", target, errno));
-
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
     const int err = errno;
     ::close(fd);
     discard(temp);
-    return std::unexpected(fileError(operation, target, err));
+    return std::unexpected(fileError(operation, temp, err));
   };
   if (keepMode != nullptr) {
     if (faulted(FileCall::chmod, temp) || ::fchmod(fd, *keepMode) < 0) return failWith("chmod");
@@ -137,9 +140,134 @@ Result<std::string> writeTempBeside(const std::string& target, std::string_view 
   if (sysClose(fd, temp) < 0) {
     const int err = errno;
     discard(temp);
-    return std::unexpected(fileError("close", target, err));
+    return std::unexpected(fileError("close", temp, err));
   }
-  return temp;
+  return {};
+}
+
+// A flushed and closed new file beside `target` holding `bytes`; its path, or the error.
+Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes, const mode_t* keepMode) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = tempPathBeside(target);
+    int openErr = 0;
+    Status made = writeNewFile(temp, bytes, keepMode, openErr);
+    if (made) return temp;
+    // EEXIST: a leftover of a crashed process holds the name; take the next one.
+    if (openErr != EEXIST || attempt == 99) return std::unexpected(made.error());
+  }
+}
+
+// Rewrites the file at `path` in place, the same file with every one of its names: the bytes
+// from the start, the rest cut off, flushed.
+Status overwriteInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = sysOpen(path, O_WRONLY);
+  if (fd < 0) return std::unexpected(fileError("open", path, errno));
+  auto failWith = [&](const char* operation) -> std::unexpected<Error> {
+    const int err = errno;
+    ::close(fd);
+    return std::unexpected(fileError(operation, path, err));
+  };
+  if (!writeAll(fd, bytes, path)) return failWith("write");
+  if (faulted(FileCall::write, path) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) < 0) {
+    return failWith("truncate");
+  }
+  if (sysFsync(fd, path) < 0) return failWith("fsync");
+  if (sysClose(fd, path) < 0) return std::unexpected(fileError("close", path, errno));
+  return {};
+}
+
+// A file with several hard links cannot be renamed over without splitting it from its other
+// names, so it is rewritten in place. First a flushed copy of the old bytes goes beside it,
+// under a name that carries the file's number and the new bytes' hash: a failed rewrite is
+// undone from memory, and after a crash the next sweep either sees the new bytes whole or puts
+// the old ones back (sweepLeftovers). At every moment one whole version is on the disk.
+Status rewriteKeepingLinks(const std::string& target, const struct stat& st, std::string_view bytes) {
+  auto old = readFile(target);
+  if (!old) return std::unexpected(old.error());
+  const std::string keep =
+      joinPath(parentDir(target), keptCopyName(static_cast<std::uint64_t>(::getpid()), ++nameCounter,
+                                               static_cast<std::uint64_t>(st.st_ino), textHash(bytes)));
+  // The copy gets its name only once whole, so that the sweep never restores a torn copy.
+  const mode_t ownerOnly = 0600;
+  auto temp = writeTempBeside(target, *old, &ownerOnly);
+  if (!temp) return std::unexpected(temp.error());
+  if (faulted(FileCall::rename, *temp) || ::rename(temp->c_str(), keep.c_str()) < 0) {
+    const int err = errno;
+    discard(*temp);
+    return std::unexpected(fileError("rename", *temp, keep, err));
+  }
+  if (Status synced = syncDir(parentDir(target)); !synced) {
+    discard(keep);
+    return synced;
+  }
+  if (Status rewritten = overwriteInPlace(target, bytes); !rewritten) {
+    if (overwriteInPlace(target, *old)) discard(keep);
+    return rewritten;
+  }
+  // Should this fail, the sweep finds the new bytes in place and removes the copy.
+  discard(keep);
+  return {};
+}
+
+// The path of the file itself when `path` is a symbolic link, so that the link stays and
+// its target is replaced in its own folder.
+Result<std::string> resolveLinks(const std::string& path) {
+  struct stat st {};
+  if (sysLstat(path, &st) < 0) {
+    if (errno == ENOENT) return path;
+    return std::unexpected(fileError("stat", path, errno));
+  }
+  if (!S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::unexpected(fileError("open", path, errno));
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+// The file system's answer to writing the existing file: a file without any write
+// permission is the user's mark of a read-only report, honoured also by a process (root)
+// that the system would let through.
+Status checkWritable(const std::string& target, const struct stat& st, const std::string& shownPath) {
+  if ((st.st_mode & 0222) == 0) return std::unexpected(fileError("open", shownPath, EACCES));
+  const int fd = sysOpen(target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::unexpected(fileError("open", shownPath, errno));
+  ::close(fd);  // opened only to ask; nothing was written
+  return {};
+}
+
+// The time this process started; a leftover carrying our own process number but older than
+// this was made by an earlier process that had the same number.
+const std::time_t processStart = std::time(nullptr);
+
+bool writerAlive(std::uint64_t pid, const struct stat& st) {
+  if (pid == static_cast<std::uint64_t>(::getpid())) return st.st_mtime >= processStart;
+  if (pid == 0 || pid > static_cast<std::uint64_t>(INT32_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Puts the old bytes back from a copy a crashed rewrite left, unless the new ones are whole.
+Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, const LeftoverName& name,
+                       const std::vector<DirEntry>& entries) {
+  struct stat keepSt {};
+  if (sysLstat(keepPath, &keepSt) < 0) return std::unexpected(fileError("stat", keepPath, errno));
+  for (const DirEntry& entry : entries) {
+    if (entry.isDir || entry.name.starts_with(".tomeliq-")) continue;
+    const std::string path = joinPath(folder, entry.name);
+    struct stat st {};
+    if (sysLstat(path, &st) < 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_ino != name.fileNumber || st.st_dev != keepSt.st_dev) continue;
+    auto now = readFile(path);
+    if (!now) return std::unexpected(now.error());
+    if (textHash(*now) != name.newHash) {
+      auto old = readFile(keepPath);
+      if (!old) return std::unexpected(old.error());
+      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    }
+    if (sysUnlink(keepPath) < 0) return std::unexpected(fileError("unlink", keepPath, errno));
+    return {};
+  }
+  return {};  // the file is gone or was replaced: the copy stays, the only trace of its text
 }
 
 // rename(2) that never replaces: 0 on success, otherwise -1 with errno (EEXIST when taken).
@@ -252,26 +380,58 @@ Result<std::string> readFile(const std::string& path) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  auto target = resolveLinks(path);
+  if (!target) return std::unexpected(target.error());
   struct stat st {};
   mode_t mode = 0;
   const mode_t* keepMode = nullptr;
-  if (sysStat(path, &st) == 0) {
+  if (sysStat(*target, &st) == 0) {
+    if (Status writable = checkWritable(*target, st, path); !writable) return writable;
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return rewriteKeepingLinks(*target, st, bytes);
     mode = st.st_mode & 07777;
     keepMode = &mode;
   } else if (errno != ENOENT) {
     return std::unexpected(fileError("stat", path, errno));
   }
 
-  auto temp = writeTempBeside(path, bytes, keepMode);
+  auto temp = writeTempBeside(*target, bytes, keepMode);
   if (!temp) return std::unexpected(temp.error());
   int rc = -1;
-  if (!faulted(FileCall::rename, *temp)) rc = ::rename(temp->c_str(), path.c_str());
+  if (!faulted(FileCall::rename, *temp)) rc = ::rename(temp->c_str(), target->c_str());
   if (rc < 0) {
     const int err = errno;
     discard(*temp);
-    return std::unexpected(fileError("rename", *temp, path, err));
+    return std::unexpected(fileError("rename", *temp, *target, err));
   }
-  return syncDir(parentDir(path));
+  return syncDir(parentDir(*target));
+}
+
+Status requireWritable(const std::string& path) {
+  struct stat st {};
+  if (sysStat(path, &st) < 0) return std::unexpected(fileError("stat", path, errno));
+  return checkWritable(path, st, path);
+}
+
+Status sweepLeftovers(const std::string& folder) {
+  auto listing = listDir(folder);
+  if (!listing) return std::unexpected(listing.error());
+  if (!*listing) return {};
+  Status first;
+  for (const DirEntry& entry : **listing) {
+    const auto name = parseLeftoverName(entry.name);
+    if (!name || entry.isDir) continue;
+    const std::string path = joinPath(folder, entry.name);
+    struct stat st {};
+    if (sysLstat(path, &st) < 0 || !S_ISREG(st.st_mode) || writerAlive(name->pid, st)) continue;
+    Status swept;
+    if (name->kind == LeftoverName::Kind::temporary) {
+      if (sysUnlink(path) < 0 && errno != ENOENT) swept = std::unexpected(fileError("unlink", path, errno));
+    } else {
+      swept = recoverKeptCopy(folder, path, *name, **listing);
+    }
+    if (!swept && first) first = swept;
+  }
+  return first;
 }
 
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {

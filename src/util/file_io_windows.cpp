@@ -8,6 +8,7 @@
 
 #include "util/file_fault.h"
 #include "util/file_io.h"
+#include "util/leftover_names.h"
 #include "util/paths.h"
 #include "util/wide_text.h"
 
@@ -56,10 +57,11 @@ bool isTaken(const Failure& failure) {
          (failure.errnum == 0 && (failure.code == ERROR_ALREADY_EXISTS || failure.code == ERROR_FILE_EXISTS));
 }
 
-HANDLE sysOpen(const std::string& path, DWORD access, DWORD creation, Failure& failure) {
+HANDLE sysOpen(const std::string& path, DWORD access, DWORD creation, Failure& failure,
+               DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   if (faulted(FileCall::open, path, failure)) return INVALID_HANDLE_VALUE;
   const HANDLE h = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               nullptr, creation, attributes, nullptr);
   if (h == INVALID_HANDLE_VALUE) failure = lastFailure();
   return h;
 }
@@ -101,32 +103,22 @@ bool writeAll(HANDLE h, std::string_view bytes, const std::string& path, Failure
   return true;
 }
 
+std::atomic<unsigned long> nameCounter{0};
+
 std::string tempPathBeside(const std::string& target) {
   // Short and independent of the target's name; the leading dot keeps it out of every lookup.
-  static std::atomic<unsigned long> counter{0};
-  char name[64];
-  std::snprintf(name, sizeof name, ".tomeliq-%lu-%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
-                counter.fetch_add(1) + 1);
-  return joinPath(parentDir(target), name);
+  return joinPath(parentDir(target), temporaryName(GetCurrentProcessId(), ++nameCounter));
 }
 
-// A flushed and closed new file beside `target` holding `bytes`; its path, or the error
-// (named after `target`, the file the user asked for). Nothing stays behind on failure.
-Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes) {
-  std::string temp;
-  Failure failure;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = tempPathBeside(target);
-    h = sysOpen(temp, GENERIC_WRITE, CREATE_NEW, failure);
-    if (h != INVALID_HANDLE_VALUE || !isTaken(failure)) break;  // a leftover of a crashed process
-  }
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", target, failure));
-
+// Makes a new hidden file at `temp` holding `bytes`, flushed and closed. Errors name `temp`,
+// the file the system refused. Nothing stays behind on failure.
+Status writeNewFile(const std::string& temp, std::string_view bytes, Failure& failure) {
+  HANDLE h = sysOpen(temp, GENERIC_WRITE, CREATE_NEW, failure, FILE_ATTRIBUTE_HIDDEN);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", temp, failure));
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
     CloseHandle(h);
     discard(temp);
-    return std::unexpected(failureError(operation, target, failure));
+    return std::unexpected(failureError(operation, temp, failure));
   };
   if (!writeAll(h, bytes, temp, failure)) return failWith("write");
   if (faulted(FileCall::sync, temp, failure)) return failWith("flush");
@@ -136,9 +128,34 @@ Result<std::string> writeTempBeside(const std::string& target, std::string_view 
   }
   if (!sysClose(h, temp, failure)) {
     discard(temp);
-    return std::unexpected(failureError("close", target, failure));
+    return std::unexpected(failureError("close", temp, failure));
   }
-  return temp;
+  return {};
+}
+
+// A flushed and closed new file beside `target` holding `bytes`; its path, or the error.
+// It stays hidden until it takes the target's name.
+Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = tempPathBeside(target);
+    Failure failure;
+    Status made = writeNewFile(temp, bytes, failure);
+    if (made) return temp;
+    // Taken: a leftover of a crashed process holds the name; take the next one.
+    if (!isTaken(failure) || attempt == 99) return std::unexpected(made.error());
+  }
+}
+
+// Gives the temporary file the attributes the report is to have once renamed (a move keeps
+// the moved file's own); false with the failure.
+bool setAttributes(const std::string& path, DWORD attributes, Failure& failure) {
+  if (faulted(FileCall::chmod, path, failure)) return false;
+  // Only these can be set; the read-only attribute never reaches here (checkWritable).
+  attributes &= FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                FILE_ATTRIBUTE_SYSTEM;
+  if (SetFileAttributesW(toWide(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) return true;
+  failure = lastFailure();
+  return false;
 }
 
 // MoveFileExW that never replaces; false with the failure (taken when the name is held).
@@ -189,6 +206,169 @@ Result<Placement> moveByWayOfATemporaryName(const std::string& from, const std::
   return Placement::placed;
 }
 
+// What identifies the existing file at `path` and how many names it has.
+struct FileIdentity {
+  std::uint64_t number = 0;
+  DWORD volume = 0;
+  DWORD links = 0;
+};
+
+bool identityOf(const std::string& path, FileIdentity& out, Failure& failure) {
+  if (faulted(FileCall::stat, path, failure)) return false;
+  const HANDLE h = CreateFileW(toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    failure = lastFailure();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  if (!ok) failure = lastFailure();
+  CloseHandle(h);
+  if (!ok) return false;
+  out.number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out.volume = info.dwVolumeSerialNumber;
+  out.links = info.nNumberOfLinks;
+  return true;
+}
+
+// The path of the file a symbolic link (or a chain of them) finally names.
+Result<std::string> resolveLinks(const std::string& path, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  const HANDLE h = CreateFileW(toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", path, lastFailure()));
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) {
+      const Failure failure = lastFailure();
+      CloseHandle(h);
+      return std::unexpected(failureError("open", path, failure));
+    }
+    if (n < final.size()) {
+      final.resize(n);
+      break;
+    }
+    final.resize(n + 1);
+  }
+  CloseHandle(h);
+  std::string resolved = toUtf8(final);
+  if (resolved.starts_with("\\\\?\\UNC\\")) {
+    resolved = "\\\\" + resolved.substr(8);
+  } else if (resolved.starts_with("\\\\?\\")) {
+    resolved = resolved.substr(4);
+  }
+  return resolved;
+}
+
+// The file system's answer to writing the existing file; the read-only attribute is the
+// user's mark, refused as the system refuses an open for writing.
+Status checkWritable(const std::string& target, DWORD attributes, const std::string& shownPath) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    return std::unexpected(failureError("open", shownPath, Failure{ERROR_ACCESS_DENIED, 0}));
+  }
+  Failure failure;
+  const HANDLE h = sysOpen(target, GENERIC_WRITE, OPEN_EXISTING, failure);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", shownPath, failure));
+  CloseHandle(h);  // opened only to ask; nothing was written
+  return {};
+}
+
+// Rewrites the file at `path` in place, the same file under every one of its names.
+Status overwriteInPlace(const std::string& path, std::string_view bytes) {
+  Failure failure;
+  const HANDLE h = sysOpen(path, GENERIC_WRITE, OPEN_EXISTING, failure);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", path, failure));
+  auto failWith = [&](const char* operation) -> std::unexpected<Error> {
+    CloseHandle(h);
+    return std::unexpected(failureError(operation, path, failure));
+  };
+  if (!writeAll(h, bytes, path, failure)) return failWith("write");
+  if (faulted(FileCall::write, path, failure)) return failWith("truncate");
+  if (!SetEndOfFile(h)) {
+    failure = lastFailure();
+    return failWith("truncate");
+  }
+  if (faulted(FileCall::sync, path, failure)) return failWith("flush");
+  if (!FlushFileBuffers(h)) {
+    failure = lastFailure();
+    return failWith("flush");
+  }
+  if (!sysClose(h, path, failure)) return std::unexpected(failureError("close", path, failure));
+  return {};
+}
+
+// As on POSIX: a hard-linked file is rewritten in place behind a whole, flushed copy of its
+// old bytes, named after the file's number and the new bytes' hash for the sweep.
+Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, std::string_view bytes) {
+  auto old = readFile(target);
+  if (!old) return std::unexpected(old.error());
+  const std::string keep =
+      joinPath(parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, textHash(bytes)));
+  auto temp = writeTempBeside(target, *old);
+  if (!temp) return std::unexpected(temp.error());
+  Failure failure;
+  if (!moveWithoutReplacing(*temp, keep, failure)) {
+    discard(*temp);
+    return std::unexpected(failureError("rename", *temp, keep, failure));
+  }
+  if (Status rewritten = overwriteInPlace(target, bytes); !rewritten) {
+    if (overwriteInPlace(target, *old)) discard(keep);
+    return rewritten;
+  }
+  discard(keep);
+  return {};
+}
+
+// When this process started; a leftover with our number but older is an earlier process's.
+ULONGLONG processStart() {
+  static const ULONGLONG start = [] {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return ULONGLONG{0};
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  }();
+  return start;
+}
+
+bool writerAlive(std::uint64_t pid, const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  if (pid == GetCurrentProcessId()) {
+    const ULONGLONG written =
+        (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return written >= processStart();
+  }
+  if (pid == 0 || pid > 0xffffffffull) return false;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // someone else's, running
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, const LeftoverName& name,
+                       const std::vector<DirEntry>& entries) {
+  Failure failure;
+  FileIdentity keepId;
+  if (!identityOf(keepPath, keepId, failure)) return std::unexpected(failureError("stat", keepPath, failure));
+  for (const DirEntry& entry : entries) {
+    if (entry.isDir || entry.name.starts_with(".tomeliq-")) continue;
+    const std::string path = joinPath(folder, entry.name);
+    FileIdentity id;
+    if (!identityOf(path, id, failure) || id.number != name.fileNumber || id.volume != keepId.volume) continue;
+    auto now = readFile(path);
+    if (!now) return std::unexpected(now.error());
+    if (textHash(*now) != name.newHash) {
+      auto old = readFile(keepPath);
+      if (!old) return std::unexpected(old.error());
+      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    }
+    if (!DeleteFileW(toWide(keepPath).c_str())) return std::unexpected(failureError("delete", keepPath, lastFailure()));
+    return {};
+  }
+  return {};  // the file is gone or was replaced: the copy stays, the only trace of its text
+}
+
 }  // namespace
 
 Error fileError(std::string_view operation, std::string_view path, int errnum) {
@@ -229,29 +409,93 @@ Result<std::string> readFile(const std::string& path) {
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   Failure failure;
-  if (sysAttributes(path, failure) == INVALID_FILE_ATTRIBUTES && !isMissing(failure)) {
-    return std::unexpected(failureError("stat", path, failure));
+  DWORD attributes = sysAttributes(path, failure);
+  std::string target = path;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (!isMissing(failure)) return std::unexpected(failureError("stat", path, failure));
+    attributes = 0;
+  } else {
+    auto resolved = resolveLinks(path, attributes);
+    if (!resolved) return std::unexpected(resolved.error());
+    target = std::move(*resolved);
+    if (target != path) {
+      attributes = sysAttributes(target, failure);
+      if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(failureError("stat", path, failure));
+    }
+    if (Status writable = checkWritable(target, attributes, path); !writable) return writable;
+    FileIdentity id;
+    if (!identityOf(target, id, failure)) return std::unexpected(failureError("stat", path, failure));
+    if (id.links > 1) return rewriteKeepingLinks(target, id, bytes);
   }
-  auto temp = writeTempBeside(path, bytes);
+  auto temp = writeTempBeside(target, bytes);
   if (!temp) return std::unexpected(temp.error());
+  // The report keeps its own attributes; the temporary file's "hidden" goes with its name.
+  if (!setAttributes(*temp, attributes, failure)) {
+    discard(*temp);
+    return std::unexpected(failureError("chmod", *temp, failure));
+  }
   // The rename itself is flushed before MoveFileExW returns.
   bool moved = false;
   if (!faulted(FileCall::rename, *temp, failure)) {
-    moved = MoveFileExW(toWide(*temp).c_str(), toWide(path).c_str(),
+    moved = MoveFileExW(toWide(*temp).c_str(), toWide(target).c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved) failure = lastFailure();
   }
   if (!moved) {
     discard(*temp);
-    return std::unexpected(failureError("rename", *temp, path, failure));
+    return std::unexpected(failureError("rename", *temp, target, failure));
   }
   return {};
+}
+
+Status requireWritable(const std::string& path) {
+  Failure failure;
+  const DWORD attributes = sysAttributes(path, failure);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(failureError("stat", path, failure));
+  auto target = resolveLinks(path, attributes);
+  if (!target) return std::unexpected(target.error());
+  if (*target == path) return checkWritable(path, attributes, path);
+  const DWORD targetAttributes = sysAttributes(*target, failure);
+  if (targetAttributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(failureError("stat", path, failure));
+  return checkWritable(*target, targetAttributes, path);
+}
+
+Status sweepLeftovers(const std::string& folder) {
+  auto listing = listDir(folder);
+  if (!listing) return std::unexpected(listing.error());
+  if (!*listing) return {};
+  Status first;
+  for (const DirEntry& entry : **listing) {
+    const auto name = parseLeftoverName(entry.name);
+    if (!name || entry.isDir) continue;
+    const std::string path = joinPath(folder, entry.name);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data)) continue;
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (writerAlive(name->pid, data)) continue;
+    Status swept;
+    if (name->kind == LeftoverName::Kind::temporary) {
+      Failure failure;
+      if (faulted(FileCall::unlink, path, failure) || !DeleteFileW(toWide(path).c_str())) {
+        if (failure.errnum == 0) failure = lastFailure();
+        if (!isMissing(failure)) swept = std::unexpected(failureError("delete", path, failure));
+      }
+    } else {
+      swept = recoverKeptCopy(folder, path, *name, **listing);
+    }
+    if (!swept && first) first = swept;
+  }
+  return first;
 }
 
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {
   auto temp = writeTempBeside(path, bytes);
   if (!temp) return std::unexpected(temp.error());
   Failure failure;
+  if (!setAttributes(*temp, 0, failure)) {
+    discard(*temp);
+    return std::unexpected(failureError("chmod", *temp, failure));
+  }
   if (!moveWithoutReplacing(*temp, path, failure)) {
     discard(*temp);
     if (isTaken(failure)) return Placement::nameTaken;

@@ -72,6 +72,16 @@ TEST_F(AppTest, StartupCreatesNestedDataFolderAndIgnoresFailure) {
   EXPECT_FALSE(fs::exists(home / "blocked/data"));
 }
 
+TEST_F(AppTest, StartupSweepsTheYearFoldersOfTemporaryFilesOfEndedWriters) {
+  ASSERT_TRUE(app->SaveConfig(settingsWith(home / "data")).has_value());
+  // No process has the number 0, so its files are a killed write's for certain.
+  writeText(home / "data/2026/.tomeliq-0-1.tmp", "a killed save");
+  writeText(home / "data/2026/1220.txt", "report");
+  app->startup(nullptr);
+  EXPECT_FALSE(fs::exists(home / "data/2026/.tomeliq-0-1.tmp"));
+  EXPECT_EQ(readText(home / "data/2026/1220.txt"), "report");
+}
+
 TEST_F(AppTest, SaveConfigStoresNormalizesAndSwitchesTheStore) {
   const auto saved = app->SaveConfig({" " + (home / "new") + " ", ".MD", " 定例 ", "", 0});
   ASSERT_TRUE(saved.has_value()) << saved.error().message;

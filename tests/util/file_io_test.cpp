@@ -68,10 +68,11 @@ TEST_F(FileIoTest, AtomicWriteReplacesAndKeepsPermissions) {
   EXPECT_EQ(dir.names(), Names{"f.txt"});
 }
 
-TEST_F(FileIoTest, AtomicWriteIntoMissingFolderFailsWithTheTargetsPath) {
+TEST_F(FileIoTest, AtomicWriteIntoMissingFolderNamesTheTemporaryFileRefused) {
   auto written = writeFileAtomic(dir.at("no/f.txt"), "x");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message, "open " + dir.at("no/f.txt") + ": No such file or directory");
+  EXPECT_TRUE(written.error().message.starts_with("open " + dir.at("no/.tomeliq-"))) << written.error().message;
+  EXPECT_TRUE(written.error().message.ends_with(".tmp: No such file or directory")) << written.error().message;
   EXPECT_EQ(dir.names(), Names{});
 }
 

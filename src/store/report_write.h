@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/error.h"
+#include "util/file_io.h"
+
+namespace tomeliq {
+
+// Every change the store makes to a report file passes through these three, with the store
+// lock held: a check of the file before it is replaced or moved belongs here, once.
+
+// Replaces the bytes of the existing (or vanished) report at `path` (writeFileAtomic).
+[[nodiscard]] Status replaceReportFile(const std::string& path, std::string_view bytes);
+
+// Puts a new report at `path` unless a file holds the name (createFileExclusive).
+[[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);
+
+// Moves a report to a new name, never over another file; a report that may not be written
+// is not moved either (requireWritable).
+[[nodiscard]] Result<Placement> moveReportFile(const std::string& from, const std::string& to);
+
+// Sweeps the leftovers of killed writes out of `folder` the first time this process writes
+// there (sweepLeftovers); later calls for the same folder do nothing.
+void sweepFolderOnce(const std::string& folder);
+
+}  // namespace tomeliq

@@ -1,0 +1,303 @@
+// Writes that must not lose or split a file: read-only files, linked files, killed writes and
+// refused temporary files, on real files and as a real unprivileged user.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "unprivileged_run.h"
+#include "util/file_fault.h"
+#include "util/file_io.h"
+#include "util/leftover_names.h"
+
+namespace tomeliq {
+namespace {
+
+using testing::TempFolder;
+using Names = std::vector<std::string>;
+
+class FileSafetyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { oldMask_ = ::umask(022); }
+  void TearDown() override { ::umask(oldMask_); }
+
+  [[nodiscard]] struct stat statOf(const std::string& rel) const {
+    struct stat st {};
+    EXPECT_EQ(::lstat(dir.at(rel).c_str(), &st), 0) << rel;
+    return st;
+  }
+
+  TempFolder dir;
+
+ private:
+  mode_t oldMask_ = 0;
+};
+
+std::string errorOf(const Status& s) { return s ? std::string() : s.error().message; }
+
+// Runs `write` in a child process that dies (as by kill -9) at its `callNumber`-th file call;
+// 0 lets it finish.
+void runKilledAt(std::uint64_t callNumber, const std::function<void()>& write) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::uint64_t calls = 0;
+    setFileFaultHook([&](FileCall, std::string_view) {
+      if (++calls == callNumber) ::_exit(9);
+      return 0;
+    });
+    write();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+}
+
+std::uint64_t callsOf(const std::function<void()>& write) {
+  ScopedFileFault counter(0, 0);
+  write();
+  return counter.calls();
+}
+
+TEST_F(FileSafetyTest, ReadOnlyFilesAreRefusedWithTheSystemsTextAndKept) {
+  for (const unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
+    dir.put("f.txt", "kept");
+    ASSERT_EQ(::chmod(dir.at("f.txt").c_str(), mode), 0);
+    const std::string refusal = "open " + dir.at("f.txt") + ": Permission denied";
+    EXPECT_EQ(errorOf(writeFileAtomic(dir.at("f.txt"), "new")), refusal) << std::oct << mode;
+    EXPECT_EQ(errorOf(requireWritable(dir.at("f.txt"))), refusal) << std::oct << mode;
+    ::chmod(dir.at("f.txt").c_str(), 0644);
+    EXPECT_EQ(dir.read("f.txt"), "kept");
+    EXPECT_EQ(dir.names(), Names{"f.txt"});
+  }
+  EXPECT_EQ(errorOf(requireWritable(dir.at("f.txt"))), "");
+}
+
+// A folder the user may write, holding a file the user may not: the rename would go through,
+// the file system's own check must not be skipped.
+TEST_F(FileSafetyTest, AnotherUsersFileIsRefusedToAnUnprivilegedWriter) {
+  if (!testing::canMakeOthersFiles()) GTEST_SKIP() << "needs root to make a file of another user";
+  dir.put("own.txt", "mine");
+  dir.put("theirs.txt", "theirs");
+  testing::giveToUnprivileged(dir.path());
+  testing::giveToUnprivileged(dir.at("own.txt"));
+  ::chmod(dir.at("own.txt").c_str(), 0444);
+  const std::string result = testing::runUnprivileged([&] {
+    return errorOf(writeFileAtomic(dir.at("theirs.txt"), "x")) + "|" +
+           errorOf(requireWritable(dir.at("theirs.txt"))) + "|" + errorOf(writeFileAtomic(dir.at("own.txt"), "x"));
+  });
+  const std::string theirs = "open " + dir.at("theirs.txt") + ": Permission denied";
+  EXPECT_EQ(result, theirs + "|" + theirs + "|open " + dir.at("own.txt") + ": Permission denied");
+  EXPECT_EQ(dir.read("theirs.txt"), "theirs");
+  EXPECT_EQ(dir.read("own.txt"), "mine");
+  EXPECT_EQ(dir.names(), (Names{"own.txt", "theirs.txt"}));
+}
+
+TEST_F(FileSafetyTest, RefusedTemporaryFileIsNamedNotTheTarget) {
+  dir.mkdir("year");
+  dir.put("year/f.txt", "kept");
+  testing::giveToUnprivileged(dir.path());
+  testing::giveToUnprivileged(dir.at("year"));
+  testing::giveToUnprivileged(dir.at("year/f.txt"));
+  ASSERT_EQ(::chmod(dir.at("year").c_str(), 0555), 0);
+  const std::string error = testing::runUnprivileged([&] { return errorOf(writeFileAtomic(dir.at("year/f.txt"), "x")); });
+  ::chmod(dir.at("year").c_str(), 0755);
+  EXPECT_TRUE(error.starts_with("open " + dir.at("year/.tomeliq-"))) << error;
+  EXPECT_TRUE(error.ends_with(".tmp: Permission denied")) << error;
+  EXPECT_EQ(dir.read("year/f.txt"), "kept");
+
+  // Each step of the temporary file, when refused, names it.
+  for (const FileCall call : {FileCall::open, FileCall::write, FileCall::sync, FileCall::close}) {
+    setFileFaultHook([call](FileCall c, std::string_view path) {
+      return c == call && path.find("/.tomeliq-") != std::string_view::npos ? ENOSPC : 0;
+    });
+    const std::string failed = errorOf(writeFileAtomic(dir.at("year/f.txt"), "x"));
+    setFileFaultHook({});
+    EXPECT_NE(failed.find(" " + dir.at("year/.tomeliq-")), std::string::npos) << fileCallName(call) << ": " << failed;
+    EXPECT_TRUE(failed.ends_with(".tmp: No space left on device")) << failed;
+    EXPECT_EQ(dir.names("year"), Names{"f.txt"});
+  }
+}
+
+TEST_F(FileSafetyTest, WriteThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+  dir.put("elsewhere/real.txt", "old");
+  ASSERT_EQ(::chmod(dir.at("elsewhere/real.txt").c_str(), 0640), 0);
+  dir.mkdir("year");
+  ASSERT_EQ(::symlink("../elsewhere/real.txt", dir.at("year/1220.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.at("year/1220.txt").c_str(), dir.at("year/1221.txt").c_str()), 0);  // a chain
+
+  ASSERT_EQ(errorOf(writeFileAtomic(dir.at("year/1220.txt"), "new")), "");
+  EXPECT_TRUE(S_ISLNK(statOf("year/1220.txt").st_mode));
+  EXPECT_EQ(dir.read("elsewhere/real.txt"), "new");
+  EXPECT_EQ(dir.mode("elsewhere/real.txt"), 0640u);
+  ASSERT_EQ(errorOf(writeFileAtomic(dir.at("year/1221.txt"), "newer")), "");
+  EXPECT_TRUE(S_ISLNK(statOf("year/1221.txt").st_mode));
+  EXPECT_EQ(dir.read("elsewhere/real.txt"), "newer");
+  EXPECT_EQ(dir.names("year"), (Names{"1220.txt", "1221.txt"}));
+  EXPECT_EQ(dir.names("elsewhere"), Names{"real.txt"});
+
+  ASSERT_EQ(::chmod(dir.at("elsewhere/real.txt").c_str(), 0444), 0);
+  EXPECT_EQ(errorOf(writeFileAtomic(dir.at("year/1220.txt"), "x")),
+            "open " + dir.at("year/1220.txt") + ": Permission denied");
+  EXPECT_EQ(dir.read("elsewhere/real.txt"), "newer");
+}
+
+TEST_F(FileSafetyTest, WriteOfAHardLinkedFileKeepsEveryLink) {
+  dir.put("a.txt", "old text, longer than the new");
+  ASSERT_EQ(::chmod(dir.at("a.txt").c_str(), 0640), 0);
+  dir.mkdir("other");
+  ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0);
+  ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("other/c.txt").c_str()), 0);
+  const ino_t ino = statOf("a.txt").st_ino;
+
+  ASSERT_EQ(errorOf(writeFileAtomic(dir.at("b.txt"), "new")), "");
+  for (const char* name : {"a.txt", "b.txt", "other/c.txt"}) {
+    EXPECT_EQ(dir.read(name), "new") << name;
+    EXPECT_EQ(statOf(name).st_ino, ino) << name;
+  }
+  EXPECT_EQ(statOf("a.txt").st_nlink, 3u);
+  EXPECT_EQ(dir.mode("a.txt"), 0640u);
+  EXPECT_EQ(dir.names(), (Names{"a.txt", "b.txt", "other"}));
+}
+
+// Fails each call of a hard-linked write in turn: both names always show one whole version,
+// and nothing is left beside them.
+TEST_F(FileSafetyTest, HardLinkedWriteFailingAtAnyCallKeepsOneWholeVersion) {
+  const std::string oldText = "old text, longer than the new\n", newText = "new text\n";
+  auto setUp = [&] {
+    ::unlink(dir.at("b.txt").c_str());
+    dir.put("a.txt", oldText);
+    ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0);
+  };
+  setUp();
+  const std::uint64_t total = callsOf([&] { ASSERT_TRUE(writeFileAtomic(dir.at("a.txt"), newText)); });
+  ASSERT_GE(total, 12u);
+  for (std::uint64_t n = 1; n <= total; ++n) {
+    setUp();
+    Status written;
+    {
+      ScopedFileFault fault(n, EIO);
+      written = writeFileAtomic(dir.at("a.txt"), newText);
+    }
+    const std::string now = dir.read("a.txt");
+    if (!written) {
+      EXPECT_TRUE(written.error().message.ends_with(": Input/output error")) << written.error().message;
+    }
+    EXPECT_TRUE(now == oldText || now == newText) << "call " << n << " left: " << now;
+    EXPECT_TRUE(written ? now == newText : now == oldText) << "call " << n;
+    EXPECT_EQ(dir.read("b.txt"), now) << "call " << n;
+    EXPECT_EQ(statOf("a.txt").st_nlink, 2u) << "call " << n;
+    EXPECT_EQ(dir.names(), (Names{"a.txt", "b.txt"})) << "call " << n;
+  }
+}
+
+// Kills a write at each of its calls, then sweeps as the next start would: the file holds one
+// whole version and nothing of the killed write stays.
+TEST_F(FileSafetyTest, WriteKilledAtAnyCallIsClearedByTheNextSweep) {
+  const std::string oldText = "old text, longer than the new\n", newText = "new text\n";
+  for (const bool linked : {false, true}) {
+    auto setUp = [&] {
+      for (const std::string& name : dir.names()) ::unlink(dir.at(name).c_str());
+      dir.put("a.txt", oldText);
+      if (linked) {
+        ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0);
+      }
+    };
+    const Names clean = linked ? Names{"a.txt", "b.txt"} : Names{"a.txt"};
+    setUp();
+    const std::uint64_t total = callsOf([&] { (void)writeFileAtomic(dir.at("a.txt"), newText); });
+    for (std::uint64_t n = 1; n <= total + 1; ++n) {
+      setUp();
+      runKilledAt(n, [&] { (void)writeFileAtomic(dir.at("a.txt"), newText); });
+      ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "") << "call " << n;
+      const std::string now = dir.read("a.txt");
+      EXPECT_TRUE(now == oldText || now == newText) << (linked ? "linked, " : "") << "call " << n << " left: " << now;
+      if (linked) {
+        EXPECT_EQ(dir.read("b.txt"), now) << "call " << n;
+      }
+      EXPECT_EQ(dir.names(), clean) << (linked ? "linked, " : "") << "call " << n;
+    }
+  }
+}
+
+TEST_F(FileSafetyTest, SweepRemovesOnlyTheLeftoversOfEndedWriters) {
+  const auto ended = static_cast<std::uint64_t>(testing::endedProcess());
+  const auto running = static_cast<std::uint64_t>(::getppid());
+  const auto self = static_cast<std::uint64_t>(::getpid());
+  dir.put(temporaryName(ended, 1), "killed write");
+  dir.put(temporaryName(running, 2), "a write still running elsewhere");
+  dir.put(temporaryName(self, 3), "one of ours, in flight");
+  dir.put(temporaryName(self, 4), "an earlier process with our number");
+  const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.at(temporaryName(self, 4)).c_str(), old, 0), 0);
+  for (const char* other : {".tomeliq-x-1.tmp", ".tomeliq-1.tmp", "1220.txt", ".tomeliq-1-1.tmp.txt"}) {
+    dir.put(other, "not ours");
+  }
+  dir.mkdir(temporaryName(ended, 5));  // a folder is never ours
+
+  ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "");
+  Names kept{".tomeliq-1-1.tmp.txt", ".tomeliq-1.tmp",   temporaryName(ended, 5), temporaryName(running, 2),
+             temporaryName(self, 3), ".tomeliq-x-1.tmp", "1220.txt"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir.names(), kept);
+  EXPECT_EQ(errorOf(sweepLeftovers(dir.at("missing"))), "");
+}
+
+TEST_F(FileSafetyTest, SweepFinishesAKilledInPlaceRewrite) {
+  const auto ended = static_cast<std::uint64_t>(testing::endedProcess());
+  struct Row {
+    const char* what;
+    std::string onDisk;  // what the killed rewrite left in the file
+    std::string want;
+  };
+  const std::string oldText = "old whole text\n", newText = "new text\n";
+  for (const Row& row : {Row{"torn", "new text\nxt\n", oldText}, Row{"whole new", newText, newText},
+                         Row{"not begun", oldText, oldText}}) {
+    for (const std::string& name : dir.names()) ::unlink(dir.at(name).c_str());
+    dir.put("a.txt", row.onDisk);
+    ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0);
+    const std::string keep = keptCopyName(ended, 1, statOf("a.txt").st_ino, textHash(newText));
+    dir.put(keep, oldText);
+    dir.put(keptCopyName(ended, 2, 1, textHash(newText)), "copy of a file that is gone");
+
+    ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "") << row.what;
+    EXPECT_EQ(dir.read("a.txt"), row.want) << row.what;
+    EXPECT_EQ(dir.read("b.txt"), row.want) << row.what;
+    EXPECT_EQ(dir.names(), (Names{keptCopyName(ended, 2, 1, textHash(newText)), "a.txt", "b.txt"})) << row.what;
+  }
+}
+
+TEST(LeftoverNames, RoundTripAndRefuseOtherNames) {
+  const auto tmp = parseLeftoverName(temporaryName(4242, 7));
+  ASSERT_TRUE(tmp);
+  EXPECT_EQ(tmp->kind, LeftoverName::Kind::temporary);
+  EXPECT_EQ(tmp->pid, 4242u);
+  EXPECT_EQ(temporaryName(4242, 7), ".tomeliq-4242-7.tmp");
+  const auto keep = parseLeftoverName(keptCopyName(17, 2, 0xabcdef12345ull, 0xfedcba9876543210ull));
+  ASSERT_TRUE(keep);
+  EXPECT_EQ(keep->kind, LeftoverName::Kind::keptCopy);
+  EXPECT_EQ(keep->pid, 17u);
+  EXPECT_EQ(keep->fileNumber, 0xabcdef12345ull);
+  EXPECT_EQ(keep->newHash, 0xfedcba9876543210ull);
+  for (const char* bad : {".tomeliq--1.tmp", ".tomeliq-1-.tmp", ".tomeliq-1-2.TMP", "tomeliq-1-2.tmp",
+                          ".tomeliq-1-2.tmp ", ".tomeliq-1-2-ab.keep", ".tomeliq-1-2-ab-cd.keep.txt",
+                          ".tomeliq-1-2-AB-cd.keep", ".tomeliq-a-2.tmp", ""}) {
+    EXPECT_FALSE(parseLeftoverName(bad)) << bad;
+  }
+  EXPECT_NE(textHash("a"), textHash("b"));
+  EXPECT_EQ(textHash(""), 0xcbf29ce484222325ull);
+}
+
+}  // namespace
+}  // namespace tomeliq
