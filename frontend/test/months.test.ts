@@ -273,6 +273,8 @@ describe('updating in place', () => {
     listing[0] = { ...listing[0]!, dailyReports: [daily('2026-01-07', '七日')] };
     await showListing(listing);
     await Promise.resolve();
+    // Records not yet handed to the callback (happy-dom delivers them on a timer).
+    observer.takeRecords().forEach((r) => removed.push(...r.removedNodes));
     observer.disconnect();
     expect(removed).toHaveLength(2);
     expect(removed).toContain(jan);
