@@ -1,7 +1,7 @@
 // The page at any size: generated data folders of 1, 20 and 100 years, the page in Debian's
 // Chromium against the web shell, the desktop window beside a bare WebKitGTK window, and the
 // store's full scan beside a raw walk, all in one run; every figure printed beside its target.
-//   node bench/page/page_bench.mjs [--years 1,20,100] [--no-desktop] [--no-store]
+//   node bench/page/page_bench.mjs [--years 1,20,100] [--no-desktop] [--no-store] [--desktop-only]
 // TOMELIQ_WEB points at the web shell (default build/tomeliq-web); TOMELIQ_BENCH_DIR at the
 // folder of measured_app_window, peer_window and tomeliq_bench (default build/bench).
 import { execFileSync, spawn } from 'node:child_process';
@@ -24,6 +24,8 @@ function option(name, fallback) {
 const yearCounts = option('--years', '1,20,100').split(',').map(Number);
 const withDesktop = !process.argv.includes('--no-desktop');
 const withStore = !process.argv.includes('--no-store');
+// Only the data folders and the desktop window: for comparing two builds' windows back to back.
+const desktopOnly = process.argv.includes('--desktop-only');
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -301,11 +303,14 @@ function processTree(root) {
 
 function treeFigures(root) {
   let pssKiB = 0;
+  let privateKiB = 0;
   let ticks = 0;
   for (const pid of processTree(root)) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      pssKiB += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
+      pssKiB += field('Pss');
+      privateKiB += field('Private_Clean') + field('Private_Dirty');
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
@@ -313,15 +318,13 @@ function treeFigures(root) {
       // gone meanwhile
     }
   }
-  return { pssMiB: pssKiB / 1024, cpuMs: ticks * 10 };
+  return { pssMiB: pssKiB / 1024, privateMiB: privateKiB / 1024, cpuMs: ticks * 10 };
 }
 
-// Spawned to its marker line, then watched until its process tree has been settled for three
-// seconds in a row: under 20 ms of CPU a second and its memory within 2 MiB of where it was.
-// Answers the memory then and how long after start it was last busy or still changing.
-async function settledWindow(binary, args, env, marker) {
+// Spawned and read up to its marker line.
+async function startWindow(binary, env, marker) {
   const started = performance.now();
-  const proc = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  const proc = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
   let out = '';
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no '${marker}' from ${binary}`)), 120000);
@@ -334,28 +337,47 @@ async function settledWindow(binary, args, env, marker) {
     });
     proc.on('exit', (code) => reject(new Error(`${binary} exited with ${code}`)));
   });
-  const answeredMs = performance.now() - started;
-  let last = treeFigures(proc.pid);
-  let busyUntil = performance.now();
-  let quiet = 0;
-  for (let i = 0; i < 60 && quiet < 3; i++) {
+  return { proc, started, answeredMs: performance.now() - started, busyUntil: performance.now() };
+}
+
+// Both windows run side by side until each has been settled for three seconds in a row (under
+// 20 ms of CPU a second, memory within 2 MiB), at most a minute; then both are sampled at the
+// same moments, so that pages shared with other programs count alike for both. The medians of
+// five samples a second apart.
+async function settledSideBySide(windows) {
+  let last = windows.map((w) => treeFigures(w.proc.pid));
+  const quiet = windows.map(() => 0);
+  for (let i = 0; i < 60 && quiet.some((q) => q < 3); i++) {
     await sleep(1000);
-    const now = treeFigures(proc.pid);
-    if (now.cpuMs - last.cpuMs < 20 && Math.abs(now.pssMiB - last.pssMiB) < 2) {
-      quiet++;
-    } else {
-      quiet = 0;
-      busyUntil = performance.now();
-    }
+    const now = windows.map((w) => treeFigures(w.proc.pid));
+    now.forEach((figures, k) => {
+      if (figures.cpuMs - last[k].cpuMs < 20 && Math.abs(figures.pssMiB - last[k].pssMiB) < 2) {
+        quiet[k]++;
+      } else {
+        quiet[k] = 0;
+        windows[k].busyUntil = performance.now();
+      }
+    });
     last = now;
   }
-  proc.kill('SIGTERM');
-  await new Promise((r) => proc.once('exit', r));
-  return { answeredMs, busyMs: busyUntil - started, pssMiB: last.pssMiB };
+  const samples = windows.map(() => []);
+  for (let i = 0; i < 5; i++) {
+    windows.forEach((w, k) => samples[k].push(treeFigures(w.proc.pid)));
+    await sleep(1000);
+  }
+  return windows.map((w, k) => ({
+    answeredMs: w.answeredMs,
+    busyMs: w.busyUntil - w.started,
+    pssMiB: median(samples[k].map((f) => f.pssMiB)),
+    privateMiB: median(samples[k].map((f) => f.privateMiB)),
+  }));
 }
 
 async function desktopFigures(place) {
   const xvfb = await startXvfb();
+  const bareHome = mkdtempSync(path.join(tmpdir(), 'tomeliq-peer-'));
+  mkdirSync(path.join(bareHome, 'home'));
+  const windows = [];
   try {
     const env = (home) => ({
       PATH: process.env.PATH,
@@ -365,13 +387,14 @@ async function desktopFigures(place) {
       XDG_DATA_HOME: path.join(home, '.local', 'share'),
       DISPLAY: xvfb.display,
     });
-    const app = await settledWindow(path.join(benchDir, 'measured_app_window'), [], env(place.home), 'answered ListMonths');
-    const bareHome = mkdtempSync(path.join(tmpdir(), 'tomeliq-peer-'));
-    mkdirSync(path.join(bareHome, 'home'));
-    const peer = await settledWindow(path.join(benchDir, 'peer_window'), [], env(path.join(bareHome, 'home')), 'answered');
-    rmSync(bareHome, { recursive: true, force: true });
+    windows.push(await startWindow(path.join(benchDir, 'peer_window'), env(path.join(bareHome, 'home')), 'answered'));
+    windows.push(await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), 'answered ListMonths'));
+    const [peer, app] = await settledSideBySide(windows);
     return { app, peer };
   } finally {
+    for (const w of windows) w.proc.kill('SIGTERM');
+    await Promise.all(windows.map((w) => (w.proc.exitCode === null ? new Promise((r) => w.proc.once('exit', r)) : null)));
+    rmSync(bareHome, { recursive: true, force: true });
     xvfb.proc.kill('SIGTERM');
   }
 }
@@ -401,6 +424,7 @@ try {
     const place = makeHome();
     places.push(place);
     const files = writeReports(place.dataDir, years, lastYear);
+    if (desktopOnly) continue;
     const shell = await startWebShell(place);
     try {
       const r = { files };
@@ -431,7 +455,7 @@ try {
     results.desktop = await desktopFigures(places[yearCounts.indexOf(100)]);
     console.log(`desktop at 100 y: ${JSON.stringify(results.desktop)}`);
   }
-  if (withStore) {
+  if (withStore && !desktopOnly) {
     results.store = storeFigures();
     console.log(`store: ${JSON.stringify(results.store)}`);
   }
@@ -443,45 +467,47 @@ try {
 // ---- Each figure beside its target ----
 
 const rows = [];
+const pageYears = yearCounts.filter((years) => results[years]);
 const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(1)} ms`);
 const x = (v) => (Number.isFinite(v) ? `${v.toFixed(2)}x` : 'n/a');
 const verdict = (ok) => (ok === undefined ? '' : ok ? 'met' : 'MISSED');
 const at = (years) => results[years];
 const row = (measure, figure, target, ok) => rows.push([measure, figure, target, verdict(ok)]);
 
-for (const years of yearCounts) {
+for (const years of pageYears) {
   const r = at(years);
   row(`click on a report -> next frame, ${years} y`, ms(r.clickMs), years === 20 ? '<= 50 ms' : years === 100 ? '<= 100 ms' : '',
     years === 20 ? r.clickMs <= 50 : years === 100 ? r.clickMs <= 100 : undefined);
 }
-for (const years of yearCounts) row(`click on 今日 (re-open) -> next frame, ${years} y`, ms(at(years).todayMs), '', undefined);
-for (const years of yearCounts) row(`re-open of the same report -> next frame, ${years} y`, ms(at(years).reopenMs), '', undefined);
-for (const years of yearCounts) {
+for (const years of pageYears) row(`click on 今日 (re-open) -> next frame, ${years} y`, ms(at(years).todayMs), '', undefined);
+for (const years of pageYears) row(`re-open of the same report -> next frame, ${years} y`, ms(at(years).reopenMs), '', undefined);
+for (const years of pageYears) {
   const r = at(years);
   row(`title commit -> list updated, ${years} y`, ms(r.titleMs), years === 100 ? '<= 50 ms' : '', years === 100 ? r.titleMs <= 50 : undefined);
 }
-for (const years of yearCounts) row(`format switch -> next frame, ${years} y`, ms(at(years).formatMs), '', undefined);
-for (const years of yearCounts) row(`append to the monthly report -> next frame, ${years} y`, ms(at(years).appendMs), '', undefined);
+for (const years of pageYears) row(`format switch -> next frame, ${years} y`, ms(at(years).formatMs), '', undefined);
+for (const years of pageYears) row(`append to the monthly report -> next frame, ${years} y`, ms(at(years).appendMs), '', undefined);
 if (at(1) && at(100)) {
   const ratio = at(100).typingMs / at(1).typingMs;
   row('typing keydown -> next frame, 100 y / 1 y', `${ms(at(100).typingMs)} / ${ms(at(1).typingMs)} = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
 }
-for (const years of yearCounts) {
+for (const years of pageYears) {
   const r = at(years);
   row(`start -> month list painted, ${years} y`, ms(r.listPaintedMs), years === 100 ? '<= 1000 ms' : '', years === 100 ? r.listPaintedMs <= 1000 : undefined);
 }
-for (const years of yearCounts) {
+for (const years of pageYears) {
   const r = at(years);
   const ratio = r.listMs / r.findMs;
   row(`ListMonths through the web shell / find -type f, ${years} y`, `${ms(r.listMs)} / ${ms(r.findMs)} = ${x(ratio)}`,
     years === 20 ? '<= 2x' : '', years === 20 ? ratio <= 2 : undefined);
 }
-for (const years of yearCounts) row(`ListMonths reply size, ${years} y`, `${(at(years).size / 1024).toFixed(0)} KiB`, '', undefined);
-for (const years of yearCounts) row(`DOM nodes, ${years} y`, String(at(years).domNodes), '', undefined);
+for (const years of pageYears) row(`ListMonths reply size, ${years} y`, `${(at(years).size / 1024).toFixed(0)} KiB`, '', undefined);
+for (const years of pageYears) row(`DOM nodes, ${years} y`, String(at(years).domNodes), '', undefined);
 if (results.desktop) {
   const { app, peer } = results.desktop;
   const ratio = app.pssMiB / peer.pssMiB;
   row('desktop window PSS at 100 y, settled / bare WebKitGTK window', `${app.pssMiB.toFixed(0)} MiB / ${peer.pssMiB.toFixed(0)} MiB = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+  row('  the same, private memory only', `${app.privateMiB.toFixed(0)} MiB / ${peer.privateMiB.toFixed(0)} MiB = ${x(app.privateMiB / peer.privateMiB)}`, '', undefined);
   row('desktop window at 100 y: start -> ListMonths answered, busy until', `${ms(app.answeredMs)}, ${ms(app.busyMs)} (bare: ${ms(peer.answeredMs)}, ${ms(peer.busyMs)})`, '', undefined);
 }
 if (results.store) {
