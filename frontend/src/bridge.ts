@@ -40,6 +40,16 @@ export interface ReportDocument extends ReportSummary {
   copiedFrom: string;
 }
 
+/**
+ * The answer of a write based on a version: written (the record with its new
+ * version; a save leaves the text out), or refused because the file changed,
+ * with the report and text on disk now, or null when no file holds it.
+ */
+export interface CheckedWrite {
+  conflict: boolean;
+  record: ReportDocument | null;
+}
+
 /** One month of the sidebar listing. */
 export interface MonthGroup {
   year: number;
@@ -112,6 +122,18 @@ export interface BoundApp {
   ListMonth(year: number, month: number): Promise<MonthGroup>;
   SearchReports(query: string, limit: number): Promise<SearchResult>;
   SaveFontSettings(fontFamily: string, fontSize: number): Promise<AppConfig>;
+  SaveReportChecked(fullPath: string, version: FileVersion | null, content: string): Promise<CheckedWrite>;
+  RenameDailyTitleChecked(fullPath: string, version: FileVersion | null, title: string): Promise<CheckedWrite>;
+  ChangeReportExtChecked(fullPath: string, version: FileVersion | null, ext: ReportExt): Promise<CheckedWrite>;
+  AppendToMonthlyChecked(
+    year: number,
+    month: number,
+    fullPath: string,
+    version: FileVersion | null,
+    text: string,
+  ): Promise<CheckedWrite>;
+  ReadReport(fullPath: string): Promise<ReportDocument | null>;
+  SaveConflictCopy(fullPath: string, content: string): Promise<string>;
 }
 
 export type BoundMethod = keyof BoundApp;
@@ -201,6 +223,36 @@ export const SearchReports = (query: string, limit: number): Promise<SearchResul
 /** Stores a new font, merged in the backend into the settings in force. */
 export const SaveFontSettings = (fontFamily: string, fontSize: number): Promise<AppConfig> =>
   call('SaveFontSettings', fontFamily, fontSize);
+
+// The writes that name the file and the version they were based on.
+
+export const SaveReportChecked = (fullPath: string, version: FileVersion | null, content: string): Promise<CheckedWrite> =>
+  call('SaveReportChecked', fullPath, version, content);
+
+export const RenameDailyTitleChecked = (
+  fullPath: string,
+  version: FileVersion | null,
+  title: string,
+): Promise<CheckedWrite> => call('RenameDailyTitleChecked', fullPath, version, title);
+
+export const ChangeReportExtChecked = (
+  fullPath: string,
+  version: FileVersion | null,
+  ext: ReportExt,
+): Promise<CheckedWrite> => call('ChangeReportExtChecked', fullPath, version, ext);
+
+export const AppendToMonthlyChecked = (
+  year: number,
+  month: number,
+  fullPath: string,
+  version: FileVersion | null,
+  text: string,
+): Promise<CheckedWrite> => call('AppendToMonthlyChecked', year, month, fullPath, version, text);
+
+export const ReadReport = (fullPath: string): Promise<ReportDocument | null> => call('ReadReport', fullPath);
+
+export const SaveConflictCopy = (fullPath: string, content: string): Promise<string> =>
+  call('SaveConflictCopy', fullPath, content);
 
 /**
  * Registers `fn` to run before the window closes. Returns false when the

@@ -28,6 +28,12 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ListMonth', args: [2026, 12] },
   { method: 'SearchReports', args: ['会議 ＡＢＣ', 50] },
   { method: 'SaveFontSettings', args: ['Meiryo', 18] },
+  { method: 'SaveReportChecked', args: ['/d/2026/1220.txt', { mtimeNs: '1', size: 2, fileId: '3' }, '本文'] },
+  { method: 'RenameDailyTitleChecked', args: ['/d/2026/1220.txt', null, '定例'] },
+  { method: 'ChangeReportExtChecked', args: ['/d/2026/1220.txt', { mtimeNs: '1', size: 2, fileId: '3' }, 'md'] },
+  { method: 'AppendToMonthlyChecked', args: [2026, 12, '', null, '追記'] },
+  { method: 'ReadReport', args: ['/d/2026/1220.txt'] },
+  { method: 'SaveConflictCopy', args: ['/d/2026/1220.txt', '負けた側'] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {

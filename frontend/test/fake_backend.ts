@@ -4,7 +4,19 @@
 // method a spy that a test can override or hold back.
 import { vi } from 'vitest';
 import type { Mock } from 'vitest';
-import type { AppConfig, BoundApp, MonthGroup, ReportDocument, ReportExt, ReportSummary, ReportType, SearchResult } from '../src/bridge';
+import type {
+  AppConfig,
+  BoundApp,
+  CheckedWrite,
+  FileVersion,
+  MonthGroup,
+  ReportDocument,
+  ReportExt,
+  ReportSummary,
+  ReportType,
+  SearchResult,
+} from '../src/bridge';
+import { sameVersion } from '../src/file_version';
 import { buildLayout } from '../src/layout';
 import { resetPageState } from '../src/state';
 import { bindEvents } from '../src/startup';
@@ -78,6 +90,16 @@ export function monthlyDoc(year: number, month: number, over: Partial<ReportDocu
   };
 }
 
+/** The record a path of the fake data folder names: /data/YYYY/MMDD[-title].ext or MM-月報.ext. */
+export function docOfPath(fullPath: string): ReportDocument {
+  const [, year, name] = /^\/data\/(\d{4})\/(.+)$/.exec(fullPath) ?? [];
+  const monthly = /^(\d{2})-月報\.(txt|md)$/.exec(name ?? '');
+  if (monthly) return monthlyDoc(Number(year), Number(monthly[1]), { ext: monthly[2] as ReportExt });
+  const daily = /^(\d{2})(\d{2})(?:-(.*))?\.(txt|md)$/.exec(name ?? '');
+  if (!daily) throw new Error(`not a report path: ${fullPath}`);
+  return dailyDoc(`${year}-${daily[1]}-${daily[2]}`, { title: daily[3] ?? '', ext: daily[4] as ReportExt });
+}
+
 export function summaryOf(doc: ReportDocument): ReportSummary {
   const { content: _c, isCreated: _i, copiedFrom: _f, ...summary } = doc;
   return summary;
@@ -95,13 +117,19 @@ export const storedConfig: AppConfig = {
 export class FakeStore {
   readonly docs = new Map<string, ReportDocument>();
   today = '2026-01-05';
+  /** Counts writes; each gives the file a new modification time. */
+  private clock = 0;
+  private nextFileId = 100;
 
   static key(type: ReportType, year: number, month: number, day: number): string {
     return `${type}:${year}-${month}-${day}`;
   }
 
   put(doc: ReportDocument): ReportDocument {
-    const stored = { ...doc, isCreated: false, copiedFrom: '' };
+    const key = FakeStore.key(doc.type, doc.year, doc.month, doc.day);
+    const fileId = this.docs.get(key)?.version?.fileId ?? String(this.nextFileId++);
+    const version: FileVersion = { mtimeNs: String(++this.clock), size: doc.content.length, fileId };
+    const stored = { ...doc, isCreated: false, copiedFrom: '', version };
     this.docs.set(FakeStore.key(doc.type, doc.year, doc.month, doc.day), stored);
     return stored;
   }
@@ -153,6 +181,73 @@ export class FakeStore {
   append(year: number, month: number, text: string): ReportSummary {
     const monthly = this.docs.get(FakeStore.key('monthly', year, month, 0)) ?? monthlyDoc(year, month);
     return summaryOf(this.put({ ...monthly, content: monthly.content + text }));
+  }
+
+  /** The report whose file is at `fullPath`, as another program would find it. */
+  atPath(fullPath: string): ReportDocument | undefined {
+    return [...this.docs.values()].find((d) => d.fullPath === fullPath);
+  }
+
+  /** Another program removes the file. */
+  remove(fullPath: string): void {
+    const doc = this.atPath(fullPath);
+    if (doc) this.docs.delete(FakeStore.key(doc.type, doc.year, doc.month, doc.day));
+  }
+
+  /** Another program renames the daily report's file to a new title. */
+  renameOutside(fullPath: string, title: string): ReportDocument {
+    const doc = this.atPath(fullPath);
+    if (!doc) throw new Error(`no file at ${fullPath}`);
+    const { fileName, relPath, fullPath: moved } = dailyDoc(doc.dateKey, { title, ext: doc.ext });
+    const key = FakeStore.key(doc.type, doc.year, doc.month, doc.day);
+    const renamed = { ...doc, title, fileName, relPath, fullPath: moved };
+    this.docs.set(key, renamed);
+    return { ...renamed };
+  }
+
+  private conflict(fullPath: string, sameDate?: ReportDocument): CheckedWrite {
+    const now = this.atPath(fullPath) ?? sameDate;
+    return { conflict: true, record: now ? { ...now } : null };
+  }
+
+  saveChecked(fullPath: string, version: FileVersion | null, content: string): CheckedWrite {
+    const doc = this.atPath(fullPath);
+    if (!version) {
+      if (doc) return this.conflict(fullPath);
+      const shown = docOfPath(fullPath);
+      const sameDate = this.docs.get(FakeStore.key(shown.type, shown.year, shown.month, shown.day));
+      if (sameDate) return this.conflict(fullPath, sameDate);
+      return { conflict: false, record: { ...this.put({ ...shown, content }), content: '', isCreated: true } };
+    }
+    if (!doc || !sameVersion(doc.version, version)) return this.conflict(fullPath, doc ?? this.sameDateOf(fullPath));
+    return { conflict: false, record: { ...this.put({ ...doc, content }), content: '' } };
+  }
+
+  private sameDateOf(fullPath: string): ReportDocument | undefined {
+    const shown = docOfPath(fullPath);
+    return this.docs.get(FakeStore.key(shown.type, shown.year, shown.month, shown.day));
+  }
+
+  renameChecked(fullPath: string, version: FileVersion | null, typed: string): CheckedWrite {
+    const doc = this.atPath(fullPath);
+    if (!doc || !version || !sameVersion(doc.version, version)) return this.conflict(fullPath, this.sameDateOf(fullPath));
+    return { conflict: false, record: this.rename(doc.year, doc.month, doc.day, typed) };
+  }
+
+  changeExtChecked(fullPath: string, version: FileVersion | null, ext: ReportExt): CheckedWrite {
+    const doc = this.atPath(fullPath);
+    if (!doc || !version || !sameVersion(doc.version, version)) return this.conflict(fullPath, this.sameDateOf(fullPath));
+    return { conflict: false, record: this.changeExt(doc.type, doc.year, doc.month, doc.day, ext) };
+  }
+
+  appendChecked(year: number, month: number, fullPath: string, version: FileVersion | null, text: string): CheckedWrite {
+    const monthly = this.docs.get(FakeStore.key('monthly', year, month, 0));
+    if (fullPath === '' ? monthly : !monthly || !sameVersion(monthly.version, version)) {
+      return { conflict: true, record: monthly ? { ...monthly } : null };
+    }
+    const base = monthly ?? monthlyDoc(year, month);
+    const joined = base.content && !base.content.endsWith('\n') ? `${base.content}\n${text}` : base.content + text;
+    return { conflict: false, record: { ...this.put({ ...base, content: joined }), content: '' } };
   }
 
   listMonths(): MonthGroup[] {
@@ -218,6 +313,19 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
     // A test that searches gives its own answers.
     SearchReports: vi.fn(async (_query: string, _limit: number) => ({ hits: [], total: 0, reports: 0 }) as SearchResult),
     SaveFontSettings: vi.fn(async (fontFamily: string, fontSize: number) => ({ ...config, fontFamily, fontSize })),
+    SaveReportChecked: vi.fn(async (p: string, v: FileVersion | null, c: string) => store.saveChecked(p, v, c)),
+    RenameDailyTitleChecked: vi.fn(async (p: string, v: FileVersion | null, t: string) => store.renameChecked(p, v, t)),
+    ChangeReportExtChecked: vi.fn(async (p: string, v: FileVersion | null, e: ReportExt) =>
+      store.changeExtChecked(p, v, e),
+    ),
+    AppendToMonthlyChecked: vi.fn(async (y: number, m: number, p: string, v: FileVersion | null, t: string) =>
+      store.appendChecked(y, m, p, v, t),
+    ),
+    ReadReport: vi.fn(async (p: string) => {
+      const doc = store.atPath(p) ?? [...store.docs.values()].find((d) => d.dateKey === docOfPath(p).dateKey && d.type === docOfPath(p).type);
+      return doc ? { ...doc } : null;
+    }),
+    SaveConflictCopy: vi.fn(async (p: string, _c: string) => `${p}.conflict-20260105-120000`),
   };
 }
 

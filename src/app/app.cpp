@@ -78,6 +78,10 @@ Result<AppConfig> App::storeAndApply(const AppConfig& settings) {
   {
     auto store = std::make_shared<const ReportStore>(saved->DataDir);
     std::unique_lock lock(currentMutex_);
+    if (store->dataDir() != store_->dataDir()) {
+      std::erase_if(earlierStores_, [&](const auto& s) { return s->dataDir() == store->dataDir(); });
+      earlierStores_.push_back(store_);
+    }
     config_ = *saved;
     store_ = std::move(store);
   }
@@ -168,6 +172,59 @@ Result<ReportSummary> App::AppendToMonthly(std::int64_t year, std::int64_t month
 
 Result<SearchResult> App::SearchReports(const std::string& query, std::int64_t limit) const {
   return searchReports(searchCache_, *current().store, query, limit);
+}
+
+Result<std::shared_ptr<const ReportStore>> App::storeFor(const std::string& fullPath) const {
+  std::shared_lock lock(currentMutex_);
+  if (store_->summaryOfPath(fullPath)) return store_;
+  for (auto it = earlierStores_.rbegin(); it != earlierStores_.rend(); ++it) {
+    if ((*it)->summaryOfPath(fullPath)) return *it;
+  }
+  return fail("保存先フォルダのレポートではありません: " + fullPath);
+}
+
+Result<CheckedWrite> App::SaveReportChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
+                                            const std::string& content) const {
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->SaveReportChecked(fullPath, version, content);
+}
+
+Result<CheckedWrite> App::RenameDailyTitleChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
+                                                  const std::string& title) const {
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->RenameDailyTitleChecked(fullPath, version, title);
+}
+
+Result<CheckedWrite> App::ChangeReportExtChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
+                                                 const std::string& format) const {
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->ChangeReportExtChecked(fullPath, version, format);
+}
+
+Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t month, const std::string& fullPath,
+                                                 const std::optional<FileVersion>& version,
+                                                 const std::string& text) const {
+  const Current now = current();
+  // A month with no monthly report yet gets one in the folder in force.
+  if (fullPath.empty()) return now.store->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
+}
+
+Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->readReportAt(fullPath);
+}
+
+Result<std::string> App::SaveConflictCopy(const std::string& fullPath, const std::string& content) const {
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  return (*store)->SaveConflictCopy(fullPath, content, std::chrono::system_clock::now());
 }
 
 }  // namespace tomeliq

@@ -69,6 +69,28 @@ class App {
   // Every report holding all terms of `query`, with up to `limit` matching lines.
   [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 
+  // The checked writes (ReportStore's ...Checked): each names the report's full path and the
+  // version it was based on. A path of the data folder in force, or of one this process had
+  // in force before (so edits made there are still saved there after a change of folder),
+  // is written only while still that version; any other path is refused.
+  [[nodiscard]] Result<CheckedWrite> SaveReportChecked(const std::string& fullPath,
+                                                       const std::optional<FileVersion>& version,
+                                                       const std::string& content) const;
+  [[nodiscard]] Result<CheckedWrite> RenameDailyTitleChecked(const std::string& fullPath,
+                                                             const std::optional<FileVersion>& version,
+                                                             const std::string& title) const;
+  [[nodiscard]] Result<CheckedWrite> ChangeReportExtChecked(const std::string& fullPath,
+                                                            const std::optional<FileVersion>& version,
+                                                            const std::string& format) const;
+  [[nodiscard]] Result<CheckedWrite> AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
+                                                            const std::string& fullPath,
+                                                            const std::optional<FileVersion>& version,
+                                                            const std::string& text) const;
+  // The report at the path now (following a rename by another program), nothing when gone.
+  [[nodiscard]] Result<std::optional<ReportDocument>> ReadReport(const std::string& fullPath) const;
+  // Keeps the losing side of a conflict beside the report; gives the copy's path.
+  [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, const std::string& content) const;
+
  private:
   // The settings and the store that a call works with, copied together so that a call never
   // sees the settings of one save with the store of another.
@@ -77,6 +99,8 @@ class App {
     std::shared_ptr<const ReportStore> store;
   };
   [[nodiscard]] Current current() const;
+  // The store whose data folder holds `fullPath`: the one in force or an earlier one.
+  [[nodiscard]] Result<std::shared_ptr<const ReportStore>> storeFor(const std::string& fullPath) const;
   // Writes `settings` and puts them in force; saveMutex_ held by the caller.
   [[nodiscard]] Result<AppConfig> storeAndApply(const AppConfig& settings);
   // Tells every page the shell shows; nothing before startup.
@@ -92,6 +116,7 @@ class App {
   mutable std::shared_mutex currentMutex_;
   AppConfig config_;
   std::shared_ptr<const ReportStore> store_;
+  std::vector<std::shared_ptr<const ReportStore>> earlierStores_;  // data folders in force before
 
   mutable SearchCache searchCache_;  // the reports and their folded texts, kept between searches
 };

@@ -1,6 +1,7 @@
 #include "app/bridge_dispatch.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -60,6 +61,27 @@ Status decodeArg(const Json& v, std::string& out) {
   return fail("must be a string, not " + kindOf(v));
 }
 
+// A record's version as the page received it: null for a report that had no file.
+Status decodeArg(const Json& v, std::optional<FileVersion>& out) {
+  out.reset();
+  if (v.is_null()) return {};
+  auto digits = [](const Json& field, auto& value) {
+    if (!field.is_string()) return false;
+    const std::string text = field.get<std::string>();
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+  };
+  FileVersion version;
+  if (v.is_object() && v.contains("mtimeNs") && v.contains("size") && v.contains("fileId") &&
+      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned()) {
+    version.size = v["size"].get<std::uint64_t>();
+    out = version;
+    return {};
+  }
+  return fail("must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
+}
+
 Status decodeArg(const Json& v, AppConfig& out) {
   // From an empty record, so a key the page leaves out arrives empty or 0.
   out = AppConfig{};
@@ -105,6 +127,18 @@ Result<std::string> encoded(const Result<T>& result) {
     return dumpJson(Json(toJson(*result)));
   }
 }
+// {"conflict":false,"record":{...}} or {"conflict":true,"record":{...} or null}.
+Result<std::string> encoded(const Result<CheckedWrite>& result) {
+  if (!result) return std::unexpected(result.error());
+  std::string out = result->conflict ? R"({"conflict":true,"record":)" : R"({"conflict":false,"record":)";
+  out += result->record ? toJsonText(*result->record) : "null";
+  out += "}";
+  return out;
+}
+Result<std::string> encoded(const Result<std::optional<ReportDocument>>& result) {
+  if (!result) return std::unexpected(result.error());
+  return *result ? toJsonText(**result) : std::string("null");
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -130,7 +164,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 16> kMethods{{
+const std::array<BoundMethod, 22> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -212,6 +246,46 @@ const std::array<BoundMethod, 16> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::int64_t>(m, {"query", "limit"}, a, [&](std::string query, std::int64_t limit) {
          return encoded(app.SearchReports(query, limit));
+       });
+     }},
+    {"SaveReportChecked",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::optional<FileVersion>, std::string>(
+           m, {"fullPath", "version", "content"}, a,
+           [&](std::string path, std::optional<FileVersion> v, std::string content) {
+             return encoded(app.SaveReportChecked(path, v, content));
+           });
+     }},
+    {"RenameDailyTitleChecked",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::optional<FileVersion>, std::string>(
+           m, {"fullPath", "version", "title"}, a, [&](std::string path, std::optional<FileVersion> v, std::string title) {
+             return encoded(app.RenameDailyTitleChecked(path, v, title));
+           });
+     }},
+    {"ChangeReportExtChecked",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::optional<FileVersion>, std::string>(
+           m, {"fullPath", "version", "format"}, a, [&](std::string path, std::optional<FileVersion> v, std::string ext) {
+             return encoded(app.ChangeReportExtChecked(path, v, ext));
+           });
+     }},
+    {"AppendToMonthlyChecked",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t, std::int64_t, std::string, std::optional<FileVersion>, std::string>(
+           m, {"year", "month", "fullPath", "version", "text"}, a,
+           [&](std::int64_t y, std::int64_t mo, std::string path, std::optional<FileVersion> v, std::string text) {
+             return encoded(app.AppendToMonthlyChecked(y, mo, path, v, text));
+           });
+     }},
+    {"ReadReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a, [&](std::string path) { return encoded(app.ReadReport(path)); });
+     }},
+    {"SaveConflictCopy",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"fullPath", "content"}, a, [&](std::string path, std::string c) {
+         return encoded(app.SaveConflictCopy(path, c));
        });
      }},
     {"SaveFontSettings",

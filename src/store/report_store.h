@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/report_checked.h"
 #include "store/report_dates.h"
 #include "store/report_json.h"
 #include "store/report_names.h"
@@ -87,6 +88,46 @@ class ReportStore {
   // One month of the listing, as the whole listing would give it; the month's group, empty
   // when it holds no report. Fails for a year outside 0000 to 9999 or a month outside 1 to 12.
   [[nodiscard]] Result<MonthGroup> ListMonth(std::int64_t year, std::int64_t month) const;
+
+  // The checked writes: each names the report by its full path and the version of the file it
+  // was based on (nothing: no file was there), and writes only while the file at that path is
+  // still that version; otherwise it writes nothing and answers the conflict. A path that is
+  // not a report of this data folder is an error, so no other file is ever touched.
+
+  // Replaces the report's text; with no base version, creates the report at exactly that path
+  // (the name the page shows), which conflicts when a file holds the path or another file
+  // holds the report of that date.
+  [[nodiscard]] Result<CheckedWrite> SaveReportChecked(const std::string& fullPath,
+                                                       const std::optional<FileVersion>& base,
+                                                       std::string_view content) const;
+  [[nodiscard]] Result<CheckedWrite> RenameDailyTitleChecked(const std::string& fullPath,
+                                                             const std::optional<FileVersion>& base,
+                                                             std::string_view title) const;
+  [[nodiscard]] Result<CheckedWrite> ChangeReportExtChecked(const std::string& fullPath,
+                                                            const std::optional<FileVersion>& base,
+                                                            std::string_view ext) const;
+  // Appends to the month's monthly report, based on the version of the one at `fullPath`; the
+  // empty path with no version means the month had none, which this creates.
+  [[nodiscard]] Result<CheckedWrite> AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
+                                                            const std::string& fullPath,
+                                                            const std::optional<FileVersion>& base,
+                                                            std::string_view text,
+                                                            std::string_view defaultExt) const;
+
+  // The report at `fullPath` as it is now, or, when no file holds that path, the report of the
+  // same date or month under whatever name it has now (renamed by another program); nothing
+  // when the date has none. Creates nothing.
+  [[nodiscard]] Result<std::optional<ReportDocument>> readReportAt(const std::string& fullPath) const;
+
+  // Keeps `content` (the side of a conflict that lost) beside the report as
+  // "<file name>.conflict-YYYYMMDD-HHMMSS" (local time of `now`), a name no lookup matches;
+  // never replaces a file. Gives the copy's full path.
+  [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, std::string_view content,
+                                                     std::chrono::system_clock::time_point now) const;
+
+  // The summary of the report file at `fullPath`, when the path is a report of this data
+  // folder: a year folder of it, and a name of the reports' grammar. Touches no file.
+  [[nodiscard]] std::optional<ReportSummary> summaryOfPath(const std::string& fullPath) const;
 
  private:
   std::string dataDir_;

@@ -223,8 +223,9 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
                                       "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "ListMonth",
                                       "OpenOrCreateDaily",
                                       "OpenOrCreateMonthly", "SaveReport",        "RenameDailyTitle", "ChangeReportExt",
-                                      "AppendToMonthly",   "SearchReports",
-                                      "SaveFontSettings"};
+                                      "AppendToMonthly",   "SearchReports",       "SaveReportChecked",
+                                      "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked",
+                                      "ReadReport",        "SaveConflictCopy",    "SaveFontSettings"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

@@ -1,0 +1,213 @@
+// The writes that name a report by its path and the version they were based on. Each holds
+// the store lock from its look at the file to its write or move, so the file cannot change
+// between the check and the write by this process; another process's write in that moment is
+// the one race left, and it is seen by the next write's check.
+#include <cstdio>
+
+#include "store/report_results.h"
+#include "store/report_store.h"
+#include "store/store_lock.h"
+#include "util/file_io.h"
+#include "util/local_time.h"
+#include "util/paths.h"
+#include "util/unicode_space.h"
+
+namespace tomeliq {
+
+namespace {
+
+std::unexpected<Error> notAReport(const std::string& fullPath) {
+  return fail("保存先フォルダのレポートではありません: " + fullPath);
+}
+
+CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
+
+// The file at the summary's path has `base` as its version (both nothing: no file is there).
+Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  auto now = fileVersionOf(summary.fullPath);
+  if (!now) return std::unexpected(now.error());
+  return *now == base;
+}
+
+}  // namespace
+
+std::optional<ReportSummary> ReportStore::summaryOfPath(const std::string& fullPath) const {
+  const std::string path = cleanPath(fullPath);
+  const std::string folder = parentDir(path);
+  if (cleanPath(parentDir(folder)) != cleanPath(dataDir_)) return std::nullopt;
+  const auto year = matchYearFolder(baseName(folder));
+  if (!year) return std::nullopt;
+  const std::string_view name = baseName(path);
+  ReportSummary s;
+  if (const auto monthly = matchMonthlyName(name)) {
+    if (monthly->month < 1 || monthly->month > 12) return std::nullopt;
+    s = makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext, name);
+  } else if (const auto daily = matchDailyName(name)) {
+    if (!isValidDate(*year, daily->month, daily->day)) return std::nullopt;
+    s = makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext, name);
+  } else {
+    return std::nullopt;
+  }
+  // The year folder's own spelling ("2026", never "02026") is the only one the store writes.
+  if (s.fullPath != path) return std::nullopt;
+  return s;
+}
+
+Result<std::optional<ReportDocument>> ReportStore::readReportAt(const std::string& fullPath) const {
+  const auto summary = summaryOfPath(fullPath);
+  if (!summary) return notAReport(fullPath);
+  const auto lock = lockStore();
+  auto at = fileVersionOf(summary->fullPath);
+  if (!at) return std::unexpected(at.error());
+  if (*at) {
+    auto doc = readDocument(*summary);
+    if (!doc) return std::unexpected(doc.error());
+    return std::optional<ReportDocument>(std::move(*doc));
+  }
+  auto found = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
+                                             : findDaily(summary->year, summary->month, summary->day);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return std::optional<ReportDocument>();
+  auto doc = readDocument(std::move(**found));
+  if (!doc) return std::unexpected(doc.error());
+  return std::optional<ReportDocument>(std::move(*doc));
+}
+
+// A refused write: what is on disk for the report now.
+static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::string& fullPath) {
+  auto now = store.readReportAt(fullPath);
+  if (!now) return std::unexpected(now.error());
+  return CheckedWrite{true, std::move(*now)};
+}
+
+Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath, const std::optional<FileVersion>& base,
+                                                    std::string_view content) const {
+  const auto summary = summaryOfPath(fullPath);
+  if (!summary) return notAReport(fullPath);
+  const auto lock = lockStore();
+  auto same = stillAt(*summary, base);
+  if (!same) return std::unexpected(same.error());
+  if (!*same) return conflictAt(*this, fullPath);
+
+  if (base) {
+    if (auto done = writeFileAtomic(summary->fullPath, content); !done) return std::unexpected(done.error());
+  } else {
+    // Re-created under the name shown, unless the date's report lives on under another name.
+    auto other = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
+                                               : findDaily(summary->year, summary->month, summary->day);
+    if (!other) return std::unexpected(other.error());
+    if (*other) return conflictAt(*this, fullPath);
+    if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
+    auto placed = createFileExclusive(summary->fullPath, content);
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
+  }
+  // The page has the text; the answer carries the record and its new version only.
+  return written(documentOf(*summary, {}, !base, {}));
+}
+
+namespace {
+
+Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& old,
+                                 const std::optional<FileVersion>& base, const ReportSummary& moved) {
+  auto same = stillAt(old, base);
+  if (!same) return std::unexpected(same.error());
+  if (!*same || !base) return conflictAt(store, old.fullPath);
+  if (moved.fullPath != old.fullPath) {
+    auto placed = moveNoReplace(old.fullPath, moved.fullPath);
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
+  }
+  auto doc = readDocument(moved);
+  if (!doc) return std::unexpected(doc.error());
+  return written(std::move(*doc));
+}
+
+}  // namespace
+
+Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(const std::string& fullPath,
+                                                          const std::optional<FileVersion>& base,
+                                                          std::string_view title) const {
+  const auto old = summaryOfPath(fullPath);
+  if (!old || old->type != kDailyType) return notAReport(fullPath);
+  const auto lock = lockStore();
+  const std::string newTitle = sanitizeTitle(title);
+  const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext);
+  return moveChecked(*this, *old, base,
+                     makeSummary(kDailyType, old->year, old->month, old->day, newTitle, old->ext, fileName));
+}
+
+Result<CheckedWrite> ReportStore::ChangeReportExtChecked(const std::string& fullPath,
+                                                         const std::optional<FileVersion>& base,
+                                                         std::string_view ext) const {
+  const auto old = summaryOfPath(fullPath);
+  if (!old) return notAReport(fullPath);
+  const std::string newExt = normalizeExt(ext);
+  const bool monthly = old->type == kMonthlyType;
+  const std::string fileName =
+      monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title, newExt);
+  const auto lock = lockStore();
+  return moveChecked(*this, *old, base,
+                     makeSummary(old->type, old->year, old->month, old->day, old->title, newExt, fileName));
+}
+
+Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
+                                                         const std::string& fullPath,
+                                                         const std::optional<FileVersion>& base, std::string_view text,
+                                                         std::string_view defaultExt) const {
+  if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
+  const auto lock = lockStore();
+  if (fullPath.empty()) {
+    // The page saw no monthly report: only then may this create one.
+    auto found = findMonthly(year, month);
+    if (!found) return std::unexpected(found.error());
+    if (*found) {
+      auto doc = readDocument(std::move(**found));
+      if (!doc) return std::unexpected(doc.error());
+      return CheckedWrite{true, std::move(*doc)};
+    }
+    auto made = OpenOrCreateMonthly(year, month, defaultExt);
+    if (!made) return std::unexpected(made.error());
+    auto appended = AppendToMonthly(year, month, text, defaultExt);
+    if (!appended) return std::unexpected(appended.error());
+    return written(documentOf(*appended, {}, true, {}));
+  }
+  const auto summary = summaryOfPath(fullPath);
+  if (!summary || summary->type != kMonthlyType || summary->year != year || summary->month != month) {
+    return notAReport(fullPath);
+  }
+  auto same = stillAt(*summary, base);
+  if (!same) return std::unexpected(same.error());
+  if (!*same || !base) return conflictAt(*this, fullPath);
+  auto current = readDocument(*summary);
+  if (!current) return std::unexpected(current.error());
+  std::string content = std::move(current->content);
+  if (!content.empty() && content.back() != '\n') content.push_back('\n');
+  content.append(text);
+  if (auto done = writeFileAtomic(summary->fullPath, content); !done) return std::unexpected(done.error());
+  return written(documentOf(*summary, {}, false, {}));
+}
+
+Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, std::string_view content,
+                                                  std::chrono::system_clock::time_point now) const {
+  const auto summary = summaryOfPath(fullPath);
+  if (!summary) return notAReport(fullPath);
+  const std::tm t = localTime(now);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  const auto lock = lockStore();
+  if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
+  // Two conflicts within one second keep both copies.
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = summary->fileName + ".conflict-" + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    const std::string path = joinPath(yearDir(summary->year), name);
+    auto placed = createFileExclusive(path, content);
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed == Placement::placed) return path;
+  }
+  return nameTakenError(summary->fileName + ".conflict-" + stamp);
+}
+
+}  // namespace tomeliq

@@ -1,0 +1,227 @@
+// The writes based on a version, against real files changed behind the store's back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "store_fixture.h"
+#include "util/file_io.h"
+#include "util/file_version.h"
+#include "util/paths.h"
+
+namespace tomeliq {
+namespace {
+
+using testing::Names;
+using testing::StoreTest;
+namespace fs = std::filesystem;
+
+class CheckedTest : public StoreTest {
+ protected:
+  // The report of 2026-12-20 as the page last received it.
+  ReportDocument opened(const std::string& text = "朝の本文") {
+    put("2026/1220-定例.txt", text);
+    auto doc = store.OpenOrCreateDaily(2026, 12, 20, "日報", "txt");
+    EXPECT_TRUE(doc && doc->version);
+    return *doc;
+  }
+};
+
+// Whatever another program did to the file since the page read it, the save writes nothing
+// and answers what is on disk now.
+TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
+  struct Row {
+    const char* what;
+    std::function<void()> outside;
+    Names after;                      // the year folder once the save was refused
+    std::optional<std::string> disk;  // the conflict's text; nothing: no report of the date
+    std::string diskName;
+  };
+  const Row rows[] = {
+      {"changed in place", [this] { put("2026/1220-定例.txt", "他で編集した"); },
+       Names{"1220-定例.txt"}, "他で編集した", "1220-定例.txt"},
+      {"replaced by a rename over it",
+       [this] {
+         put("2026/.sync-tmp", "同期で置換");
+         fs::rename(full("2026/.sync-tmp"), full("2026/1220-定例.txt"));
+       },
+       Names{"1220-定例.txt"}, "同期で置換", "1220-定例.txt"},
+      {"renamed", [this] { fs::rename(full("2026/1220-定例.txt"), full("2026/1220-外部変更.txt")); },
+       Names{"1220-外部変更.txt"}, "朝の本文", "1220-外部変更.txt"},
+      {"deleted", [this] { fs::remove(full("2026/1220-定例.txt")); }, Names{}, std::nullopt, ""},
+      {"deleted and made again",
+       [this] {
+         fs::remove(full("2026/1220-定例.txt"));
+         put("2026/1220-定例.txt", "新しい");
+       },
+       Names{"1220-定例.txt"}, "新しい", "1220-定例.txt"},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(full(""));
+    const ReportDocument doc = opened();
+    row.outside();
+    auto saved = store.SaveReportChecked(doc.fullPath, doc.version, "ページの本文");
+    ASSERT_TRUE(saved) << row.what << ": " << saved.error().message;
+    EXPECT_TRUE(saved->conflict) << row.what;
+    EXPECT_EQ(names("2026"), row.after) << row.what;
+    if (!row.disk) {
+      EXPECT_FALSE(saved->record) << row.what;
+      continue;
+    }
+    ASSERT_TRUE(saved->record) << row.what;
+    EXPECT_EQ(saved->record->content, *row.disk) << row.what;
+    EXPECT_EQ(saved->record->fileName, row.diskName) << row.what;
+    EXPECT_EQ(saved->record->version, fileVersionOf(saved->record->fullPath).value()) << row.what;
+    EXPECT_EQ(read("2026/" + row.diskName), *row.disk) << row.what << ": the disk's text is untouched";
+  }
+}
+
+TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
+  const ReportDocument doc = opened();
+  auto first = store.SaveReportChecked(doc.fullPath, doc.version, "一回目");
+  ASSERT_TRUE(first && !first->conflict && first->record);
+  EXPECT_EQ(read("2026/1220-定例.txt"), "一回目");
+  EXPECT_EQ(first->record->content, "") << "the page has the text already";
+  EXPECT_EQ(first->record->version, fileVersionOf(doc.fullPath).value());
+  EXPECT_NE(first->record->version, doc.version);
+
+  auto second = store.SaveReportChecked(doc.fullPath, first->record->version, "二回目");
+  ASSERT_TRUE(second && !second->conflict);
+  EXPECT_EQ(read("2026/1220-定例.txt"), "二回目");
+  auto stale = store.SaveReportChecked(doc.fullPath, doc.version, "古い版から");
+  ASSERT_TRUE(stale);
+  EXPECT_TRUE(stale->conflict) << "the version before the last save is stale too";
+  EXPECT_EQ(read("2026/1220-定例.txt"), "二回目");
+}
+
+TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
+  const ReportDocument doc = opened();
+  fs::remove(doc.fullPath);
+  put("2026/1219-前日.txt", "前日の本文");  // a carry-over source must not lend its title
+  auto made = store.SaveReportChecked(doc.fullPath, std::nullopt, "消された後の本文");
+  ASSERT_TRUE(made && !made->conflict) << (made ? "" : made.error().message);
+  EXPECT_EQ(names("2026"), (Names{"1219-前日.txt", "1220-定例.txt"}));
+  EXPECT_EQ(read("2026/1220-定例.txt"), "消された後の本文");
+  EXPECT_TRUE(made->record->isCreated);
+
+  // Expecting no file while one stands there, or while the date lives on under another name.
+  auto taken = store.SaveReportChecked(doc.fullPath, std::nullopt, "二重作成");
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(taken->conflict);
+  EXPECT_EQ(taken->record->content, "消された後の本文");
+  fs::rename(doc.fullPath, full("2026/1220-改名.txt"));
+  auto elsewhere = store.SaveReportChecked(doc.fullPath, std::nullopt, "二重作成");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_TRUE(elsewhere->conflict);
+  EXPECT_EQ(elsewhere->record->fileName, "1220-改名.txt");
+  EXPECT_EQ(names("2026"), (Names{"1219-前日.txt", "1220-改名.txt"}));
+}
+
+TEST_F(CheckedTest, RenamesAndFormatSwitchesCheckTheVersionToo) {
+  ReportDocument doc = opened();
+  auto renamed = store.RenameDailyTitleChecked(doc.fullPath, doc.version, "障害対応");
+  ASSERT_TRUE(renamed && !renamed->conflict) << (renamed ? "" : renamed.error().message);
+  EXPECT_EQ(names("2026"), Names{"1220-障害対応.txt"});
+  EXPECT_EQ(renamed->record->content, "朝の本文");
+  EXPECT_EQ(renamed->record->version->fileId, doc.version->fileId);
+
+  // Another program renames it; the page, still on the name it knew, must not rename it back.
+  fs::rename(full("2026/1220-障害対応.txt"), full("2026/1220-外部変更.txt"));
+  auto back = store.RenameDailyTitleChecked(renamed->record->fullPath, renamed->record->version, "障害対応");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->conflict);
+  EXPECT_EQ(back->record->fileName, "1220-外部変更.txt");
+  EXPECT_EQ(names("2026"), Names{"1220-外部変更.txt"});
+
+  const ReportDocument now = *back->record;
+  put("2026/1220-外部変更.txt", "書き換え");
+  auto switched = store.ChangeReportExtChecked(now.fullPath, now.version, "md");
+  ASSERT_TRUE(switched);
+  EXPECT_TRUE(switched->conflict);
+  EXPECT_EQ(names("2026"), Names{"1220-外部変更.txt"});
+  auto fresh = store.ChangeReportExtChecked(now.fullPath, switched->record->version, "md");
+  ASSERT_TRUE(fresh && !fresh->conflict);
+  EXPECT_EQ(names("2026"), Names{"1220-外部変更.md"});
+}
+
+TEST_F(CheckedTest, AppendsCheckTheMonthlyReportsVersion) {
+  auto none = store.AppendToMonthlyChecked(2026, 12, "", std::nullopt, "一行目", "txt");
+  ASSERT_TRUE(none && !none->conflict) << (none ? "" : none.error().message);
+  EXPECT_EQ(read("2026/12-月報.txt"), "一行目");
+  const ReportDocument monthly = *none->record;
+
+  auto again = store.AppendToMonthlyChecked(2026, 12, "", std::nullopt, "二重", "txt");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->conflict) << "the page thought there was none";
+  put("2026/12-月報.txt", "他で追記");
+  auto stale = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath, monthly.version, "二行目", "txt");
+  ASSERT_TRUE(stale);
+  EXPECT_TRUE(stale->conflict);
+  EXPECT_EQ(stale->record->content, "他で追記");
+  auto fresh = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath, stale->record->version, "二行目", "txt");
+  ASSERT_TRUE(fresh && !fresh->conflict);
+  EXPECT_EQ(read("2026/12-月報.txt"), "他で追記\n二行目");
+}
+
+TEST_F(CheckedTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
+  const ReportDocument doc = opened();
+  tmp.put("other/2026/1220-定例.txt", "別のフォルダ");
+  const std::string paths[] = {
+      tmp.at("other/2026/1220-定例.txt"),  // another data folder
+      full("2026/notes.txt"),              // not a report's name
+      full("1220-定例.txt"),               // not in a year folder
+      full("2026/sub/1220-定例.txt"),
+      full("2026/1231-x.txt.conflict-20261231-120000"),
+      full("2026/1232-x.txt"),
+  };
+  for (const std::string& path : paths) {
+    auto saved = store.SaveReportChecked(path, doc.version, "x");
+    ASSERT_FALSE(saved) << path;
+    EXPECT_EQ(saved.error().message, "保存先フォルダのレポートではありません: " + path);
+    EXPECT_FALSE(store.RenameDailyTitleChecked(path, doc.version, "y")) << path;
+  }
+  EXPECT_EQ(tmp.read("other/2026/1220-定例.txt"), "別のフォルダ");
+  EXPECT_EQ(read("2026/1220-定例.txt"), "朝の本文");
+}
+
+TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
+  const ReportDocument doc = opened();
+  const auto now = std::chrono::system_clock::now();
+  auto first = store.SaveConflictCopy(doc.fullPath, "負けた側", now);
+  auto second = store.SaveConflictCopy(doc.fullPath, "もう一つ", now);
+  ASSERT_TRUE(first && second) << (first ? second.error().message : first.error().message);
+  EXPECT_NE(*first, *second);
+  const std::string name(baseName(*first));
+  EXPECT_TRUE(name.starts_with("1220-定例.txt.conflict-")) << name;
+  EXPECT_EQ(name.size(), std::string("1220-定例.txt.conflict-YYYYMMDD-HHMMSS").size());
+  EXPECT_EQ(read("2026/" + name), "負けた側");
+  EXPECT_EQ(names("2026").size(), 3u);
+
+  auto found = store.findDaily(2026, 12, 20);
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ((*found)->fileName, "1220-定例.txt");
+  auto listing = store.listMonthsAt(2026, 12);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->front().dailyReports.size(), 1u) << "the copies are not reports";
+}
+
+TEST_F(CheckedTest, ReadingFollowsARenameAndSeesADeletion) {
+  const ReportDocument doc = opened();
+  auto same = store.readReportAt(doc.fullPath);
+  ASSERT_TRUE(same && *same);
+  EXPECT_EQ((*same)->version, doc.version);
+  fs::rename(doc.fullPath, full("2026/1220-外部変更.txt"));
+  auto moved = store.readReportAt(doc.fullPath);
+  ASSERT_TRUE(moved && *moved);
+  EXPECT_EQ((*moved)->title, "外部変更");
+  EXPECT_EQ((*moved)->version->fileId, doc.version->fileId);
+  fs::remove(full("2026/1220-外部変更.txt"));
+  auto gone = store.readReportAt(doc.fullPath);
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(*gone);
+  EXPECT_EQ(names("2026"), Names{}) << "reading creates nothing";
+}
+
+}  // namespace
+}  // namespace tomeliq
