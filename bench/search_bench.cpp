@@ -70,10 +70,12 @@ void BM_SearchCold(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCold)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Later searches; the folder watcher has reported nothing since, so no file is looked at.
 void BM_SearchWarm(benchmark::State& state) {
   const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
   ReportStore store(tree.root);
   SearchCache cache;
+  (void)searchReports(cache, store, kTerm, 100);
   (void)searchReports(cache, store, kTerm, 100);
   for (auto _ : state) {
     auto found = searchReports(cache, store, kTerm, 100);
@@ -84,6 +86,20 @@ void BM_SearchWarm(benchmark::State& state) {
   state.counters["cache_per_tree_byte"] = static_cast<double>(cache.index.memoryBytes()) / static_cast<double>(tree.bytes);
 }
 BENCHMARK(BM_SearchWarm)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same without a watcher: every search looks at every file's version.
+void BM_SearchWarmLookOnly(benchmark::State& state) {
+  const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
+  ReportStore store(tree.root);
+  SearchCache cache{WatchMode::lookOnly};
+  (void)searchReports(cache, store, kTerm, 100);
+  for (auto _ : state) {
+    auto found = searchReports(cache, store, kTerm, 100);
+    if (!found) state.SkipWithError(found.error().message.c_str());
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_SearchWarmLookOnly)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ripgrep(benchmark::State& state) {
   const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));

@@ -11,8 +11,14 @@ namespace tomeliq {
 
 using TermFinders = std::vector<std::unique_ptr<TermFinder>>;
 
-// The byte offsets of the starts of the lines of `folded` that hold any of the terms,
-// ascending, each line once. Lines end at '\n'.
+// The byte offsets of the starts of the lines of `folded` (lines end at '\n') that hold
+// the term, ascending, each line once.
+[[nodiscard]] std::vector<std::size_t> lineStartsOf(std::string_view folded, const TermFinder& term);
+
+// The same for lines holding any of the terms.
 [[nodiscard]] std::vector<std::size_t> matchingLineStarts(std::string_view folded, const TermFinders& terms);
+
+// Adds the ascending `more` to the ascending `starts`, keeping each offset once.
+void mergeLineStarts(std::vector<std::size_t>& starts, const std::vector<std::size_t>& more);
 
 }  // namespace tomeliq

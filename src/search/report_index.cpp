@@ -1,5 +1,6 @@
 #include "search/report_index.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "search/parallel_for.h"
@@ -37,8 +38,10 @@ std::size_t summaryBytes(const ReportSummary& s) {
 
 }  // namespace
 
-IndexedReports ReportIndex::refresh(const ReportList& list) {
+IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::Changes& changes) {
   std::lock_guard lock(mutex_);
+  // Told nothing happened to the same list, every entry settled: nothing to do at all.
+  if (changes.active && changes.files.empty() && list == list_ && allSettled_) return entries_;
   const std::vector<ReportSummary>& reports = *list;
   // What each report had: by position while the list is the same, else by path.
   IndexedReports known(reports.size());
@@ -59,10 +62,16 @@ IndexedReports ReportIndex::refresh(const ReportList& list) {
   const std::int64_t now = fileClockNowNs();
   IndexedReports current(reports.size());
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
+    const auto& old = known[i];
+    const bool written = changes.active && changes.files.contains(reports[i].fullPath);
+    // Told nothing happened to it: not even a look at the file.
+    if (changes.active && old && old->settled && !written) {
+      current[i] = old;
+      return;
+    }
     const auto version = versionIfAny(reports[i].fullPath);
     if (!version) return;
-    const auto& old = known[i];
-    if (old && old->settled && old->version == *version) {
+    if (old && old->settled && old->version == *version && !written) {
       current[i] = old;
       return;
     }
@@ -70,6 +79,7 @@ IndexedReports ReportIndex::refresh(const ReportList& list) {
   });
   list_ = list;
   entries_ = current;
+  allSettled_ = std::all_of(current.begin(), current.end(), [](const auto& e) { return !e || e->settled; });
   return current;
 }
 

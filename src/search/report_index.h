@@ -9,6 +9,7 @@
 #include "search/version_settled.h"
 #include "search/folded_report.h"
 #include "search/report_listing.h"
+#include "search/report_watch.h"
 #include "store/report_records.h"
 
 namespace tomeliq {
@@ -33,8 +34,10 @@ class ReportIndex {
  public:
   // Brings the cache to exactly the reports of `list`: keeps entries whose file is
   // unchanged, reads and folds new or changed ones (on several threads when there are
-  // many), drops the rest. Returns the entries in the order of `list`.
-  [[nodiscard]] IndexedReports refresh(const ReportList& list);
+  // many), drops the rest. Returns the entries in the order of `list`. When a watcher
+  // vouches for them (`changes.active`), files it did not report are not looked at, and
+  // those it reported are read again.
+  [[nodiscard]] IndexedReports refresh(const ReportList& list, const ReportWatch::Changes& changes = {});
 
   // Bytes held by the cached texts and their records.
   [[nodiscard]] std::size_t memoryBytes() const;
@@ -43,6 +46,7 @@ class ReportIndex {
   mutable std::mutex mutex_;
   ReportList list_;
   IndexedReports entries_;  // in the order of list_
+  bool allSettled_ = false;
 };
 
 }  // namespace tomeliq

@@ -16,9 +16,18 @@ bool ReportListing::unchanged(const std::string& dataDir) const {
   return true;
 }
 
-Result<ReportList> ReportListing::reports(const ReportStore& store) {
+std::vector<std::string> ReportListing::folders() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(folders_.size());
+  for (const auto& [path, version] : folders_) out.push_back(path);
+  return out;
+}
+
+Result<ReportList> ReportListing::reports(const ReportStore& store, bool toldUnchanged) {
   std::lock_guard lock(mutex_);
   const std::string& dataDir = store.dataDir();
+  if (reports_ && dataDir == dataDir_ && toldUnchanged) return reports_;
   if (unchanged(dataDir)) return reports_;
 
   // The versions first: a change during the scan then shows at the next call.

@@ -20,8 +20,12 @@ using ReportList = std::shared_ptr<const std::vector<ReportSummary>>;
 
 class ReportListing {
  public:
-  // The same list object as last time while nothing changed.
-  [[nodiscard]] Result<ReportList> reports(const ReportStore& store);
+  // The same list object as last time while nothing changed. `toldUnchanged` (by a
+  // watcher) skips even the look at the folders.
+  [[nodiscard]] Result<ReportList> reports(const ReportStore& store, bool toldUnchanged = false);
+
+  // The folders of the last scan: the data folder first, then its year folders.
+  [[nodiscard]] std::vector<std::string> folders();
 
  private:
   // Whether every folder version taken at the last scan still holds and had settled.

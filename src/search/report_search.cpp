@@ -68,13 +68,16 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     const auto& entry = reports[i];
     if (!entry) return;
     const std::string_view body = entry->body.folded();
-    const bool holdsAll = std::all_of(finders.begin(), finders.end(),
-                                      [&](const auto& f) { return f->in(body) || f->in(entry->foldedTitle); });
-    if (!holdsAll) return;
-    Tally& t = tallies[i];
-    t.holds = true;
-    t.titleHit = std::any_of(finders.begin(), finders.end(), [&](const auto& f) { return f->in(entry->foldedTitle); });
-    t.lines = matchingLineStarts(body, finders).size();
+    std::vector<std::size_t> starts;
+    bool titleHit = false;
+    for (const auto& f : finders) {
+      std::vector<std::size_t> lines = lineStartsOf(body, *f);
+      const bool inTitle = f->in(entry->foldedTitle);
+      if (lines.empty() && !inTitle) return;  // a term the report does not hold
+      titleHit = titleHit || inTitle;
+      mergeLineStarts(starts, lines);
+    }
+    tallies[i] = {true, titleHit, starts.size()};
   });
   const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
   for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -111,9 +114,12 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
   auto terms = parseSearchQuery(query);
   if (!terms) return std::unexpected(terms.error());
   if (terms->empty()) return SearchResult{};
-  auto list = cache.listing.reports(store);
+  // The watcher's news first: whatever happens from here on shows next time.
+  const ReportWatch::Changes changes = cache.watch.take();
+  auto list = cache.listing.reports(store, changes.active && !changes.listing);
   if (!list) return std::unexpected(list.error());
-  return searchIndexed(cache.index.refresh(*list), *terms, limit);
+  cache.watch.follow(cache.listing.folders());
+  return searchIndexed(cache.index.refresh(*list, changes), *terms, limit);
 }
 
 }  // namespace tomeliq

@@ -6,6 +6,7 @@
 
 #include "search/report_index.h"
 #include "search/report_listing.h"
+#include "search/report_watch.h"
 #include "search/search_records.h"
 #include "store/report_store.h"
 #include "util/error.h"
@@ -19,6 +20,9 @@ namespace tomeliq {
 
 // What searches keep between calls: the list of reports and their folded texts.
 struct SearchCache {
+  explicit SearchCache(WatchMode mode = WatchMode::watch) : watch(mode) {}
+
+  ReportWatch watch;
   ReportListing listing;
   ReportIndex index;
 };

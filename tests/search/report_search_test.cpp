@@ -37,7 +37,7 @@ class ReportSearchTest : public ::testing::Test {
 
   TempFolder tmp;
   ReportStore store{tmp.at("data")};
-  SearchCache cache;
+  SearchCache cache{WatchMode::lookOnly};
 };
 
 using Places = std::vector<std::string>;
