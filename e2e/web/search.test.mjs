@@ -50,8 +50,11 @@ describe('search in a browser', () => {
 
     await groups.nth(1).locator('.search-hit').click();
     await page.locator('#file-path-display', { hasText: '0310-定例.txt' }).waitFor();
-    assert.equal(await page.evaluate(() => document.activeElement?.id), 'report-editor');
-    assert.equal(await selectedText(page), 'ＡＰＩ');
+    // The match is selected once the open has finished, after the month list is refreshed.
+    await page.waitForFunction(() => {
+      const el = document.getElementById('report-editor');
+      return document.activeElement === el && el.value.slice(el.selectionStart, el.selectionEnd) === 'ＡＰＩ';
+    });
 
     // Text from a report is shown as text, never as markup.
     await page.locator('#search-input').fill('タグ');
