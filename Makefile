@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-sanitizers run web bench test-windows clean
+.PHONY: deps configure build test test-sanitizers run web bench package test-windows clean
 
 deps:
 	./scripts/install-deps.sh
@@ -40,6 +40,10 @@ web: build
 bench: build
 	./scripts/install-deps.sh --bench
 	./$(BUILD_DIR)/bench/tomeliq_bench
+
+# build/tomeliq_<version>_amd64.deb, from the same install rules as `cmake --install`.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 test-windows: deps
 	./scripts/test-windows.sh

@@ -11,6 +11,7 @@ packages=(
   chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
   fonts-ipafont-gothic fonts-noto-color-emoji
   node-acorn node-cjs-module-lexer node-undici
+  dpkg-dev file librsvg2-bin man-db desktop-file-utils appstream lintian dbus
   g++-mingw-w64-x86-64-posix wine64
 )
 # The benchmarks' peers, needed only to run them: `install-deps.sh --bench`.

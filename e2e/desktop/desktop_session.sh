@@ -36,6 +36,11 @@ export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
 # No session bus here: GTK keeps its own preferences (the chooser's) in memory.
 export GSETTINGS_BACKEND=memory
+# Nor the user's own bus, where an open Tomeliq would take over our start; a test that wants
+# one runs under dbus-run-session and sets TOMELIQ_TEST_SESSION_BUS.
+if [ -z "${TOMELIQ_TEST_SESSION_BUS:-}" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+fi
 data=$HOME/Documents/DailyReport
 mkdir -p "$data"
 

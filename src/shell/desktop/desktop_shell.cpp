@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -12,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/bridge_dispatch.h"
+#include "shell/desktop/application_instance.h"
 #include "shell/desktop/bridge_message.h"
 #include "shell/desktop/bridge_script.h"
 #include "shell/desktop/editing_keys.h"
@@ -66,6 +68,7 @@ class DesktopShell final : public ShellControl {
     std::string text;
   };
 
+  Result<ShellEnd> runWindow(const WindowSettings& settings, GtkApplication* application);
   void buildWindow(const WindowSettings& settings);
   void buildWebView(const WindowSettings& settings);
   void fail(std::string message);
@@ -116,6 +119,7 @@ void DesktopShell::buildWindow(const WindowSettings& settings) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_icon_name(window, settings.iconName.c_str());
   gtk_window_set_default_size(window, settings.width, settings.height);
   GdkGeometry hints{};
   hints.min_width = settings.minWidth;
@@ -187,12 +191,23 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
 }
 
 Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
+  g_set_prgname(settings.programName.c_str());
+  gdk_set_program_class(settings.windowClass.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return tomeliq::fail(std::string("cannot open display: ") + (display != nullptr ? display : "(DISPLAY is not set)"));
   }
 
+  std::optional<Result<ShellEnd>> end;
+  const bool first = runAsFirstInstance(settings.applicationId,
+                                        [&](GtkApplication* application) { end = runWindow(settings, application); });
+  if (!first) return ShellEnd::HandedOver;
+  return *end;
+}
+
+Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkApplication* application) {
   buildWindow(settings);
+  adoptWindow(application, GTK_WINDOW(window_));
   buildWebView(settings);
   chooser_ = std::make_shared<GtkFolderChooser>(GTK_WINDOW(window_));
   events_ = std::make_shared<PageEvents>(view_);

@@ -32,10 +32,11 @@ struct DesktopShellOptions {
 enum class ShellEnd {
   Clean,               // every call had ended
   CallsStillRunning,   // a call outlived the wait; the process must not unwind under it
+  HandedOver,          // this user's window was already open and has been brought to the front
 };
 
 // Opens the window on the embedded page with `app` bound to it, and returns once the window
-// has closed: after the page's before-close functions settled and running calls ended, each
+// has closed, or at once when this user's window is already open (HandedOver): after the page's before-close functions settled and running calls ended, each
 // waited for at most five seconds. Fails when the window cannot be shown at all (no display)
 // or the web view gives up; the error's text is what main prints.
 [[nodiscard]] Result<ShellEnd> runDesktopShell(const std::shared_ptr<App>& app, const WindowSettings& settings,

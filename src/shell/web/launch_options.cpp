@@ -5,6 +5,8 @@
 namespace tomeliq {
 namespace {
 
+constexpr std::string_view kUsage = "tomeliq-web [--port N] [--no-open] [--help] [--version]";
+
 Result<int> parsePort(std::string_view text) {
   if (text.empty() || text.size() > 5) return fail("invalid port '" + std::string(text) + "'");
   int value = 0;
@@ -22,7 +24,13 @@ Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args) {
   LaunchOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--no-open") {
+    if (arg == "--help" || arg == "-h") {
+      options.showHelp = true;
+      return options;
+    } else if (arg == "--version") {
+      options.showVersion = true;
+      return options;
+    } else if (arg == "--no-open") {
       options.openBrowser = false;
     } else if (arg == "--port") {
       if (i + 1 == args.size()) return fail("--port needs a number");
@@ -34,10 +42,25 @@ Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args) {
       if (!port) return std::unexpected(port.error());
       options.port = *port;
     } else {
-      return fail("unknown option '" + std::string(arg) + "' (usage: tomeliq-web [--port N] [--no-open])");
+      return fail("unknown option '" + std::string(arg) + "' (usage: " + std::string(kUsage) + ")");
     }
   }
   return options;
+}
+
+std::string webHelpText() {
+  return "Usage: " + std::string(kUsage) +
+         "\n"
+         "Tomeliq in the browser: serves the editor's page on 127.0.0.1 only and prints the address\n"
+         "to open, with a token that is new at every start, then opens it in the default browser.\n"
+         "\n"
+         "  --port N    listen on port N (0 to 65535; 0, the default: any free port)\n"
+         "  --no-open   leave the browser closed; open the printed address by hand\n"
+         "  -h, --help  show this help and exit\n"
+         "  --version   show the version and exit\n"
+         "\n"
+         "Stops on Ctrl+C or SIGTERM. The settings, shared with the desktop window, are kept in\n"
+         "$XDG_CONFIG_HOME/Brivane/config.json. See also tomeliq(1).\n";
 }
 
 }  // namespace tomeliq

@@ -11,10 +11,15 @@ namespace tomeliq {
 struct LaunchOptions {
   int port = 0;  // 0: any free port
   bool openBrowser = true;
+  bool showHelp = false;     // print the help and exit
+  bool showVersion = false;  // print the version and exit
 };
 
-// Reads `--port N` (also `--port=N`, N from 0 to 65535) and `--no-open`; anything else fails
-// with a message naming it.
+// Reads `--port N` (also `--port=N`, N from 0 to 65535), `--no-open`, `--help` (also `-h`) and
+// `--version`; anything else fails with a message naming it.
 [[nodiscard]] Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args);
+
+// What `tomeliq-web --help` prints.
+[[nodiscard]] std::string webHelpText();
 
 }  // namespace tomeliq

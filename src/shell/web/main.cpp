@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "shell/program_version.h"
 #include "shell/web/browser_launch.h"
 #include "shell/web/launch_options.h"
 #include "shell/web/session_token.h"
@@ -39,7 +40,18 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   Result<LaunchOptions> options = parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!options) return failStart(options.error().message);
+  if (!options) {
+    std::fprintf(stderr, "Error: %s\n", options.error().message.c_str());
+    return 2;  // a usage error, as getopt-style programs report it
+  }
+  if (options->showHelp) {
+    std::fputs(webHelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options->showVersion) {
+    std::printf("tomeliq-web %s\n", kProgramVersion);
+    return 0;
+  }
   Result<std::string> token = newSessionToken();
   if (!token) return failStart(token.error().message);
 

@@ -28,6 +28,29 @@ TEST(ParseLaunchOptions, ReadsPortAndNoOpen) {
   }
 }
 
+TEST(ParseLaunchOptions, HelpAndVersionStopTheReading) {
+  struct Row {
+    std::vector<std::string> args;
+    bool help;
+    bool version;
+  };
+  const Row rows[] = {
+      {{"--help"}, true, false},
+      {{"-h"}, true, false},
+      {{"--version"}, false, true},
+      {{"--no-open", "--version"}, false, true},
+      {{"--version", "--bogus"}, false, true},
+      {{"--help", "--version"}, true, false},
+  };
+  for (const Row& row : rows) {
+    Result<LaunchOptions> options = parseLaunchOptions(row.args);
+    ASSERT_TRUE(options.has_value()) << testing::PrintToString(row.args) << ": " << options.error().message;
+    EXPECT_EQ(options->showHelp, row.help) << testing::PrintToString(row.args);
+    EXPECT_EQ(options->showVersion, row.version) << testing::PrintToString(row.args);
+  }
+  EXPECT_FALSE(parseLaunchOptions({"--port", "1"})->showHelp);
+}
+
 TEST(ParseLaunchOptions, RefusesWhatItDoesNotKnow) {
   struct Row {
     std::vector<std::string> args;
@@ -41,8 +64,10 @@ TEST(ParseLaunchOptions, RefusesWhatItDoesNotKnow) {
       {{"--port", ""}, "invalid port ''"},
       {{"--port="}, "invalid port ''"},
       {{"--port", "9999999999"}, "invalid port '9999999999'"},
-      {{"--open"}, "unknown option '--open' (usage: tomeliq-web [--port N] [--no-open])"},
-      {{"8080"}, "unknown option '8080' (usage: tomeliq-web [--port N] [--no-open])"},
+      {{"--open"}, "unknown option '--open' (usage: tomeliq-web [--port N] [--no-open] [--help] [--version])"},
+      {{"8080"}, "unknown option '8080' (usage: tomeliq-web [--port N] [--no-open] [--help] [--version])"},
+      {{"--no-open", "--versions"},
+       "unknown option '--versions' (usage: tomeliq-web [--port N] [--no-open] [--help] [--version])"},
   };
   for (const Row& row : rows) {
     Result<LaunchOptions> options = parseLaunchOptions(row.args);
