@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
@@ -39,7 +41,7 @@ App::App(std::string configPath, AppConfig config, DesktopServices desktop)
       config_(std::move(config)),
       store_(std::make_shared<const ReportStore>(config_.DataDir)) {}
 
-App::~App() = default;
+App::~App() { stopWatching(); }
 
 App::Current App::current() const {
   std::shared_lock lock(currentMutex_);
@@ -47,6 +49,7 @@ App::Current App::current() const {
 }
 
 void App::startup(std::shared_ptr<ShellContext> ctx) {
+  const bool watch = ctx != nullptr;
   {
     std::lock_guard lock(ctxMutex_);
     ctx_ = std::move(ctx);
@@ -55,6 +58,68 @@ void App::startup(std::shared_ptr<ShellContext> ctx) {
   const Current now = current();
   (void)makeDirs(now.config.DataDir);
   now.store->sweepLeftoverFiles();
+  if (!watch) return;
+  // Without a watcher the page still works; it only learns of its own changes.
+  auto feed = ChangeFeed::start(now.config.DataDir, configPath_, [this](const FolderChanges& c) { onFolderChanges(c); });
+  if (!feed) return;
+  std::lock_guard lock(ctxMutex_);
+  feed_ = std::move(*feed);
+}
+
+void App::stopWatching() {
+  std::unique_ptr<ChangeFeed> feed;
+  {
+    std::lock_guard lock(ctxMutex_);
+    feed = std::move(feed_);
+  }
+  feed.reset();  // waits for a delivery under way, outside the lock it may take
+}
+
+void App::onReportChanges(std::function<void(const FolderChanges&)> listener) {
+  std::lock_guard lock(ctxMutex_);
+  changeListeners_.push_back(std::move(listener));
+}
+
+void App::onFolderChanges(const FolderChanges& changes) {
+  if (changes.settings) reloadSettings();
+  if (changes.paths.empty() && !changes.everything) return;
+  std::vector<std::function<void(const FolderChanges&)>> listeners;
+  {
+    std::lock_guard lock(ctxMutex_);
+    listeners = changeListeners_;
+  }
+  for (const auto& listener : listeners) listener(changes);
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["paths"] = nlohmann::ordered_json::array();
+  for (const std::string& path : changes.paths) data["paths"].push_back(toValidUtf8(path));
+  data["months"] = changes.months;
+  data["everything"] = changes.everything;
+  publish("reports-changed", dumpJson(data));
+}
+
+void App::reloadSettings() {
+  std::lock_guard saving(saveMutex_);
+  LoadedConfig loaded = loadConfigFrom(configPath_);
+  // A file this process just wrote, or one another program left unreadable, changes nothing.
+  if (!loaded.status || loaded.config == current().config) return;
+  putInForce(loaded.config);
+  publish("settings-changed", dumpJson(configToJson(loaded.config)));
+}
+
+void App::putInForce(const AppConfig& settings) {
+  auto store = std::make_shared<const ReportStore>(settings.DataDir);
+  {
+    std::unique_lock lock(currentMutex_);
+    if (store->dataDir() != store_->dataDir()) {
+      std::erase_if(earlierStores_, [&](const auto& s) { return s->dataDir() == store->dataDir(); });
+      earlierStores_.push_back(store_);
+    }
+    config_ = settings;
+    store_ = std::move(store);
+  }
+  std::lock_guard lock(ctxMutex_);
+  // Also after a save that made the settings folder: its watch can begin now.
+  if (feed_) feed_->retarget(settings.DataDir);
 }
 
 AppConfig App::GetConfig() const { return current().config; }
@@ -75,20 +140,13 @@ Result<AppConfig> App::SaveFontSettings(const std::string& fontFamily, std::int6
 Result<AppConfig> App::storeAndApply(const AppConfig& settings) {
   auto saved = saveConfigTo(configPath_, settings);
   if (!saved) return saved;
-  {
-    auto store = std::make_shared<const ReportStore>(saved->DataDir);
-    std::unique_lock lock(currentMutex_);
-    if (store->dataDir() != store_->dataDir()) {
-      std::erase_if(earlierStores_, [&](const auto& s) { return s->dataDir() == store->dataDir(); });
-      earlierStores_.push_back(store_);
-    }
-    config_ = *saved;
-    store_ = std::move(store);
-  }
+  // The folder is made before the watch follows it there.
+  const Status made = makeDirs(saved->DataDir);
+  putInForce(*saved);
   // Every page applies them, the one that saved included (it already has them).
   publish("settings-changed", dumpJson(configToJson(*saved)));
   // The settings are stored and in force even when their folder cannot be made.
-  if (Status made = makeDirs(saved->DataDir); !made) return std::unexpected(made.error());
+  if (!made) return std::unexpected(made.error());
   return saved;
 }
 

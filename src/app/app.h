@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/change_feed.h"
 #include "app/shell_context.h"
 #include "config/app_config.h"
 #include "search/report_search.h"
@@ -38,6 +39,15 @@ class App {
   // context for the folder chooser and creates the data folder (a failure is ignored; the
   // operations that need the folder report it).
   void startup(std::shared_ptr<ShellContext> ctx);
+
+  // From startup on, the data folder, its year folders and the settings file are watched:
+  // each settled burst of changes goes to the pages as "reports-changed" {paths, months,
+  // everything}, and a settings file written by another process is put in force (and sent as
+  // "settings-changed"). The shell calls this before the context it lent goes away.
+  void stopWatching();
+
+  // Also called with each burst of report changes, on the watcher's delivery thread.
+  void onReportChanges(std::function<void(const FolderChanges&)> listener);
 
   // The bound methods, under the names the page calls them by.
   [[nodiscard]] AppConfig GetConfig() const;
@@ -103,6 +113,11 @@ class App {
   [[nodiscard]] Result<std::shared_ptr<const ReportStore>> storeFor(const std::string& fullPath) const;
   // Writes `settings` and puts them in force; saveMutex_ held by the caller.
   [[nodiscard]] Result<AppConfig> storeAndApply(const AppConfig& settings);
+  void onFolderChanges(const FolderChanges& changes);
+  // Puts settings read from the file in force when another process wrote them.
+  void reloadSettings();
+  // The settings and their store in force; the folder watched follows. saveMutex_ held.
+  void putInForce(const AppConfig& settings);
   // Tells every page the shell shows; nothing before startup.
   void publish(std::string_view name, const std::string& dataJson) const;
 
@@ -111,6 +126,8 @@ class App {
 
   mutable std::mutex ctxMutex_;
   std::shared_ptr<ShellContext> ctx_;
+  std::unique_ptr<ChangeFeed> feed_;  // under ctxMutex_
+  std::vector<std::function<void(const FolderChanges&)>> changeListeners_;  // under ctxMutex_
 
   std::mutex saveMutex_;  // one SaveConfig at a time, from the file write to the swap
   mutable std::shared_mutex currentMutex_;

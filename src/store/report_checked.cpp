@@ -1,4 +1,5 @@
-// The writes that name a report by its path and the version they were based on. Each holds
+// The writes that name a report by its path and the version they were based on. Every change
+// to a report goes through report_write.h, as the store's other writes do. Each holds
 // the store lock from its look at the file to its write or move, so the file cannot change
 // between the check and the write by this process; another process's write in that moment is
 // the one race left, and it is seen by the next write's check.
@@ -6,6 +7,7 @@
 
 #include "store/report_results.h"
 #include "store/report_store.h"
+#include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/file_io.h"
 #include "util/local_time.h"
@@ -90,7 +92,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
   if (!*same) return conflictAt(*this, fullPath);
 
   if (base) {
-    if (auto done = writeFileAtomic(summary->fullPath, content); !done) return std::unexpected(done.error());
+    if (auto done = replaceReportFile(summary->fullPath, content); !done) return std::unexpected(done.error());
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     auto other = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
@@ -98,7 +100,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
     if (!other) return std::unexpected(other.error());
     if (*other) return conflictAt(*this, fullPath);
     if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-    auto placed = createFileExclusive(summary->fullPath, content);
+    auto placed = createReportFile(summary->fullPath, content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
   }
@@ -114,7 +116,7 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
   if (!same) return std::unexpected(same.error());
   if (!*same || !base) return conflictAt(store, old.fullPath);
   if (moved.fullPath != old.fullPath) {
-    auto placed = moveNoReplace(old.fullPath, moved.fullPath);
+    auto placed = moveReportFile(old.fullPath, moved.fullPath);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
   }
@@ -184,7 +186,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   std::string content = std::move(current->content);
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto done = writeFileAtomic(summary->fullPath, content); !done) return std::unexpected(done.error());
+  if (auto done = replaceReportFile(summary->fullPath, content); !done) return std::unexpected(done.error());
   return written(documentOf(*summary, {}, false, {}));
 }
 

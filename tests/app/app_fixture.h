@@ -32,6 +32,9 @@ class FakeShell : public ShellContext {
     events.push_back({std::string(name), std::string(dataJson)});
   }
 
+  // Held while reading `events`, which the watcher's thread appends to.
+  std::mutex& mutex() { return mutex_; }
+
   struct Call {
     std::string title, startDir;
   };

@@ -222,6 +222,7 @@ Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkAppl
   if (phase_ != Phase::Done) gtk_main();
 
   startup.join();
+  app_->stopWatching();
   events_->detach();
   if (chooser_) chooser_->closeWindow();
   gtk_widget_destroy(window_);

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   if (options->openBrowser) (void)openInBrowser(url);
 
   Status served = server.run();
+  // The watcher posts to the server's event streams: it ends before the server does.
+  app->stopWatching();
   serving.store(false);
   pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when no signal came
   stopper.join();
