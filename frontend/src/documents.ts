@@ -7,7 +7,7 @@ import {
   OpenOrCreateDaily,
   OpenOrCreateMonthly,
   RenameDailyTitle,
-  SaveReport,
+  SaveReportChecked,
 } from './bridge';
 import type { ReportDocument, ReportExt } from './bridge';
 import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
@@ -24,6 +24,25 @@ export const TITLE_COMMIT_DELAY_MS = 700;
 // a save or rename that started under an older count answers for a report
 // that is no longer on the page, and its result is set aside.
 let openGeneration = 0;
+
+// The rename or format change of the open report in flight, if any: a save waits for it,
+// so that it writes to the file as that left it.
+let fileChange: Promise<unknown> | null = null;
+
+function changingFile<T>(change: Promise<T>): Promise<T> {
+  const settled = change.then(
+    () => undefined,
+    () => undefined,
+  );
+  fileChange = settled;
+  void settled.then(() => {
+    if (fileChange === settled) fileChange = null;
+  });
+  return change;
+}
+
+/** Shown when a save was refused because the file changed outside the page. */
+export const SAVE_CONFLICT_REASON = 'ファイルがほかで変更されたため、書き込みませんでした';
 
 /** Asked before a switch would drop edits that could not be saved. */
 export const DISCARD_UNSAVED_PROMPT =
@@ -107,18 +126,29 @@ export async function flushPending(): Promise<boolean> {
   return ok;
 }
 
-/** Saves the editor's whole text into the open report; resolves false when the save failed. */
+/**
+ * Saves the editor's whole text into the open report, only while its file is still the
+ * version the page holds; the answer carries no text back. Resolves false when the text
+ * was not written.
+ */
 export async function saveCurrentDoc(): Promise<boolean> {
+  if (fileChange) await fileChange;
   const doc = pageState.currentDoc;
   const editor = editorElement();
   if (!doc || !editor) return true;
   const text = editor.value;
   const generation = openGeneration;
   try {
-    const saved = await SaveReport(doc.type, doc.year, doc.month, doc.day, text);
+    const written = await SaveReportChecked(doc.fullPath, doc.version ?? null, text);
     if (generation !== openGeneration) return true;
+    if (written.conflict) {
+      // The user's text stays in the editor, unsaved, and a switch asks before dropping it.
+      setSaveStatus('保存エラー', true);
+      showFailure('保存に失敗しました: ', SAVE_CONFLICT_REASON);
+      return false;
+    }
     // A rename, format change or newer save that answered meanwhile holds the newer record.
-    if (pageState.currentDoc === doc) pageState.currentDoc = saved;
+    if (pageState.currentDoc === doc && written.record) pageState.currentDoc = { ...written.record, content: text };
     // Text typed while the save ran stays dirty; the autosave it armed writes it.
     if (editor.value === text) setSaveStatus('保存済み');
     return true;
@@ -152,7 +182,7 @@ export async function commitTitle(): Promise<boolean> {
   try {
     if (pageState.isDirty) await saveCurrentDoc();
     // The title belongs to the report it was typed for, even if another has been opened since.
-    const renamed = await RenameDailyTitle(doc.year, doc.month, doc.day, typed);
+    const renamed = await changingFile(RenameDailyTitle(doc.year, doc.month, doc.day, typed));
     renamedOnDisk = true;
     if (generation === openGeneration) {
       pageState.currentDoc = renamed;
@@ -174,7 +204,7 @@ export async function changeExt(ext: ReportExt): Promise<void> {
   const generation = openGeneration;
   try {
     await flushPending();
-    const changed = await ChangeReportExt(doc.type, doc.year, doc.month, doc.day, ext);
+    const changed = await changingFile(ChangeReportExt(doc.type, doc.year, doc.month, doc.day, ext));
     if (generation === openGeneration) {
       pageState.currentDoc = changed;
       if (ext !== 'md') pageState.isPreview = false;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReportDocument } from '../src/bridge';
+import type { CheckedWrite, ReportDocument } from '../src/bridge';
 import {
   changeExt,
   commitTitle,
@@ -14,6 +14,7 @@ import {
   clearCalls,
   click,
   dailyDoc,
+  dailyPath,
   deferred,
   editor,
   key,
@@ -28,6 +29,8 @@ import {
   typeTitle,
 } from './fake_backend';
 import type { Page } from './fake_backend';
+
+const written = (record: ReportDocument): CheckedWrite => ({ conflict: false, record });
 
 let page: Page;
 
@@ -62,9 +65,10 @@ describe('autosave', () => {
       typeInEditor('あ');
     }
     await vi.advanceTimersByTimeAsync(499);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.calls()).toEqual([`SaveReport("daily",2026,1,5,"本文${'あ'.repeat(10)}")`]);
+    expect(page.calls()).toHaveLength(1);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith('/data/2026/0105-定例.txt', expect.anything(), `本文${'あ'.repeat(10)}`);
     await settle();
     expect(saveStatus()).toBe('保存済み');
     expect(pageState.isDirty).toBe(false);
@@ -90,7 +94,7 @@ describe('the flush before a switch', () => {
 
   // A pending title commits first, saving the dirty text before the rename;
   // only then is the switching call made.
-  const flushed = ['SaveReport', 'RenameDailyTitle', 'ListMonth'];
+  const flushed = ['SaveReportChecked', 'RenameDailyTitle', 'ListMonth'];
 
   it.each([
     {
@@ -117,7 +121,7 @@ describe('the flush before a switch', () => {
     act();
     await settle();
     expect(methods()).toEqual([...flushed, ...then]);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, '本文追記');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文追記');
     expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, '新しい題');
     // Both timers were cancelled: nothing is sent later.
     clearCalls(page.app);
@@ -165,7 +169,7 @@ describe('opening a report', () => {
     await openDaily('2026-01-05');
     expect(byId('char-count').textContent).toBe('4文字 / 2行');
     await vi.advanceTimersByTimeAsync(1000);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -279,7 +283,7 @@ describe('committing the title', () => {
     typeTitle('週報');
     editor().focus();
     await settle();
-    expect(methods()).toEqual(['SaveReport', 'RenameDailyTitle', 'ListMonth']);
+    expect(methods()).toEqual(['SaveReportChecked', 'RenameDailyTitle', 'ListMonth']);
     expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ title: '週報', content: '本文。' });
   });
 
@@ -324,11 +328,14 @@ describe('late results', () => {
   });
 
   it.each([
-    { outcome: 'succeeds', settleLate: (d: ReturnType<typeof deferred<ReportDocument>>) => d.resolve(dailyDoc('2026-01-05')) },
-    { outcome: 'fails', settleLate: (d: ReturnType<typeof deferred<ReportDocument>>) => d.reject(new Error('late')) },
+    {
+      outcome: 'succeeds',
+      settleLate: (d: ReturnType<typeof deferred<CheckedWrite>>) => d.resolve(written(dailyDoc('2026-01-05'))),
+    },
+    { outcome: 'fails', settleLate: (d: ReturnType<typeof deferred<CheckedWrite>>) => d.reject(new Error('late')) },
   ])('a save that $outcome after another report opened leaves the new report alone', async ({ settleLate }) => {
-    const held = deferred<ReportDocument>();
-    page.app.SaveReport.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.SaveReportChecked.mockImplementationOnce(() => held.promise);
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
     await openDaily('2026-01-06');
@@ -338,18 +345,18 @@ describe('late results', () => {
     expect(saveStatus()).toBe('保存済み');
     expect(editor().value).toBe('六日の本文');
     // The flush made a save of its own while the first was still running.
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(2);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(2);
   });
 
   it('a late save does not mark the next report clean, even when its text happens to match', async () => {
     page.store.put(dailyDoc('2026-01-07', { content: '本文' }));
-    const held = deferred<ReportDocument>();
-    page.app.SaveReport.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.SaveReportChecked.mockImplementationOnce(() => held.promise);
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
     await openDaily('2026-01-07');
     typeInEditor('x');
-    held.resolve(dailyDoc('2026-01-05', { content: '本文x' }));
+    held.resolve(written(dailyDoc('2026-01-05', { content: '本文x' })));
     await settle();
     expect(saveStatus()).toBe('未保存 (dirty)');
   });
@@ -368,16 +375,16 @@ describe('late results', () => {
   });
 
   it('a save that succeeds while the text changed keeps the newer text dirty and saves it', async () => {
-    const held = deferred<ReportDocument>();
-    page.app.SaveReport.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.SaveReportChecked.mockImplementationOnce(() => held.promise);
     typeInEditor('a');
     await vi.advanceTimersByTimeAsync(500);
     typeInEditor('b');
-    held.resolve(page.store.save('daily', 2026, 1, 5, '本文a'));
+    held.resolve(written(page.store.save('daily', 2026, 1, 5, '本文a')));
     await settle();
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReport).toHaveBeenLastCalledWith('daily', 2026, 1, 5, '本文ab');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文ab');
     await settle();
     expect(saveStatus()).toBe('保存済み');
   });
@@ -409,11 +416,11 @@ describe('late results', () => {
   });
 
   it('does not let a save answered after a rename put the old name back', async () => {
-    const held = deferred<ReportDocument>();
-    page.app.SaveReport.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.SaveReportChecked.mockImplementationOnce(() => held.promise);
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
-    const before = page.store.save('daily', 2026, 1, 5, '本文x');
+    const before = written(page.store.save('daily', 2026, 1, 5, '本文x'));
     typeTitle('改名');
     await vi.advanceTimersByTimeAsync(700);
     await settle();
@@ -427,30 +434,30 @@ describe('a failed save', () => {
   beforeEach(openFifth);
 
   it('shows the error status and saves again on the next edit, never by itself', async () => {
-    page.app.SaveReport.mockRejectedValueOnce(new Error('open /data/2026/0105-定例.txt: No space left on device'));
+    page.app.SaveReportChecked.mockRejectedValueOnce(new Error('open /data/2026/0105-定例.txt: No space left on device'));
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
     expect(saveStatus()).toBe('保存エラー (dirty)');
     expect(toasts()).toEqual(['error: 保存に失敗しました: Error: open /data/2026/0105-定例.txt: No space left on device']);
     await vi.advanceTimersByTimeAsync(10_000);
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(1);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(1);
     typeInEditor('y');
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
-    expect(page.app.SaveReport).toHaveBeenLastCalledWith('daily', 2026, 1, 5, '本文xy');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文xy');
     expect(saveStatus()).toBe('保存済み');
   });
 
   it('is saved again by the flush of the next switch', async () => {
-    page.app.SaveReport.mockRejectedValueOnce(new Error('busy'));
+    page.app.SaveReportChecked.mockRejectedValueOnce(new Error('busy'));
     typeInEditor('x');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
     clearCalls(page.app);
     await openDaily('2026-01-06');
-    expect(methods()).toEqual(['SaveReport', 'OpenOrCreateDaily', 'ListMonth']);
+    expect(methods()).toEqual(['SaveReportChecked', 'OpenOrCreateDaily', 'ListMonth']);
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文x');
   });
 
@@ -459,7 +466,7 @@ describe('a failed save', () => {
     { answer: true, shown: '2026-01-06', text: '六日', status: '保存済み' },
   ])('asks before a switch drops edits it could not save (answer $answer)', async ({ answer, shown, text, status }) => {
     page.store.put(dailyDoc('2026-01-06', { content: '六日' }));
-    page.app.SaveReport.mockRejectedValue(new Error('read-only'));
+    page.app.SaveReportChecked.mockRejectedValue(new Error('read-only'));
     vi.mocked(window.confirm).mockReturnValue(answer);
     typeInEditor('x');
     await openDaily('2026-01-06');
@@ -645,5 +652,58 @@ describe('copying to the monthly report', () => {
     select(0, 2);
     await copySelectionToMonthly();
     expect(toasts()).toEqual(['error: 月報へのコピーに失敗しました: Error: open 01-月報.txt: denied']);
+  });
+});
+
+describe('the checked save', () => {
+  beforeEach(openFifth);
+
+  it('writes the version it holds and keeps the text it sent, taking only the new version back', async () => {
+    const opened = pageState.currentDoc!;
+    typeInEditor('追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(opened.fullPath, opened.version, '本文追記');
+    expect(pageState.currentDoc?.content).toBe('本文追記');
+    expect(pageState.currentDoc?.version).toEqual(page.store.get('daily', 2026, 1, 5).version);
+    // The next save is based on the version the first one made.
+    typeInEditor('2');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文追記2');
+    expect(saveStatus()).toBe('保存済み');
+  });
+
+  it('writes nothing over a file changed elsewhere and keeps the text, asking before a switch drops it', async () => {
+    page.store.put(dailyDoc('2026-01-05', { content: 'ほかで書いた' }));
+    typeInEditor('追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('ほかで書いた');
+    expect(editor().value).toBe('本文追記');
+    expect(saveStatus()).toBe('保存エラー (dirty)');
+    expect(toasts()).toEqual(['error: 保存に失敗しました: ファイルがほかで変更されたため、書き込みませんでした']);
+    await openDaily('2026-01-06');
+    expect(window.confirm).toHaveBeenCalledWith(DISCARD_UNSAVED_PROMPT);
+    expect(pageState.currentDoc?.dateKey).toBe('2026-01-05');
+  });
+
+  it('waits for a rename in flight, then saves into the renamed file', async () => {
+    const held = deferred<ReportDocument>();
+    page.app.RenameDailyTitle.mockImplementationOnce(async (y, m, d, t) => {
+      const renamed = page.store.rename(y, m, d, t);
+      await held.promise;
+      return renamed;
+    });
+    typeTitle('改名');
+    await vi.advanceTimersByTimeAsync(700);
+    typeInEditor('追記');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
+    held.resolve(dailyDoc('2026-01-05'));
+    await settle();
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith('/data/2026/0105-改名.txt', expect.anything(), '本文追記');
+    expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ fileName: '0105-改名.txt', content: '本文追記' });
+    expect(saveStatus()).toBe('保存済み');
   });
 });

@@ -8,6 +8,7 @@ import {
   clearCalls,
   click,
   dailyDoc,
+  dailyPath,
   editor,
   key,
   monthlyDoc,
@@ -58,7 +59,7 @@ describe('the Tab key in the editor', () => {
     expect(byId('char-count').textContent).toBe(`${text.length}文字 / 1行`);
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, text);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), text);
   });
 
   it('is left to the input method while it composes', () => {
@@ -197,7 +198,7 @@ describe('the window shortcuts', () => {
     const event = key(titleInput(), init);
     await settle();
     expect(event.defaultPrevented).toBe(saves);
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(saves ? 1 : 0);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(saves ? 1 : 0);
     expect(toasts()).toEqual(saves ? ['success: 保存しました'] : []);
   });
 
@@ -210,7 +211,7 @@ describe('the window shortcuts', () => {
 
   it('Ctrl+S reports a failed save, never as saved', async () => {
     await openFifth();
-    page.app.SaveReport.mockRejectedValueOnce(new Error('disk full'));
+    page.app.SaveReportChecked.mockRejectedValueOnce(new Error('disk full'));
     typeInEditor('!');
     key(window, { key: 's', ctrlKey: true });
     await settle();

@@ -2,7 +2,7 @@
 // small in-memory store that answers like the real one (reports found by date,
 // created on first open with carry-over, renamed, re-typed), with every bound
 // method a spy that a test can override or hold back.
-import { vi } from 'vitest';
+import { expect, vi } from 'vitest';
 import type { Mock } from 'vitest';
 import type {
   AppConfig,
@@ -150,8 +150,8 @@ export class FakeStore {
     const created = earlier
       ? dailyDoc(dateKey, { title: earlier.title, content: earlier.content })
       : dailyDoc(dateKey, { title: '日報' });
-    this.put(created);
-    return { ...created, isCreated: true, copiedFrom: earlier ? earlier.dateKey : '' };
+    // A new report comes with its file's version, as the backend gives it.
+    return { ...this.put(created), isCreated: true, copiedFrom: earlier ? earlier.dateKey : '' };
   }
 
   openMonthly(year: number, month: number): ReportDocument {
@@ -419,4 +419,9 @@ export function toasts(): string[] {
 export function saveStatus(): string {
   const s = byId('save-status');
   return `${s.textContent}${s.classList.contains('dirty') ? ' (dirty)' : ''}`;
+}
+
+/** Matches the full path of the daily report of that date, whatever its title and format. */
+export function dailyPath(year: number, month: number, day: number): string {
+  return expect.stringMatching(new RegExp(`/${year}/${pad2(month)}${pad2(day)}[-.]`)) as unknown as string;
 }

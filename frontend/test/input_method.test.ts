@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { guardClose } from '../src/close_guard';
 import { openDaily } from '../src/documents';
 import { pageState } from '../src/state';
-import { clearCalls, dailyDoc, editor, key, saveStatus, setUpPage, titleInput } from './fake_backend';
+import { clearCalls, dailyDoc, dailyPath, editor, key, saveStatus, setUpPage, titleInput } from './fake_backend';
 import type { Page } from './fake_backend';
 
 let page: Page;
@@ -55,19 +55,19 @@ describe('a composition in the editor', () => {
     await vi.advanceTimersByTimeAsync(1200);
     showComposing(editor(), '本文にっぽう');
     await vi.advanceTimersByTimeAsync(3000);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     expect(saveStatus()).toBe('未保存 (dirty)');
     // The count may follow the screen.
     expect(byIdText('char-count')).toBe('6文字 / 1行');
 
     commit(editor(), '本文日報', inputFirst);
     await vi.advanceTimersByTimeAsync(499);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(1);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, '本文日報');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(1);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報');
     await vi.advanceTimersByTimeAsync(2000);
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(1);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(1);
     expect(saveStatus()).toBe('保存済み');
   });
 
@@ -80,9 +80,9 @@ describe('a composition in the editor', () => {
     editor().value = '本文';
     compose(editor(), 'compositionend');
     await vi.advanceTimersByTimeAsync(499);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, '本文');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文');
   });
 
   it('re-arms an autosave already running when the composition began', async () => {
@@ -94,9 +94,9 @@ describe('a composition in the editor', () => {
     await vi.advanceTimersByTimeAsync(100);
     compose(editor(), 'compositionend');
     await vi.advanceTimersByTimeAsync(499);
-    expect(page.app.SaveReport).not.toHaveBeenCalled();
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, '本文a');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文a');
   });
 
   it('is saved as it stands on Ctrl+S, on a switch of report and on close', async () => {
@@ -111,15 +111,15 @@ describe('a composition in the editor', () => {
     // Ctrl+S after the input method let go of the key.
     key(window, { key: 's', ctrlKey: true });
     await vi.advanceTimersByTimeAsync(0);
-    expect(page.app.SaveReport).toHaveBeenLastCalledWith('daily', 2026, 1, 5, '本文にっぽう');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文にっぽう');
 
     showComposing(editor(), '本文日報');
     await beforeClose!();
-    expect(page.app.SaveReport).toHaveBeenLastCalledWith('daily', 2026, 1, 5, '本文日報');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報');
 
     showComposing(editor(), '本文日報ｔ');
     await openDaily('2026-01-06');
-    expect(page.app.SaveReport).toHaveBeenLastCalledWith('daily', 2026, 1, 5, '本文日報ｔ');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報ｔ');
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文日報ｔ');
     expect(editor().value).toBe('翌日');
     // The new report's text ended the composition: its own edits save as usual.
@@ -127,7 +127,7 @@ describe('a composition in the editor', () => {
     editor().value = '翌日と';
     editor().dispatchEvent(new InputEvent('input', { bubbles: true }));
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 6, '翌日と');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 6), expect.anything(), '翌日と');
   });
 });
 
@@ -161,7 +161,7 @@ describe('a composition in the title field', () => {
     expect(pageState.titleSaveTimer).not.toBeNull();
 
     await openDaily('2026-01-06');
-    expect(page.app.SaveReport).toHaveBeenCalledWith('daily', 2026, 1, 5, '本文追記');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文追記');
     expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(1);
     expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, 'ていれい');
     expect(titleInput().value).toBe('翌日');

@@ -183,8 +183,8 @@ describe('opening a hit', () => {
     byId('search-results').querySelector<HTMLButtonElement>('.search-hit')!.click();
     await settle();
     const methods = page.calls().map((c) => c.slice(0, c.indexOf('(')));
-    expect(methods.indexOf('SaveReport')).toBeGreaterThan(-1);
-    expect(methods.indexOf('SaveReport')).toBeLessThan(methods.indexOf('OpenOrCreateDaily'));
+    expect(methods.indexOf('SaveReportChecked')).toBeGreaterThan(-1);
+    expect(methods.indexOf('SaveReportChecked')).toBeLessThan(methods.indexOf('OpenOrCreateDaily'));
     expect(page.store.get('daily', 2026, 1, 4).content).toBe('下書き追記');
     const ed = editor();
     expect(document.activeElement).toBe(ed);

@@ -156,7 +156,7 @@ describe('the settings dialog', () => {
     field('settings-data-dir').value = '/data  ';
     click('btn-save-settings');
     await settle();
-    expect(methods()).toEqual(['SaveReport', 'SaveConfig']);
+    expect(methods()).toEqual(['SaveReportChecked', 'SaveConfig']);
     expect(saveStatus()).toBe('保存済み');
     expect(modalHidden()).toBe(true);
     expect(toasts()).toEqual(['success: 設定を保存しました']);

@@ -129,7 +129,7 @@ describe('closing the page', () => {
     window.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(dirty);
     await settle();
-    expect(app.SaveReport).toHaveBeenCalledTimes(dirty ? 1 : 0);
+    expect(app.SaveReportChecked).toHaveBeenCalledTimes(dirty ? 1 : 0);
     if (dirty) expect(store.get('daily', 2026, 1, 5).content).toBe('未保存の文');
   });
 
