@@ -225,14 +225,40 @@ export async function refreshMonths(): Promise<void> {
 /** Fetches one month afresh, after a write into it, and updates that month of the list. */
 export async function refreshMonth(year: number, month: number): Promise<void> {
   const group = await ListMonth(year, month);
-  const months = pageState.months.filter((g) => g.key !== group.key);
-  const listed = months.length !== pageState.months.length;
+  const listed = pageState.months.some((g) => g.key === group.key);
   // A month that nothing was written in stays out, as the whole listing would leave it.
-  if (listed || group.hasMonthly || group.dailyReports.length > 0) {
-    const at = months.findIndex((g) => g.key < group.key);
-    months.splice(at < 0 ? months.length : at, 0, group);
-  }
+  if (listed || group.hasMonthly || group.dailyReports.length > 0) placeMonth(group);
+  renderMonthList();
+}
+
+// Puts `group` into the listing in its place, latest month first, instead of any older copy.
+function placeMonth(group: MonthGroup): void {
+  const months = pageState.months.filter((g) => g.key !== group.key);
+  const at = months.findIndex((g) => g.key < group.key);
+  months.splice(at < 0 ? months.length : at, 0, group);
   pageState.months = months;
+}
+
+/**
+ * Follows changes made outside the page: the months named are fetched again, or the whole
+ * listing when everything may have changed, when no listing has been shown yet, or when a
+ * month was left empty (whether it stays listed is the whole listing's to say).
+ */
+export async function refreshChangedMonths(monthKeys: readonly string[], everything: boolean): Promise<void> {
+  const months = monthKeys.flatMap((key) => {
+    const found = /^(\d{4})-(\d{2})$/.exec(key);
+    return found ? [{ year: Number(found[1]), month: Number(found[2]) }] : [];
+  });
+  if (everything || pageState.months.length === 0 || months.length !== monthKeys.length) {
+    await refreshMonths();
+    return;
+  }
+  const groups = await Promise.all(months.map(({ year, month }) => ListMonth(year, month)));
+  if (groups.some((g) => !g.hasMonthly && g.dailyReports.length === 0)) {
+    await refreshMonths();
+    return;
+  }
+  for (const group of groups) placeMonth(group);
   renderMonthList();
 }
 

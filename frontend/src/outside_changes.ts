@@ -2,6 +2,7 @@
 // itself: another tab, another window or another program.
 import { onBackendEvent } from './bridge';
 import type { AppConfig } from './bridge';
+import { refreshChangedMonths } from './months';
 import { pageState } from './state';
 import { applyFontSettings, populateFontSelects } from './ui';
 
@@ -20,7 +21,20 @@ export function applySettingsChanged(data: unknown): void {
   applyFontSettings();
 }
 
+/** Report files changed (by anyone, this page included): the month list follows. */
+export async function applyReportsChanged(data: unknown): Promise<void> {
+  if (typeof data !== 'object' || data === null) return;
+  const { months, everything } = data as { months?: unknown; everything?: unknown };
+  const keys = Array.isArray(months) ? months.filter((m): m is string => typeof m === 'string') : [];
+  try {
+    await refreshChangedMonths(keys, everything === true);
+  } catch {
+    // The list on screen stays; the next change or write of the page brings it up to date.
+  }
+}
+
 /** Subscribes to the backend's events; a shell without them leaves the page as it was. */
 export function listenForOutsideChanges(): void {
   onBackendEvent('settings-changed', applySettingsChanged);
+  onBackendEvent('reports-changed', (data) => void applyReportsChanged(data));
 }
