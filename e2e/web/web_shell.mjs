@@ -27,9 +27,11 @@ export function makeHome() {
   };
 }
 
-export async function startWebShell(place, { args = ['--no-open'], timeoutMs = 15000 } = {}) {
+// `launcher` runs the server through another program, e.g. ['prlimit', '--nofile=300:300', '--'].
+export async function startWebShell(place, { args = ['--no-open'], timeoutMs = 15000, launcher = [] } = {}) {
   if (!existsSync(webShellPath)) throw new Error(`no web shell at ${webShellPath}: build the tomeliq-web target`);
-  const proc = spawn(webShellPath, args, {
+  const command = [...launcher, webShellPath, ...args];
+  const proc = spawn(command[0], command.slice(1), {
     env: { ...process.env, HOME: place.home, XDG_CONFIG_HOME: place.configHome },
     stdio: ['ignore', 'pipe', 'pipe'],
   });

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/call_arguments.h"
 #include "config/config_json.h"
 #include "config/json_in_order.h"
 #include "util/json_text.h"
@@ -19,6 +20,11 @@ namespace tomeliq {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+void release(std::string& text) {
+  text.clear();
+  text.shrink_to_fit();
+}
 
 std::string kindOf(const Json& v) {
   if (v.is_string()) return "a string";
@@ -49,13 +55,15 @@ Status decodeArg(const Json& v, std::int64_t& out) {
   return fail("must be a whole number within the signed 64-bit range, not " + kindOf(v));
 }
 
-Status decodeArg(const Json& v, std::string& out) {
+// The text is moved out: each argument is decoded once, and a report's text is the bulk of a
+// large call.
+Status decodeArg(Json& v, std::string& out) {
   if (v.is_null()) {
     out.clear();
     return {};
   }
   if (v.is_string()) {
-    out = v.get<std::string>();
+    out = std::move(v.get_ref<std::string&>());
     return {};
   }
   return fail("must be a string, not " + kindOf(v));
@@ -91,7 +99,7 @@ Status decodeArg(const Json& v, AppConfig& out) {
 // Runs `run` with the arguments decoded by the types of `P...`; `names` label them in messages.
 template <class... P, class Run>
 Result<std::string> callWith(std::string_view method, const std::array<std::string_view, sizeof...(P)>& names,
-                             const Json& args, Run run) {
+                             Json& args, Run run) {
   if (args.size() != sizeof...(P)) {
     std::string list;
     for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
@@ -156,7 +164,7 @@ Result<std::string> encoded(const Result<std::vector<std::string>>& result) {
   return dumpJson(Json(*result));
 }
 
-using Call = Result<std::string> (*)(App&, std::string_view method, const Json& args);
+using Call = Result<std::string> (*)(App&, std::string_view method, Json& args);
 
 struct BoundMethod {
   std::string_view name;
@@ -166,31 +174,31 @@ struct BoundMethod {
 // The bound methods, in the order the bridge script defines them.
 const std::array<BoundMethod, 22> kMethods{{
     {"GetConfig",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
      }},
     {"SaveConfig",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<AppConfig>(m, {"settings"}, a, [&](AppConfig c) { return encoded(app.SaveConfig(c)); });
      }},
     {"SelectDataDir",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.SelectDataDir()); });
      }},
     {"OpenDataDir",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.OpenDataDir()); });
      }},
     {"GetSystemFonts",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::vector<std::string>>(app.GetSystemFonts())); });
      }},
     {"GetTodayDate",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetTodayDate())); });
      }},
     {"ListMonths",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.ListMonths()); });
      }},
     {"ListMonth",
@@ -200,26 +208,28 @@ const std::array<BoundMethod, 22> kMethods{{
        });
      }},
     {"OpenOrCreateDaily",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::string>(m, {"dateKey"}, a,
                                     [&](std::string key) { return encoded(app.OpenOrCreateDaily(key)); });
      }},
     {"OpenOrCreateMonthly",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
          return encoded(app.OpenOrCreateMonthly(y, mo));
        });
      }},
     {"SaveReport",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "content"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string content) {
-             return encoded(app.SaveReport(type, y, mo, d, content));
+             Result<ReportDocument> saved = app.SaveReport(type, y, mo, d, content);
+             release(content);  // the record holds the text now; two copies are enough
+             return encoded(saved);
            });
      }},
     {"RenameDailyTitle",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"year", "month", "day", "title"}, a,
            [&](std::int64_t y, std::int64_t mo, std::int64_t d, std::string title) {
@@ -227,7 +237,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"ChangeReportExt",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "format"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string format) {
@@ -235,7 +245,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"AppendToMonthly",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::int64_t, std::int64_t, std::string>(
            m, {"year", "month", "text"}, a,
            [&](std::int64_t y, std::int64_t mo, std::string text) {
@@ -308,7 +318,10 @@ const std::vector<std::string>& boundMethodNames() {
   return names;
 }
 
-Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson) {
+namespace {
+
+Result<std::string> dispatchParsed(App& app, std::string_view method, std::string_view argsJson,
+                                   std::string* ownedText) {
   const BoundMethod* found = nullptr;
   for (const BoundMethod& m : kMethods) {
     if (m.name == method) found = &m;
@@ -316,7 +329,8 @@ Result<std::string> dispatchCall(App& app, std::string_view method, std::string_
   const std::string name = toValidUtf8(method);
   if (found == nullptr) return fail(name + ": no such method");
   try {
-    auto args = parseJsonInOrder(argsJson);
+    auto args = parseCallArguments(argsJson);
+    if (ownedText != nullptr) release(*ownedText);
     if (!args) return fail(name + ": the arguments are not a JSON array: " + args.error().message);
     if (!args->is_array()) return fail(name + ": the arguments are not a JSON array but " + kindOf(*args));
     return found->call(app, method, *args);
@@ -324,6 +338,16 @@ Result<std::string> dispatchCall(App& app, std::string_view method, std::string_
     // Nothing is thrown across the bridge, not even an allocation failure.
     return fail(name + ": " + ex.what());
   }
+}
+
+}  // namespace
+
+Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson) {
+  return dispatchParsed(app, method, argsJson, nullptr);
+}
+
+Result<std::string> dispatchCallTakingArguments(App& app, std::string_view method, std::string argsJson) {
+  return dispatchParsed(app, method, argsJson, &argsJson);
 }
 
 }  // namespace tomeliq

@@ -15,6 +15,10 @@ class App;
 // the page's promise rejects with. Safe to call from several threads at once.
 [[nodiscard]] Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson);
 
+// The same, for a shell that hands over the argument text: it is freed once parsed, and a
+// string argument is moved out of the parsed value, so a large call holds its text once.
+[[nodiscard]] Result<std::string> dispatchCallTakingArguments(App& app, std::string_view method, std::string argsJson);
+
 // The names of the bound methods, in the order the bridge script defines them.
 [[nodiscard]] const std::vector<std::string>& boundMethodNames();
 

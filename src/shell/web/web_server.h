@@ -11,7 +11,9 @@ class App;
 class EventHub;
 
 // The page and the bound methods of `app` over HTTP on 127.0.0.1, for a browser that holds
-// `token`. Each call runs on a worker thread while others go on.
+// `token`. Each call runs on a worker thread while others go on; clients that are slow to send
+// a request, or idle, wait in one loop without holding a worker (see connection_loop.h).
+// A streamed answer must end by itself once stop() is called, as the event streams do.
 class WebServer {
  public:
   WebServer(App& app, std::string token);
@@ -25,8 +27,9 @@ class WebServer {
   // Serves until stop(); returns once the calls that were running have finished.
   [[nodiscard]] Status run();
 
-  // Ends run() from any thread; before run() has started it does nothing, so call it again.
-  // The event streams end at the first call and stay refused.
+  // Ends run() from any thread, also before it has started. Connections that wait on their
+  // client are closed at once, and one that is still sending a body or taking an answer gets
+  // half a second more. The event streams end at the first call and stay refused.
   void stop();
 
   // The pages' event streams, to publish to from any thread.
