@@ -202,7 +202,7 @@ const std::array<BoundMethod, 22> kMethods{{
        return callWith<>(m, {}, a, [&] { return encoded(app.ListMonths()); });
      }},
     {"ListMonth",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
          return encoded(app.ListMonth(y, mo));
        });
@@ -253,7 +253,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"SearchReports",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::string, std::int64_t>(m, {"query", "limit"}, a, [&](std::string query, std::int64_t limit) {
          return encoded(app.SearchReports(query, limit));
        });
@@ -299,7 +299,7 @@ const std::array<BoundMethod, 22> kMethods{{
        });
      }},
     {"SaveFontSettings",
-     [](App& app, std::string_view m, const Json& a) {
+     [](App& app, std::string_view m, Json& a) {
        return callWith<std::string, std::int64_t>(m, {"fontFamily", "fontSize"}, a,
                                                   [&](std::string family, std::int64_t size) {
                                                     return encoded(app.SaveFontSettings(family, size));
