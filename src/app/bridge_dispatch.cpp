@@ -56,14 +56,15 @@ Status decodeArg(const Json& v, std::int64_t& out) {
 }
 
 // The text is moved out: each argument is decoded once, and a report's text is the bulk of a
-// large call.
-Status decodeArg(Json& v, std::string& out) {
+// large call. NOTE: the arguments are always dispatchCall's own parsed value, never const
+// itself, so moving out of it is sound.
+Status decodeArg(const Json& v, std::string& out) {
   if (v.is_null()) {
     out.clear();
     return {};
   }
   if (v.is_string()) {
-    out = std::move(v.get_ref<std::string&>());
+    out = std::move(const_cast<Json&>(v).get_ref<std::string&>());
     return {};
   }
   return fail("must be a string, not " + kindOf(v));
@@ -99,7 +100,7 @@ Status decodeArg(const Json& v, AppConfig& out) {
 // Runs `run` with the arguments decoded by the types of `P...`; `names` label them in messages.
 template <class... P, class Run>
 Result<std::string> callWith(std::string_view method, const std::array<std::string_view, sizeof...(P)>& names,
-                             Json& args, Run run) {
+                             const Json& args, Run run) {
   if (args.size() != sizeof...(P)) {
     std::string list;
     for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
@@ -164,7 +165,7 @@ Result<std::string> encoded(const Result<std::vector<std::string>>& result) {
   return dumpJson(Json(*result));
 }
 
-using Call = Result<std::string> (*)(App&, std::string_view method, Json& args);
+using Call = Result<std::string> (*)(App&, std::string_view method, const Json& args);
 
 struct BoundMethod {
   std::string_view name;
@@ -174,52 +175,52 @@ struct BoundMethod {
 // The bound methods, in the order the bridge script defines them.
 const std::array<BoundMethod, 22> kMethods{{
     {"GetConfig",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
      }},
     {"SaveConfig",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<AppConfig>(m, {"settings"}, a, [&](AppConfig c) { return encoded(app.SaveConfig(c)); });
      }},
     {"SelectDataDir",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.SelectDataDir()); });
      }},
     {"OpenDataDir",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.OpenDataDir()); });
      }},
     {"GetSystemFonts",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::vector<std::string>>(app.GetSystemFonts())); });
      }},
     {"GetTodayDate",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetTodayDate())); });
      }},
     {"ListMonths",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(app.ListMonths()); });
      }},
     {"ListMonth",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
          return encoded(app.ListMonth(y, mo));
        });
      }},
     {"OpenOrCreateDaily",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"dateKey"}, a,
                                     [&](std::string key) { return encoded(app.OpenOrCreateDaily(key)); });
      }},
     {"OpenOrCreateMonthly",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
          return encoded(app.OpenOrCreateMonthly(y, mo));
        });
      }},
     {"SaveReport",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "content"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string content) {
@@ -229,7 +230,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"RenameDailyTitle",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"year", "month", "day", "title"}, a,
            [&](std::int64_t y, std::int64_t mo, std::int64_t d, std::string title) {
@@ -237,7 +238,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"ChangeReportExt",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "format"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string format) {
@@ -245,7 +246,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"AppendToMonthly",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::int64_t, std::int64_t, std::string>(
            m, {"year", "month", "text"}, a,
            [&](std::int64_t y, std::int64_t mo, std::string text) {
@@ -253,7 +254,7 @@ const std::array<BoundMethod, 22> kMethods{{
            });
      }},
     {"SearchReports",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::int64_t>(m, {"query", "limit"}, a, [&](std::string query, std::int64_t limit) {
          return encoded(app.SearchReports(query, limit));
        });
@@ -263,7 +264,9 @@ const std::array<BoundMethod, 22> kMethods{{
        return callWith<std::string, std::optional<FileVersion>, std::string>(
            m, {"fullPath", "version", "content"}, a,
            [&](std::string path, std::optional<FileVersion> v, std::string content) {
-             return encoded(app.SaveReportChecked(path, v, content));
+             auto saved = app.SaveReportChecked(path, v, content);
+             release(content);  // the record holds the text now
+             return encoded(saved);
            });
      }},
     {"RenameDailyTitleChecked",
@@ -299,7 +302,7 @@ const std::array<BoundMethod, 22> kMethods{{
        });
      }},
     {"SaveFontSettings",
-     [](App& app, std::string_view m, Json& a) {
+     [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::int64_t>(m, {"fontFamily", "fontSize"}, a,
                                                   [&](std::string family, std::int64_t size) {
                                                     return encoded(app.SaveFontSettings(family, size));
