@@ -145,23 +145,30 @@ function markActive(view: MonthView): void {
   view.group.dailyReports.forEach((report, i) => view.dailyItems[i]!.classList.toggle('active', isActiveDaily(report)));
 }
 
-function nearTheVisiblePart(list: HTMLElement): (view: MonthView) => boolean {
-  const frame = list.getBoundingClientRect();
-  const top = frame.top - BUILD_MARGIN_PX;
-  const bottom = frame.bottom + BUILD_MARGIN_PX;
-  return (view) => {
-    const box = view.el.getBoundingClientRect();
-    return box.bottom >= top && box.top <= bottom;
-  };
-}
-
 /** Builds the items of the unfolded months near the visible part of the list. */
 function buildNearItems(): void {
   const list = listElement;
   if (!list) return;
+  const frame = list.getBoundingClientRect();
+  const top = frame.top - BUILD_MARGIN_PX;
+  const bottom = frame.bottom + BUILD_MARGIN_PX;
+  // Months stand one under another, so the near ones are a run found by halving: a listing
+  // of many years costs a few positions, not one per month.
+  const ordered = [...views.values()];
+  let low = 0;
+  let high = ordered.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (ordered[mid]!.el.getBoundingClientRect().bottom < top) low = mid + 1;
+    else high = mid;
+  }
   // Every position is read before anything is built, so the list is laid out once.
-  const near = nearTheVisiblePart(list);
-  const due = [...views.values()].filter((v) => !isBuilt(v) && !isFolded(v) && near(v));
+  const due: MonthView[] = [];
+  for (let i = low; i < ordered.length; i++) {
+    const view = ordered[i]!;
+    if (view.el.getBoundingClientRect().top > bottom) break;
+    if (!isBuilt(view) && !isFolded(view)) due.push(view);
+  }
   for (const view of due) buildItems(view);
 }
 
