@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic fonts-noto-color-emoji
   node-acorn node-cjs-module-lexer node-undici
   dpkg-dev file librsvg2-bin man-db desktop-file-utils appstream lintian dbus
+  fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon
   g++-mingw-w64-x86-64-posix wine64
 )
 # The benchmarks' peers, needed only to run them: `install-deps.sh --bench`.

@@ -41,18 +41,31 @@ export GSETTINGS_BACKEND=memory
 if [ -z "${TOMELIQ_TEST_SESSION_BUS:-}" ]; then
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 fi
+# GTK's own input, whatever input-method modules are installed (fcitx5's claims every locale).
+export GTK_IM_MODULE=gtk-im-context-simple
 data=$HOME/Documents/DailyReport
 mkdir -p "$data"
 
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$(head -n1 "$work/display")
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  # Slow to come up on a loaded machine.
-  wait_for 30 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+  local try xvfb wm
+  for try in 1 2 3; do
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    pids+=($xvfb)
+    wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=:$(head -n1 "$work/display")
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=($wm)
+    # Slow to come up on a loaded machine.
+    if wait_for 30 wmctrl -m >/dev/null 2>&1; then return 0; fi
+    # Servers started at the same moment elsewhere can leave this one's display unusable
+    # (openbox: "Failed to open the display"): start afresh.
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    wait "$wm" "$xvfb" 2>/dev/null || true
+  done
+  fail "the window manager did not start on $DISPLAY: $(cat "$work/openbox.log" "$work/xvfb.log")"
 }
 
 # Starts the app ($1) and sets app_pid and window.
