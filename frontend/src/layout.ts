@@ -31,6 +31,9 @@ function label(forId: string, text: string): HTMLElement {
   return el('label', { attrs: { for: forId } }, text);
 }
 
+/** The date field's tooltip: the keys that move from day to day. */
+export const DAY_NAVIGATION_HINT = 'Alt+← / Alt+→: 前 / 次の日報\nAlt+↑ / Alt+↓: 1週間前 / 1週間後';
+
 function sidebar(): HTMLElement {
   return el(
     'aside',
@@ -62,10 +65,14 @@ function sidebar(): HTMLElement {
       el(
         'div',
         { cls: 'date-picker-row' },
-        el('input', { id: 'date-picker', attrs: { type: 'date', 'aria-label': '日付を選択' } }),
+        el('input', {
+          id: 'date-picker',
+          attrs: { type: 'date', 'aria-label': '日付を選択', title: DAY_NAVIGATION_HINT },
+        }),
         button({ id: 'btn-open-date', cls: 'btn-secondary' }, '開く'),
       ),
     ),
+    el('div', { id: 'calendar', cls: 'calendar', attrs: { 'aria-label': 'カレンダー' } }),
     el('div', { id: 'month-list', cls: 'month-list' }),
     el('div', { id: 'search-results', cls: 'search-results hidden', attrs: { role: 'list' } }),
   );

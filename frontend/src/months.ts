@@ -220,6 +220,14 @@ export function renderMonthList(): void {
   }
   views = next;
   buildNearItems();
+  afterRender();
+}
+
+let afterRender: () => void = () => {};
+
+/** Runs `fn` after every update of the list, for the views drawn from the same listing. */
+export function setAfterMonthListRender(fn: () => void): void {
+  afterRender = fn;
 }
 
 /** Fetches the whole listing afresh and updates the list; a failure passes to the caller, leaving the old list. */
@@ -292,6 +300,7 @@ export async function openToday(): Promise<void> {
     // Nothing opens and the picker keeps its value; there is no message for this.
     return;
   }
+  pageState.today = today;
   const picker = datePicker();
   if (picker) picker.value = today;
   await openDaily(today);

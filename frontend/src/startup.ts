@@ -27,8 +27,10 @@ import {
 } from './editor_input';
 import { trackComposition } from './input_method';
 import { bindFindBar } from './find_bar';
+import { renderCalendar } from './calendar';
+import { onDayNavigationKey } from './day_navigation';
 import { buildLayout } from './layout';
-import { openPickedDate, openToday } from './months';
+import { openPickedDate, openToday, setAfterMonthListRender } from './months';
 import { listenForOutsideChanges } from './outside_changes';
 import {
   browseDataDir,
@@ -93,6 +95,8 @@ export function bindEvents(): void {
   on(byId('btn-browse-dir'), 'click', browseDataDir);
   on<KeyboardEvent>(window, 'keydown', onWindowKeydown);
   on<KeyboardEvent>(window, 'keydown', onSearchShortcut);
+  on<KeyboardEvent>(window, 'keydown', onDayNavigationKey);
+  setAfterMonthListRender(renderCalendar);
   bindSearchPanel();
   bindFindBar();
 }
@@ -112,6 +116,7 @@ export async function initPage(): Promise<void> {
     const picker = document.getElementById('date-picker');
     if (picker instanceof HTMLInputElement) picker.value = todayKey;
     today = todayKey;
+    pageState.today = todayKey;
   } catch (err) {
     showFailure('初期化に失敗しました: ', err);
     return;

@@ -26,6 +26,12 @@ export interface PageState {
   isComposing: boolean;
   /** The sidebar search and the find bar. */
   search: SearchState;
+  /** The month the calendar shows; null until a report has been opened. */
+  calendarMonth: { year: number; month: number } | null;
+  /** The full path of the report the calendar last followed to its month. */
+  calendarFollows: string;
+  /** Today's date key as the backend last gave it; empty until then. */
+  today: string;
 }
 
 export function initialConfig(): AppConfig {
@@ -51,6 +57,9 @@ export function createPageState(): PageState {
     titleSaveTimer: null,
     isComposing: false,
     search: initialSearchState(),
+    calendarMonth: null,
+    calendarFollows: '',
+    today: '',
   };
 }
 

@@ -16,8 +16,9 @@ const rows: Row[] = [
   { id: 'btn-open-folder', tag: 'button', cls: ['icon-btn'], attrs: { title: '保存先フォルダを開く' }, text: '\u{1F4C1}', within: 'sidebar-actions' },
   { id: 'btn-open-settings', tag: 'button', cls: ['icon-btn'], attrs: { title: '設定' }, text: '\u2699', within: 'sidebar-actions' },
   { id: 'btn-today', tag: 'button', cls: ['btn-primary'], text: '\uFF0B 今日の日報を開く', within: 'quick-create' },
-  { id: 'date-picker', tag: 'input', attrs: { type: 'date', 'aria-label': '日付を選択' }, text: '', within: 'date-picker-row' },
+  { id: 'date-picker', tag: 'input', attrs: { type: 'date', 'aria-label': '日付を選択', title: 'Alt+← / Alt+→: 前 / 次の日報\nAlt+↑ / Alt+↓: 1週間前 / 1週間後' }, text: '', within: 'date-picker-row' },
   { id: 'btn-open-date', tag: 'button', cls: ['btn-secondary'], text: '開く', within: 'date-picker-row' },
+  { id: 'calendar', tag: 'div', cls: ['calendar'], attrs: { 'aria-label': 'カレンダー' }, text: '', within: 'sidebar' },
   { id: 'month-list', tag: 'div', cls: ['month-list'], text: '', within: 'sidebar' },
   { id: 'search-input', tag: 'input', cls: ['search-input'], attrs: { type: 'search', placeholder: '全文検索 (Ctrl+Shift+F)', 'aria-label': '全文検索' }, text: '', within: 'search-box' },
   { id: 'search-results', tag: 'div', cls: ['search-results', 'hidden'], attrs: { role: 'list' }, text: '', within: 'sidebar' },
@@ -108,6 +109,7 @@ describe('buildLayout', () => {
       'sidebar-header',
       'search-box',
       'quick-create',
+      'calendar',
       'month-list',
       'search-results hidden',
     ]);
