@@ -151,6 +151,17 @@ async function clickButton(page, id) {
   }, id);
 }
 
+// A move of the calendar by a month: the script alone, and until the next frame is painted.
+async function calendarMove(page, id) {
+  return page.evaluate(async (buttonId) => {
+    const start = performance.now();
+    document.getElementById(buttonId).click();
+    const script = performance.now() - start;
+    const end = await window.__bench.afterFrame();
+    return { script, frame: end - start };
+  }, id);
+}
+
 // Blur commits the typed title at once; timed until the open report's item shows it.
 async function commitTitle(page, title) {
   return page.evaluate(async (typed) => {
@@ -436,6 +447,12 @@ try {
       for (const index of [5, 9, 13, 7, 11]) clicks.push(await clickReport(page, index));
       r.clickMs = median(clicks);
       r.reopenMs = median([await clickReport(page, 11), await clickReport(page, 11), await clickReport(page, 11)]);
+      const moves = [];
+      for (const id of ['btn-cal-prev', 'btn-cal-prev', 'btn-cal-next', 'btn-cal-prev', 'btn-cal-next', 'btn-cal-next']) {
+        moves.push(await calendarMove(page, id));
+      }
+      r.calendarScriptMs = median(moves.map((m) => m.script));
+      r.calendarFrameMs = median(moves.map((m) => m.frame));
       const titles = [];
       for (let i = 0; i < 3; i++) titles.push(await commitTitle(page, `計測${years}年-${i}`));
       r.titleMs = median(titles);
@@ -485,6 +502,12 @@ for (const years of pageYears) {
   const r = at(years);
   row(`title commit -> list updated, ${years} y`, ms(r.titleMs), years === 100 ? '<= 50 ms' : '', years === 100 ? r.titleMs <= 50 : undefined);
 }
+for (const years of pageYears) {
+  const r = at(years);
+  row(`calendar: move a month (drawn anew), script, ${years} y`, ms(r.calendarScriptMs), years === 100 ? '<= 5 ms' : '',
+    years === 100 ? r.calendarScriptMs <= 5 : undefined);
+}
+for (const years of pageYears) row(`calendar: move a month -> next frame, ${years} y`, ms(at(years).calendarFrameMs), '', undefined);
 for (const years of pageYears) row(`format switch -> next frame, ${years} y`, ms(at(years).formatMs), '', undefined);
 for (const years of pageYears) row(`append to the monthly report -> next frame, ${years} y`, ms(at(years).appendMs), '', undefined);
 if (at(1) && at(100)) {
