@@ -1,23 +1,12 @@
 #include "shell/web/session_token.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstring>
+#include "shell/web/session_random.h"
 
 namespace tomeliq {
 
 Result<std::string> newSessionToken() {
   unsigned char bytes[32];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::string("getrandom: ") + std::strerror(errno));
-    }
-    filled += static_cast<size_t>(got);
-  }
+  if (Status filled = fillRandom(bytes, sizeof bytes); !filled) return std::unexpected(filled.error());
   static const char kDigits[] = "0123456789abcdef";
   std::string token;
   token.reserve(2 * sizeof bytes);

@@ -7,7 +7,7 @@
 
 namespace tomeliq {
 
-// A fresh secret for one run of the web shell: 256 random bits from the kernel, as 64
+// A fresh secret for one run of the web shell: 256 random bits from the system, as 64
 // lower-case hexadecimal digits.
 [[nodiscard]] Result<std::string> newSessionToken();
 
