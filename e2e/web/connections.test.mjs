@@ -169,7 +169,7 @@ describe('web shell under slow clients', () => {
 
 describe('web shell stopping with slow clients open', () => {
   for (const signal of ['SIGTERM', 'SIGINT']) {
-    test(`${signal} ends it at once while idle, slow-head and slow-body connections are open`, { timeout: 30000 }, async () => {
+    test(`${signal} ends it at once while idle, slow-head, slow-body and event-stream connections are open`, { timeout: 30000 }, async () => {
       const place = makeHome();
       const open = [];
       try {
@@ -188,12 +188,17 @@ describe('web shell stopping with slow clients open', () => {
         const stalled = await connect(shell.port);
         open.push(stalled);
         body(stalled);
+        // A page's event stream, which lasts as long as the page.
+        const events = await connect(shell.port);
+        open.push(events);
+        events.socket.write(`GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:${shell.port}\r\nX-Tomeliq-Token: ${shell.token}\r\n\r\n`);
         for (let i = 0; i < 40; i++) open.push(await connect(shell.port));
         await sleep(300);
 
         const ended = await shell.stop(signal, 5000);
         assert.deepEqual(ended, { code: 0, signal: null });
         await Promise.all(open.map((c) => c.closed));
+        assert.match(await events.closed, /^HTTP\/1\.1 200 [\s\S]*event: connected/);
         await Promise.all(slowHeads);
       } finally {
         for (const c of open) c.socket.destroy();
