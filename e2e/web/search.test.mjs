@@ -65,6 +65,7 @@ describe('search in a browser', () => {
     await page.locator('#search-input').press('Escape');
     assert.equal(await page.locator('#month-list').isVisible(), true);
     assert.equal(await page.locator('#search-results').isHidden(), true);
+    await page.locator('#month-list .nav-item', { hasText: '定例' }).first().waitFor();
   });
 
   test('Ctrl+F finds a match far down a long report and scrolls to it', { timeout: 60000 }, async (t) => {

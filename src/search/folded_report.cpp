@@ -28,8 +28,7 @@ FoldedReport::FoldedReport(std::string_view text) {
     originals_.append(text.substr(openOrigBegin, openOrigEnd - openOrigBegin));
     open = false;
   };
-  foldText(text, folded_, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe) {
-    const bool same = oe - ob == fe - fb && text.compare(ob, oe - ob, folded_, fb, fe - fb) == 0;
+  foldText(text, folded_, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe, bool same) {
     if (same) {
       // A line break ends the stretch: each line's original can be rebuilt alone.
       if (open && (text[ob] == '\n' || ob - openOrigEnd >= kMergeGap)) flush();

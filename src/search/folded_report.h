@@ -15,7 +15,7 @@ namespace tomeliq {
 class FoldedReport {
  public:
   FoldedReport() = default;
-  // Folds `text`, which must be valid UTF-8.
+  // Folds `text`; a byte that does not decode folds, and is shown, as U+FFFD.
   explicit FoldedReport(std::string_view text);
 
   [[nodiscard]] const std::string& folded() const noexcept { return folded_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/text_fold.h"
+#include "util/json_text.h"
 
 namespace tomeliq {
 
@@ -24,7 +25,7 @@ struct ByteRange {
 std::vector<ByteRange> matchRanges(std::string_view line, const std::vector<std::string>& terms) {
   std::string folded;
   std::vector<Unit> units;
-  foldText(line, folded, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe) {
+  foldText(line, folded, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe, bool) {
     if (fe > fb) units.push_back({ob, oe, fb, fe});
   });
   std::vector<ByteRange> ranges;
@@ -97,7 +98,7 @@ LineExcerpt excerptLine(std::string_view line, const std::vector<std::string>& t
 
   const bool cutBefore = from > 0, cutAfter = to < codePoints;
   if (cutBefore) out.text.append(kEllipsis);
-  out.text.append(line.substr(byteAt[from], byteAt[to] - byteAt[from]));
+  out.text.append(toValidUtf8(line.substr(byteAt[from], byteAt[to] - byteAt[from])));
   if (cutAfter) out.text.append(kEllipsis);
 
   // U+2026 is one UTF-16 unit.

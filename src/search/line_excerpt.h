@@ -20,7 +20,8 @@ struct LineExcerpt {
   std::int64_t length = 0;  // UTF-16 length of the first match
 };
 
-// Finds every occurrence of the folded `terms` in `line` (valid UTF-8, no line break) by
+// Finds every occurrence of the folded `terms` in `line` (no line break; a byte that does not
+// decode counts as one U+FFFD and is shown as one) by
 // folding it, and gives the matches in the line as written: a match that begins or ends
 // inside a unit that folded to several characters (㍿ to 株式会社) covers the whole unit.
 // Overlapping matches are merged. No match gives an excerpt without matches.

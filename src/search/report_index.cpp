@@ -26,7 +26,7 @@ std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const
   entry->summary.version = version;
   entry->version = version;
   entry->settled = isSettled(version, now);
-  entry->body = FoldedReport(searchableText(*bytes));
+  entry->body = FoldedReport(searchableText(std::move(*bytes)));
   entry->foldedTitle = foldedText(searchableText(summary.title));
   return entry;
 }

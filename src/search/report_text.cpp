@@ -1,11 +1,8 @@
 #include "search/report_text.h"
 
-#include "util/json_text.h"
 
 namespace tomeliq {
 
-std::string searchableText(std::string_view bytes) {
-  return toValidUtf8(bytes);
-}
+std::string searchableText(std::string bytes) { return bytes; }
 
 }  // namespace tomeliq

@@ -5,8 +5,8 @@
 
 namespace tomeliq {
 
-// A report file's bytes as the search reads them: valid UTF-8, every byte that does not
-// decode standing as U+FFFD.
-[[nodiscard]] std::string searchableText(std::string_view bytes);
+// A report file's bytes as the search folds them: UTF-8, in which folding reads every byte
+// that does not decode as U+FFFD.
+[[nodiscard]] std::string searchableText(std::string bytes);
 
 }  // namespace tomeliq

@@ -32,60 +32,85 @@ struct Step {
   std::size_t length;
 };
 
-// One code point of valid UTF-8 (the caller repairs text first); a stray byte reads as
-// itself with length 1, so a malformed input still advances.
+// One code point; a byte that does not start a well-formed sequence (a stray continuation
+// byte, an overlong form, a surrogate, a cut sequence) reads as U+FFFD of length 1, as
+// toValidUtf8 repairs it.
 [[nodiscard]] inline Step next(std::string_view s, std::size_t i) noexcept {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1};
+  constexpr Step bad{0xFFFD, 1};
   const std::size_t left = s.size() - i;
-  auto cont = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-  if (b0 >= 0xC2 && b0 < 0xE0 && left >= 2) return {((b0 & 0x1Fu) << 6) | cont(1), 2};
-  if (b0 >= 0xE0 && b0 < 0xF0 && left >= 3) return {((b0 & 0x0Fu) << 12) | (cont(1) << 6) | cont(2), 3};
-  if (b0 >= 0xF0 && b0 < 0xF5 && left >= 4) {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  auto cont = [&](std::size_t k) { return static_cast<char32_t>(at(k) & 0x3F); };
+  auto inRange = [&](std::size_t k, unsigned lo, unsigned hi) { return at(k) >= lo && at(k) <= hi; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (left < 2 || !inRange(1, 0x80, 0xBF)) return bad;
+    return {((b0 & 0x1Fu) << 6) | cont(1), 2};
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (left < 3 || !inRange(1, lo, hi) || !inRange(2, 0x80, 0xBF)) return bad;
+    return {((b0 & 0x0Fu) << 12) | (cont(1) << 6) | cont(2), 3};
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (left < 4 || !inRange(1, lo, hi) || !inRange(2, 0x80, 0xBF) || !inRange(3, 0x80, 0xBF)) return bad;
     return {((b0 & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3), 4};
   }
-  return {0xFFFD, 1};
+  return bad;
 }
 
 }  // namespace fold_detail
 
-// Folds `text` (valid UTF-8), appending to `out`, and calls
-// `unit(origBegin, origEnd, foldedBegin, foldedEnd)` for every unit, with byte offsets into
-// `text` and into `out`.
+// Folds `text` (bytes that do not decode fold to U+FFFD), appending to `out`, and calls
+// `unit(origBegin, origEnd, foldedBegin, foldedEnd, same)` for every unit, with byte offsets
+// into `text` and into `out`; `same` tells that the unit folded to its own bytes.
 template <class UnitSink>
 void foldText(std::string_view text, std::string& out, UnitSink&& unit) {
   using fold_detail::isPlain;
   using fold_detail::next;
-  std::size_t i = 0;
   const std::size_t n = text.size();
+  if (n == 0) return;
+  std::size_t i = 0;
+  fold_detail::Step step = next(text, 0);
   while (i < n) {
-    const fold_detail::Step step = next(text, i);
     std::size_t end = i + step.length;
-    // Marks after the code point make it a unit of several code points.
+    // Marks after the code point make it a unit of several code points. Each code point is
+    // decoded once: the one that ends the unit starts the next.
     bool joined = false;
+    fold_detail::Step after{0, 0};
     while (end < n) {
-      const fold_detail::Step after = next(text, end);
+      after = next(text, end);
       if (isPlain(after.c) || !joinsUnit(after.c)) break;
       end += after.length;
+      after.length = 0;
       joined = true;
     }
     const std::size_t foldedBegin = out.size();
+    bool same = true;
     if (!joined && isPlain(step.c)) {
       if (step.length == 1) {
         const char b = text[i];
-        out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+        const bool upper = b >= 'A' && b <= 'Z';
+        out.push_back(upper ? static_cast<char>(b - 'A' + 'a') : b);
+        same = !upper;
       } else {
         out.append(text.data() + i, step.length);
       }
+    } else if (step.c == 0xFFFD && step.length == 1) {
+      out.append("\xEF\xBF\xBD");  // a byte that does not decode, and any marks after it
+      if (joined) foldUnitSlow(text.substr(i + 1, end - i - 1), out);
     } else {
       foldUnitSlow(text.substr(i, end - i), out);
+      same = out.size() - foldedBegin == end - i && text.compare(i, end - i, out, foldedBegin, end - i) == 0;
     }
-    unit(i, end, foldedBegin, out.size());
+    unit(i, end, foldedBegin, out.size(), same);
     i = end;
+    if (i < n) step = after.length != 0 ? after : next(text, i);
   }
 }
 
-// The folded form of `text` (valid UTF-8).
+// The folded form of `text`.
 [[nodiscard]] std::string foldedText(std::string_view text);
 
 }  // namespace tomeliq

@@ -1,4 +1,6 @@
 #include "search/text_fold.h"
+#include "util/json_text.h"
+#include "util/unicode_case.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +46,31 @@ TEST(TextFoldTest, FoldsByNfkcThenCase) {
   }
 }
 
+TEST(TextFoldTest, BytesThatDoNotDecodeFoldAsTheRepairDoes) {
+  // Each bad byte is one U+FFFD, as toValidUtf8 shows the line to the user.
+  const std::vector<std::string> rows = {
+      "ok \xff\xfe bad", "\xc0\xaf overlong", "\xed\xa0\x80 surrogate", "cut \xe3\x81", "\xf4\x90\x80\x80 too high",
+      "\x80 stray", "\xe3\x81\x82\xe3 mixed",
+  };
+  for (const std::string& row : rows) {
+    EXPECT_EQ(foldedText(row), toLowerUnicode(toValidUtf8(row))) << row;
+  }
+}
+
 TEST(TextFoldTest, UnitsTraceBackToTheirBytes) {
   std::string out;
   using Unit = std::array<std::size_t, 4>;
   std::vector<Unit> units;
   // A, then ｶ with its mark as one unit, then a kanji.
-  foldText("Aｶﾞ日", out, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe) {
+  std::vector<bool> same;
+  foldText("Aｶﾞ日b", out, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe, bool s) {
     units.push_back(Unit{ob, oe, fb, fe});
+    same.push_back(s);
   });
-  EXPECT_EQ(out, "aガ日");
-  const std::vector<Unit> want = {Unit{0, 1, 0, 1}, Unit{1, 7, 1, 4}, Unit{7, 10, 4, 7}};
+  EXPECT_EQ(out, "aガ日b");
+  const std::vector<Unit> want = {Unit{0, 1, 0, 1}, Unit{1, 7, 1, 4}, Unit{7, 10, 4, 7}, Unit{10, 11, 7, 8}};
   EXPECT_EQ(units, want);
+  EXPECT_EQ(same, (std::vector<bool>{false, false, true, true}));
 }
 
 }  // namespace
