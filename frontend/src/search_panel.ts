@@ -1,7 +1,7 @@
 // The sidebar's full-text search: the field at its top, and the results that
 // take the month list's place while a query stands. Every text from a report
 // goes into the page through textContent.
-import { SearchReports } from './bridge';
+import { SearchReports, onBackendEvent } from './bridge';
 import type { SearchHit, SearchResult } from './bridge';
 import { titleField, editorElement } from './doc_header';
 import { openDaily, openMonthly } from './documents';
@@ -243,7 +243,15 @@ export async function openHit(hit: SearchHit): Promise<void> {
   selectInEditor(editor, start, Math.min(start + hit.length, lineEnd));
 }
 
+/** A report changed on disk while results are shown: they are asked for again, as many as shown. */
+export function onReportsChanged(): void {
+  const s = pageState.search;
+  if (s.query === '' || s.timer !== null) return;
+  void runSearch();
+}
+
 export function bindSearchPanel(): void {
+  onBackendEvent('reports-changed', onReportsChanged);
   const field = searchInput();
   field?.addEventListener('input', onSearchInput);
   field?.addEventListener('compositionstart', onSearchCompositionStart);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SearchHit, SearchResult } from '../src/bridge';
 import { openDaily } from '../src/documents';
-import { SEARCH_DEBOUNCE_MS } from '../src/search_panel';
+import { SEARCH_DEBOUNCE_MS, bindSearchPanel } from '../src/search_panel';
 import { byId, clearCalls, dailyDoc, deferred, editor, key, setUpPage, settle, summaryOf, typeInEditor } from './fake_backend';
 import type { Page } from './fake_backend';
 
@@ -165,6 +165,27 @@ describe('the results', () => {
     await vi.advanceTimersByTimeAsync(SEARCH_DEBOUNCE_MS);
     expect(byId('month-list').classList.contains('hidden')).toBe(false);
     expect(searches()).toHaveLength(2);
+  });
+});
+
+describe('changes on disk', () => {
+  it('ask for the results shown again, and nothing while the month list shows', async () => {
+    const listeners = new Map<string, (data: unknown) => void>();
+    window.tomeliq!.on = (name: string, fn: (data: unknown) => void) => void listeners.set(name, fn);
+    bindSearchPanel();
+    const changed = listeners.get('reports-changed')!;
+    changed({ paths: [] });
+    expect(searches()).toEqual([]);
+
+    page.app.SearchReports.mockResolvedValue(answer([hit()], 250, 200));
+    typeQuery('会議');
+    await vi.advanceTimersByTimeAsync(SEARCH_DEBOUNCE_MS);
+    await settle();
+    byId('search-more').click();
+    await settle();
+    changed({ paths: ['/data/2026/0105-定例.txt'] });
+    await settle();
+    expect(searches()).toEqual(['SearchReports("会議",100)', 'SearchReports("会議",200)', 'SearchReports("会議",200)']);
   });
 });
 
