@@ -84,9 +84,15 @@ describe('search in a browser', () => {
     await page.locator('#find-count', { hasText: '2/2' }).waitFor();
     const view = await page.locator('#report-editor').evaluate((el) => ({ top: el.scrollTop, height: el.clientHeight }));
     assert.ok(view.top > 0, `scrolled down (scrollTop ${view.top})`);
+    // The focus stays in the find field, so a box marks the current match over the editor.
+    const mark = page.locator('.workspace-body > .find-highlight');
+    assert.equal(await mark.isVisible(), true);
+    const [box, area] = [await mark.boundingBox(), await page.locator('#report-editor').boundingBox()];
+    assert.ok(box.y >= area.y && box.y + box.height <= area.y + area.height, 'the box is on the visible text');
     await page.screenshot({ path: artefact('find-bar.png') });
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('#find-bar').isHidden(), true);
+    assert.equal(await mark.isHidden(), true);
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'report-editor');
     assert.equal(await selectedText(page), 'テスト');
     await page.keyboard.press('Shift+F3');

@@ -19,8 +19,18 @@ const COPIED_STYLES = [
   'wordBreak',
 ] as const;
 
-/** How far below the top of the editor's text the character at `index` starts, in pixels. */
-function offsetTopOf(editor: HTMLTextAreaElement, index: number): number {
+export interface TextBox {
+  top: number;
+  left: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Where [start, end) of the editor's text is laid out, in pixels from the
+ * top left of the editor's padding box as if it were not scrolled.
+ */
+export function textBoxOf(editor: HTMLTextAreaElement, start: number, end: number): TextBox {
   const style = window.getComputedStyle(editor);
   const copy = document.createElement('div');
   for (const name of COPIED_STYLES) copy.style[name] = style[name];
@@ -33,21 +43,21 @@ function offsetTopOf(editor: HTMLTextAreaElement, index: number): number {
   // The text's own width: the client area less the padding, without the scroll bar.
   const padding = (parseFloat(style.paddingLeft) || 0) + (parseFloat(style.paddingRight) || 0);
   copy.style.width = `${Math.max(0, editor.clientWidth - padding)}px`;
-  copy.textContent = editor.value.slice(0, index);
+  copy.textContent = editor.value.slice(0, start);
   const marker = document.createElement('span');
-  marker.textContent = '\u200b';
+  marker.textContent = start === end ? '\u200b' : editor.value.slice(start, end);
   copy.append(marker);
   document.body.append(copy);
-  const top = marker.offsetTop;
+  const box = { top: marker.offsetTop, left: marker.offsetLeft, width: marker.offsetWidth, height: marker.offsetHeight };
   copy.remove();
-  return top;
+  return box;
 }
 
 /** Selects [start, end) of the editor's text and scrolls it to a third of the way down. */
 export function selectInEditor(editor: HTMLTextAreaElement, start: number, end: number, focus = true): void {
   if (focus) editor.focus();
   editor.setSelectionRange(start, end);
-  const top = offsetTopOf(editor, start);
+  const top = textBoxOf(editor, start, start).top;
   const target = top - editor.clientHeight / 3;
   editor.scrollTop = Math.max(0, target);
 }

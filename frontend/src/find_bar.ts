@@ -2,7 +2,7 @@
 // stepping from match to match. Matching folds both sides as the full-text
 // search does, so ＡＢＣ finds abc and ﾃｽﾄ finds テスト.
 import { editorElement } from './doc_header';
-import { selectInEditor } from './editor_reveal';
+import { selectInEditor, textBoxOf } from './editor_reveal';
 import { isInputMethodKey } from './input_method';
 import { findAll } from './search_fold';
 import { pageState } from './state';
@@ -35,6 +35,43 @@ function refreshMatches(): void {
   pageState.search.findMatches = editor ? findAll(editor.value, findInput()?.value ?? '') : [];
 }
 
+// The textarea paints no selection while the focus is in the find field, so
+// a box drawn over the editor shows which match is the current one.
+function highlightBox(create: boolean): HTMLElement | null {
+  const editor = editorElement();
+  const host = editor?.parentElement;
+  if (!host) return null;
+  let box = host.querySelector<HTMLElement>(':scope > .find-highlight');
+  if (!box && create) {
+    box = document.createElement('div');
+    box.className = 'find-highlight hidden';
+    box.setAttribute('aria-hidden', 'true');
+    host.append(box);
+  }
+  return box;
+}
+
+function placeHighlight(): void {
+  const s = pageState.search;
+  const editor = editorElement();
+  const match = s.findMatches[s.findIndex];
+  const box = highlightBox(isFindBarOpen() && !!match);
+  if (!box) return;
+  if (!editor || !match || !isFindBarOpen() || document.activeElement === editor) {
+    box.classList.add('hidden');
+    return;
+  }
+  const at = textBoxOf(editor, match[0], match[1]);
+  const top = editor.offsetTop + editor.clientTop + at.top - editor.scrollTop;
+  const left = editor.offsetLeft + editor.clientLeft + at.left - editor.scrollLeft;
+  const visible = top + at.height > editor.offsetTop && top < editor.offsetTop + editor.clientHeight;
+  box.style.top = `${top}px`;
+  box.style.left = `${left}px`;
+  box.style.width = `${Math.max(at.width, 2)}px`;
+  box.style.height = `${at.height}px`;
+  box.classList.toggle('hidden', !visible);
+}
+
 function selectMatch(index: number, focusEditor: boolean): void {
   const s = pageState.search;
   const editor = editorElement();
@@ -43,6 +80,7 @@ function selectMatch(index: number, focusEditor: boolean): void {
   s.findIndex = index;
   selectInEditor(editor, match[0], match[1], focusEditor);
   renderCount();
+  placeHighlight();
 }
 
 /** The first match that starts at or after `offset`, wrapping to the first. */
@@ -58,6 +96,7 @@ export function onFindInput(): void {
   if (s.findMatches.length === 0 || !editor) {
     s.findIndex = -1;
     renderCount();
+    placeHighlight();
     return;
   }
   // Typing more narrows the match where the caret stands rather than jumping on.
@@ -112,6 +151,7 @@ export function openFindBar(): void {
 export function closeFindBar(): void {
   findBar()?.classList.add('hidden');
   editorElement()?.focus();
+  placeHighlight();
 }
 
 export function onFindKeydown(event: KeyboardEvent): void {
@@ -136,4 +176,9 @@ export function bindFindBar(): void {
   document.getElementById('find-next')?.addEventListener('click', () => findStep(true));
   document.getElementById('find-prev')?.addEventListener('click', () => findStep(false));
   document.getElementById('find-close')?.addEventListener('click', closeFindBar);
+  // The box follows the text; once the editor has the focus its own selection shows.
+  const editor = editorElement();
+  editor?.addEventListener('scroll', placeHighlight);
+  editor?.addEventListener('focus', placeHighlight);
+  editor?.addEventListener('input', placeHighlight);
 }
