@@ -23,10 +23,14 @@ start_app "$app"
 # The page runs: it opened today's report.
 wait_for_todays_report
 
-[ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "tomeliq", "Tomeliq"' ] \
-  || fail "window class: $(xprop -id "$window" WM_CLASS)"
-[ "$(xprop -id "$window" _GTK_APPLICATION_ID)" = '_GTK_APPLICATION_ID(UTF8_STRING) = "jp.brivane.Tomeliq"' ] \
-  || fail "application id: $(xprop -id "$window" _GTK_APPLICATION_ID)"
+# What the menu entry promises: its file name is the application id, StartupWMClass the class.
+entry=$(compgen -G "$prefix/share/applications/*.desktop" | head -n1)
+app_id=$(basename "$entry" .desktop)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$(xprop -id "$window" WM_CLASS)" = "WM_CLASS(STRING) = \"tomeliq\", \"$wm_class\"" ] \
+  || fail "window class: $(xprop -id "$window" WM_CLASS), the menu entry says $wm_class"
+[ "$(xprop -id "$window" _GTK_APPLICATION_ID)" = "_GTK_APPLICATION_ID(UTF8_STRING) = \"$app_id\"" ] \
+  || fail "application id: $(xprop -id "$window" _GTK_APPLICATION_ID), the menu entry is $app_id"
 has_icon() { xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)'; }
 wait_for 10 has_icon || fail "no 48 px icon on the window: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
 
