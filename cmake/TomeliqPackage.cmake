@@ -2,6 +2,9 @@
 # icon, the AppStream data, the manual pages and the package's copyright and changelog.
 # `make package` (cpack) writes build/tomeliq_<version>_amd64.deb from the same install rules.
 include(GNUInstallDirs)
+# Packaging never builds: `make package` builds first, and the package test must not rebuild the
+# tree under the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(TOMELIQ_APP_ID jp.brivane.Tomeliq)
 set(data_dir ${CMAKE_SOURCE_DIR}/data)
