@@ -54,7 +54,7 @@ TEST_F(ChangeFeedTest, ReportFilesWrittenByAnotherProgramAreNamedWithTheirMonth)
   EXPECT_EQ((*changed)["months"], json::array({"2026-12"}));
   EXPECT_EQ((*changed)["everything"], false);
 
-  fs::rename(home / "data/2026/1220-定例.txt", home / "data/2026/0105-外部変更.md");
+  fs::rename(fsPath(home / "data/2026/1220-定例.txt"), fsPath(home / "data/2026/0105-外部変更.md"));
   const auto renamed = next("reports-changed");
   ASSERT_TRUE(renamed);
   EXPECT_EQ((*renamed)["months"], json::array({"2026-01", "2026-12"})) << renamed->dump();

@@ -44,7 +44,7 @@ TEST_F(CheckedCallTest, TheVersionTravelsBackAndForthAsThePageHoldsIt) {
 
   const json reread = call("ReadReport", json::array({doc["fullPath"]}));
   EXPECT_EQ(reread["version"], saved["record"]["version"]);
-  fs::remove(doc["fullPath"].get<std::string>());
+  fs::remove(fsPath(doc["fullPath"].get<std::string>()));
   EXPECT_TRUE(call("ReadReport", json::array({doc["fullPath"]})).is_null());
 }
 

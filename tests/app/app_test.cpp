@@ -171,7 +171,8 @@ TEST_F(AppTest, SelectDataDirStartsARelativeFolderFromTheWorkingFolder) {
 
 TEST_F(AppTest, SelectDataDirRefusesAFolderThatDoesNotExist) {
   writeText(home / "file", "x");
-  std::vector<std::string> dirs{home / "missing", home / "file"};
+  // A folder below a file can never be made, so it is still missing when the chooser is asked for.
+  std::vector<std::string> dirs{home / "file/missing", home / "file"};
 #ifndef _WIN32
   // A symbolic link to a folder does not count as the folder.
   fs::create_directories(home / "real");
@@ -182,7 +183,6 @@ TEST_F(AppTest, SelectDataDirRefusesAFolderThatDoesNotExist) {
     auto shell = std::make_shared<FakeShell>(std::optional<std::string>("/x"));
     App a(home.configFile(), settingsWith(dir), desktop.services());
     a.startup(shell);
-    fs::remove_all(home / "missing");  // startup has made it
     const auto got = a.SelectDataDir();
     ASSERT_FALSE(got.has_value()) << dir;
     EXPECT_EQ(got.error().message, "default directory '" + dir + "' does not exist");

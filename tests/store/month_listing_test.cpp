@@ -100,7 +100,12 @@ TEST_F(StoreTest, OneMonthAloneWhenEmptyMissingOrOutOfRange) {
   tmp.put("data", "file");
   auto broken = store.ListMonth(2026, 11);
   ASSERT_FALSE(broken);
+#ifdef _WIN32
+  // The system's own wording differs by version; the operation and the path lead it.
+  EXPECT_TRUE(broken.error().message.starts_with("open " + tmp.at("data") + ": ")) << broken.error().message;
+#else
   EXPECT_EQ(broken.error().message, "open " + tmp.at("data") + ": Not a directory");
+#endif
 }
 
 TEST_F(StoreTest, GroupFieldsAndLabel) {

@@ -17,6 +17,9 @@ using testing::Names;
 using testing::StoreTest;
 namespace fs = std::filesystem;
 
+// Another program's moves and removals, by the UTF-8 paths the backend carries.
+fs::path native(const std::string& utf8) { return testing::TempFolder::fsPath(utf8); }
+
 class CheckedTest : public StoreTest {
  protected:
   // The report of 2026-12-20 as the page last received it.
@@ -44,21 +47,21 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
       {"replaced by a rename over it",
        [this] {
          put("2026/.sync-tmp", "同期で置換");
-         fs::rename(full("2026/.sync-tmp"), full("2026/1220-定例.txt"));
+         fs::rename(native(full("2026/.sync-tmp")), native(full("2026/1220-定例.txt")));
        },
        Names{"1220-定例.txt"}, "同期で置換", "1220-定例.txt"},
-      {"renamed", [this] { fs::rename(full("2026/1220-定例.txt"), full("2026/1220-外部変更.txt")); },
+      {"renamed", [this] { fs::rename(native(full("2026/1220-定例.txt")), native(full("2026/1220-外部変更.txt"))); },
        Names{"1220-外部変更.txt"}, "朝の本文", "1220-外部変更.txt"},
-      {"deleted", [this] { fs::remove(full("2026/1220-定例.txt")); }, Names{}, std::nullopt, ""},
+      {"deleted", [this] { fs::remove(native(full("2026/1220-定例.txt"))); }, Names{}, std::nullopt, ""},
       {"deleted and made again",
        [this] {
-         fs::remove(full("2026/1220-定例.txt"));
+         fs::remove(native(full("2026/1220-定例.txt")));
          put("2026/1220-定例.txt", "新しい");
        },
        Names{"1220-定例.txt"}, "新しい", "1220-定例.txt"},
   };
   for (const Row& row : rows) {
-    fs::remove_all(full(""));
+    fs::remove_all(native(full("")));
     const ReportDocument doc = opened();
     row.outside();
     auto saved = store.SaveReportChecked(doc.fullPath, doc.version, "ページの本文");
@@ -97,7 +100,7 @@ TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
 
 TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
   const ReportDocument doc = opened();
-  fs::remove(doc.fullPath);
+  fs::remove(native(doc.fullPath));
   put("2026/1219-前日.txt", "前日の本文");  // a carry-over source must not lend its title
   auto made = store.SaveReportChecked(doc.fullPath, std::nullopt, "消された後の本文");
   ASSERT_TRUE(made && !made->conflict) << (made ? "" : made.error().message);
@@ -110,7 +113,7 @@ TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
   ASSERT_TRUE(taken);
   EXPECT_TRUE(taken->conflict);
   EXPECT_EQ(taken->record->content, "消された後の本文");
-  fs::rename(doc.fullPath, full("2026/1220-改名.txt"));
+  fs::rename(native(doc.fullPath), native(full("2026/1220-改名.txt")));
   auto elsewhere = store.SaveReportChecked(doc.fullPath, std::nullopt, "二重作成");
   ASSERT_TRUE(elsewhere);
   EXPECT_TRUE(elsewhere->conflict);
@@ -127,7 +130,7 @@ TEST_F(CheckedTest, RenamesAndFormatSwitchesCheckTheVersionToo) {
   EXPECT_EQ(renamed->record->version->fileId, doc.version->fileId);
 
   // Another program renames it; the page, still on the name it knew, must not rename it back.
-  fs::rename(full("2026/1220-障害対応.txt"), full("2026/1220-外部変更.txt"));
+  fs::rename(native(full("2026/1220-障害対応.txt")), native(full("2026/1220-外部変更.txt")));
   auto back = store.RenameDailyTitleChecked(renamed->record->fullPath, renamed->record->version, "障害対応");
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->conflict);
@@ -211,12 +214,12 @@ TEST_F(CheckedTest, ReadingFollowsARenameAndSeesADeletion) {
   auto same = store.readReportAt(doc.fullPath);
   ASSERT_TRUE(same && *same);
   EXPECT_EQ((*same)->version, doc.version);
-  fs::rename(doc.fullPath, full("2026/1220-外部変更.txt"));
+  fs::rename(native(doc.fullPath), native(full("2026/1220-外部変更.txt")));
   auto moved = store.readReportAt(doc.fullPath);
   ASSERT_TRUE(moved && *moved);
   EXPECT_EQ((*moved)->title, "外部変更");
   EXPECT_EQ((*moved)->version->fileId, doc.version->fileId);
-  fs::remove(full("2026/1220-外部変更.txt"));
+  fs::remove(native(full("2026/1220-外部変更.txt")));
   auto gone = store.readReportAt(doc.fullPath);
   ASSERT_TRUE(gone);
   EXPECT_FALSE(*gone);

@@ -85,7 +85,6 @@ class TempFolder {
     return st.st_mode & 07777;
   }
 
- private:
   // Paths are UTF-8 text, as the backend carries them; on Windows std::filesystem would
   // read a narrow string in the ANSI code page.
 #ifdef _WIN32
@@ -99,6 +98,7 @@ class TempFolder {
   static std::string utf8Name(const std::filesystem::path& p) { return p.string(); }
 #endif
 
+ private:
   std::string path_;
 };
 
