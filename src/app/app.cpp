@@ -35,11 +35,12 @@ bool isRealFolder(const std::string& path) {
 
 }  // namespace
 
-App::App(std::string configPath, AppConfig config, DesktopServices desktop)
+App::App(std::string configPath, AppConfig config, DesktopServices desktop, std::shared_ptr<ReportHistory> history)
     : configPath_(std::move(configPath)),
       desktop_(std::move(desktop)),
+      history_(std::move(history)),
       config_(std::move(config)),
-      store_(std::make_shared<const ReportStore>(config_.DataDir)) {}
+      store_(std::make_shared<const ReportStore>(config_.DataDir, history_)) {}
 
 App::~App() { stopWatching(); }
 
@@ -107,7 +108,7 @@ void App::reloadSettings() {
 }
 
 void App::putInForce(const AppConfig& settings) {
-  auto store = std::make_shared<const ReportStore>(settings.DataDir);
+  auto store = std::make_shared<const ReportStore>(settings.DataDir, history_);
   {
     std::unique_lock lock(currentMutex_);
     if (store->dataDir() != store_->dataDir()) {

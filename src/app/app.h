@@ -11,6 +11,8 @@
 #include "app/change_feed.h"
 #include "app/shell_context.h"
 #include "config/app_config.h"
+#include "history/report_history.h"
+#include "history/snapshot_records.h"
 #include "search/report_search.h"
 #include "store/report_store.h"
 #include "util/error.h"
@@ -30,7 +32,9 @@ struct DesktopServices {
 class App {
  public:
   // Settings already loaded from `configPath` (empty when there is no per-user folder).
-  App(std::string configPath, AppConfig config, DesktopServices desktop);
+  // `history`, when given, keeps the reports' earlier versions across every store App makes.
+  App(std::string configPath, AppConfig config, DesktopServices desktop,
+      std::shared_ptr<ReportHistory> history = nullptr);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -101,6 +105,21 @@ class App {
   // Keeps the losing side of a conflict beside the report; gives the copy's path.
   [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, const std::string& content) const;
 
+  // The report's history, latest first, each with the lines it differs by from the text now.
+  [[nodiscard]] Result<std::vector<SnapshotSummary>> ListSnapshots(const std::string& type, std::int64_t year,
+                                                                   std::int64_t month, std::int64_t day) const;
+  [[nodiscard]] Result<SnapshotDocument> ReadSnapshot(std::int64_t id) const;
+  // Puts the snapshot's text back while the file holds `currentText`, keeping that text first.
+  [[nodiscard]] Result<ReportDocument> RestoreSnapshot(const std::string& type, std::int64_t year,
+                                                       std::int64_t month, std::int64_t day, std::int64_t id,
+                                                       const std::string& currentText) const;
+  // Reports of the data folder that have a history but no file now, latest first.
+  [[nodiscard]] Result<std::vector<DeletedReport>> ListDeletedReports() const;
+  // Creates the deleted report again from one of its snapshots, under its old name.
+  [[nodiscard]] Result<ReportSummary> RestoreDeletedReport(std::int64_t id) const;
+  // Why the history cannot be kept this session; empty while it works.
+  [[nodiscard]] std::string GetHistoryStatus() const;
+
  private:
   // The settings and the store that a call works with, copied together so that a call never
   // sees the settings of one save with the store of another.
@@ -123,6 +142,7 @@ class App {
 
   const std::string configPath_;
   const DesktopServices desktop_;
+  const std::shared_ptr<ReportHistory> history_;
 
   mutable std::mutex ctxMutex_;
   std::shared_ptr<ShellContext> ctx_;

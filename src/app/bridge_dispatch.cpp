@@ -173,7 +173,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 22> kMethods{{
+const std::array<BoundMethod, 28> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -307,6 +307,38 @@ const std::array<BoundMethod, 22> kMethods{{
                                                   [&](std::string family, std::int64_t size) {
                                                     return encoded(app.SaveFontSettings(family, size));
                                                   });
+     }},
+    {"ListSnapshots",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t>(
+           m, {"type", "year", "month", "day"}, a, [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d) {
+             return encoded(app.ListSnapshots(type, y, mo, d));
+           });
+     }},
+    {"ReadSnapshot",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t>(m, {"id"}, a, [&](std::int64_t id) { return encoded(app.ReadSnapshot(id)); });
+     }},
+    {"RestoreSnapshot",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::string>(
+           m, {"type", "year", "month", "day", "id", "currentText"}, a,
+           [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t id, std::string text) {
+             return encoded(app.RestoreSnapshot(type, y, mo, d, id, text));
+           });
+     }},
+    {"ListDeletedReports",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.ListDeletedReports()); });
+     }},
+    {"RestoreDeletedReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::int64_t>(m, {"id"}, a,
+                                     [&](std::int64_t id) { return encoded(app.RestoreDeletedReport(id)); });
+     }},
+    {"GetHistoryStatus",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
      }},
 }};
 

@@ -6,6 +6,7 @@
 #include "config/config_paths.h"
 #include "desktop/installed_fonts.h"
 #include "desktop/open_folder.h"
+#include "history/history_paths.h"
 
 namespace tomeliq {
 
@@ -14,7 +15,8 @@ std::unique_ptr<App> NewApp() {
   std::string path = configFilePath().value_or(std::string());
   LoadedConfig loaded = loadConfigFrom(path);
   return std::make_unique<App>(std::move(path), std::move(loaded.config),
-                               DesktopServices{.installedFonts = getInstalledFonts, .openFolder = openFolderInOS});
+                               DesktopServices{.installedFonts = getInstalledFonts, .openFolder = openFolderInOS},
+                               std::make_shared<ReportHistory>(historyDatabasePath()));
 }
 
 }  // namespace tomeliq

@@ -32,7 +32,9 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (reportType == kMonthlyType) {
     auto doc = OpenOrCreateMonthly(year, month, defaultExt);
     if (!doc) return doc;
-    if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
+    if (auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit); !written) {
+      return std::unexpected(written.error());
+    }
     doc->content = std::string(content);
     doc->version.reset();
     stampVersion(*doc);
@@ -43,7 +45,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   auto found = findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (*found) {
-    if (auto written = replaceReportFile((*found)->fullPath, content); !written) {
+    if (auto written = replaceContent(**found, nullptr, content, ReplaceReason::edit); !written) {
       return std::unexpected(written.error());
     }
     return documentOf(std::move(**found), std::string(content), false, {});
@@ -51,7 +53,11 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   // The file went away while the report was open: create it again, then save over it.
   auto doc = OpenOrCreateDaily(year, month, day, defaultTitle, defaultExt);
   if (!doc) return doc;
-  if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
+  // The carried-over text is another day's, kept in that day's history.
+  const std::string nothingEarlier;
+  if (auto written = replaceContent(*doc, &nothingEarlier, content, ReplaceReason::edit); !written) {
+    return std::unexpected(written.error());
+  }
   doc->content = std::string(content);
   doc->version.reset();
   stampVersion(*doc);
@@ -91,10 +97,12 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   const auto lock = lockStore();
   auto doc = OpenOrCreateMonthly(year, month, defaultExt);
   if (!doc) return std::unexpected(doc.error());
-  std::string content = std::move(doc->content);
+  std::string content = doc->content;
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto written = replaceReportFile(doc->fullPath, content); !written) return std::unexpected(written.error());
+  if (auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit); !written) {
+    return std::unexpected(written.error());
+  }
   ReportSummary appended = static_cast<ReportSummary>(*doc);
   appended.version.reset();
   stampVersion(appended);

@@ -39,7 +39,8 @@ void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view
   s.fileName = std::move(fileName);
 }
 
-ReportStore::ReportStore(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer)
+    : dataDir_(std::move(dataDir)), observer_(std::move(observer)) {}
 
 std::string ReportStore::yearDir(std::int64_t year) const { return joinPath(dataDir_, yearName(year)); }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "store/report_json.h"
 #include "store/report_names.h"
 #include "store/report_records.h"
+#include "store/replace_observer.h"
 #include "util/error.h"
 
 namespace tomeliq {
@@ -23,7 +25,8 @@ namespace tomeliq {
 // camel case lookups only read and take no lock. Safe to use from several threads at once.
 class ReportStore {
  public:
-  explicit ReportStore(std::string dataDir);
+  // `observer`, when given, is told the previous content before every replace of a report.
+  explicit ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer = nullptr);
 
   [[nodiscard]] const std::string& dataDir() const noexcept { return dataDir_; }
 
@@ -80,6 +83,22 @@ class ReportStore {
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
 
+  // Puts `content` in place of the report's text only while the file still holds exactly
+  // `expected` (what the page shows); the previous text is always kept by the observer.
+  // Fails, changing nothing, when the text differs or the report has no file.
+  [[nodiscard]] Result<ReportDocument> ReplaceIfUnchanged(std::string_view reportType, std::int64_t year,
+                                                          std::int64_t month, std::int64_t day,
+                                                          std::string_view expected, std::string_view content) const;
+  // Creates the report at `relPath` ("<year>/<file name>" of a report name) holding
+  // `content`, when its date or month has no report file now. Never replaces a file.
+  [[nodiscard]] Result<ReportSummary> RecreateReport(std::string_view relPath, std::string_view content) const;
+
+  // "daily:YYYY-MM-DD" or "monthly:YYYY-MM": the report across renames and format changes.
+  [[nodiscard]] static std::string reportKeyOf(const ReportSummary& report);
+  // The same from what the page names a report by (any type but "monthly" is daily).
+  [[nodiscard]] static std::string reportKeyOf(std::string_view reportType, std::int64_t year, std::int64_t month,
+                                               std::int64_t day);
+
   // The listing by month, latest first; always holds the month of `now` in local time.
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths(std::chrono::system_clock::time_point now) const;
   // The same for a given current year and month.
@@ -130,7 +149,13 @@ class ReportStore {
   [[nodiscard]] std::optional<ReportSummary> summaryOfPath(const std::string& fullPath) const;
 
  private:
+  // Writes `content` over the report's file, first telling the observer what it held
+  // (`previous` when the caller has just read it, else read here).
+  [[nodiscard]] Status replaceContent(const ReportSummary& report, const std::string* previous,
+                                      std::string_view content, ReplaceReason reason) const;
+
   std::string dataDir_;
+  std::shared_ptr<ReplaceObserver> observer_;
 };
 
 }  // namespace tomeliq

@@ -219,13 +219,14 @@ TEST_F(DispatchTest, ResultsWithInvalidUtf8StillEncode) {
 }
 
 TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
-  const std::vector<std::string> want{"GetConfig",         "SaveConfig",          "SelectDataDir",    "OpenDataDir",
-                                      "GetSystemFonts",    "GetTodayDate",        "ListMonths",       "ListMonth",
-                                      "OpenOrCreateDaily",
-                                      "OpenOrCreateMonthly", "SaveReport",        "RenameDailyTitle", "ChangeReportExt",
-                                      "AppendToMonthly",   "SearchReports",       "SaveReportChecked",
-                                      "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked",
-                                      "ReadReport",        "SaveConflictCopy",    "SaveFontSettings"};
+  const std::vector<std::string> want{
+      "GetConfig",          "SaveConfig",           "SelectDataDir",     "OpenDataDir",
+      "GetSystemFonts",     "GetTodayDate",         "ListMonths",        "ListMonth",
+      "OpenOrCreateDaily",  "OpenOrCreateMonthly",  "SaveReport",        "RenameDailyTitle",
+      "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
+      "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
+      "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
+      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

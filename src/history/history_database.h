@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/retention.h"
+#include "util/error.h"
+
+namespace tomeliq {
+
+// One snapshot without its content.
+struct SnapshotRow {
+  std::int64_t id = 0;
+  std::string dataDir;
+  std::string reportKey;
+  std::string relPath;
+  std::int64_t takenMs = 0;
+  std::int64_t size = 0;
+  std::string hash;
+};
+
+// The snapshot file: one row per snapshot (data folder, report, relative path, time, size,
+// hash) pointing at its content, each distinct content stored once. SQLite in WAL mode; the
+// schema grows by steps numbered in PRAGMA user_version. Every call is one transaction, so a
+// process killed at any point leaves the file consistent. Not for use by two threads at once.
+class HistoryDatabase {
+ public:
+  // Opens or creates the file (not its folder) and brings its schema up to date.
+  [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(const std::string& path);
+  ~HistoryDatabase();
+  HistoryDatabase(const HistoryDatabase&) = delete;
+  HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+  // Adds a snapshot of `content`; a content already stored is shared, not stored again. A
+  // snapshot equal to the report's latest one adds nothing. Gives the snapshot's id.
+  [[nodiscard]] Result<std::int64_t> add(std::string_view dataDir, std::string_view reportKey,
+                                         std::string_view relPath, std::int64_t takenMs, std::string_view content);
+  // The report's snapshots, latest first.
+  [[nodiscard]] Result<std::vector<SnapshotRow>> listReport(std::string_view dataDir, std::string_view reportKey);
+  // The latest snapshot of every report of the data folder, latest first.
+  [[nodiscard]] Result<std::vector<SnapshotRow>> latestPerReport(std::string_view dataDir);
+  // One snapshot and its content; nothing when there is no such id.
+  [[nodiscard]] Result<std::optional<std::pair<SnapshotRow, std::string>>> read(std::int64_t id);
+  // Every snapshot as retention sees it; `localDay` maps a time to its local day.
+  [[nodiscard]] Result<std::vector<SnapshotAge>> ages(std::int64_t (*localDay)(std::int64_t ms));
+  // Removes the snapshots and every content no snapshot uses any more.
+  [[nodiscard]] Status remove(const std::vector<std::int64_t>& ids);
+  // Counts, for tests and the benchmark.
+  [[nodiscard]] Result<std::int64_t> snapshotCount();
+  [[nodiscard]] Result<std::int64_t> contentCount();
+  // "ok" when SQLite finds the file sound, else its findings.
+  [[nodiscard]] Result<std::string> integrityCheck();
+
+  static constexpr int kSchemaVersion = 1;
+
+ private:
+  struct Impl;
+  explicit HistoryDatabase(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tomeliq

@@ -1,0 +1,117 @@
+#include "history/report_history.h"
+
+#include <utility>
+
+#include "history/retention.h"
+#include "util/file_io.h"
+#include "util/local_time.h"
+#include "util/paths.h"
+
+namespace tomeliq {
+
+namespace {
+
+std::int64_t localDayOf(std::int64_t ms) {
+  const std::tm t = localTime(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
+  return (static_cast<std::int64_t>(t.tm_year) + 1900) * 366 + t.tm_yday;
+}
+
+}  // namespace
+
+std::int64_t epochMs(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+ReportHistory::ReportHistory(Result<std::string> databasePath, std::function<Clock::time_point()> now)
+    : path_(std::move(databasePath)), now_(std::move(now)) {}
+
+ReportHistory::~ReportHistory() = default;
+
+void ReportHistory::noteProblem(const Error& error) {
+  if (problem_.empty()) problem_ = error.message;
+}
+
+Result<HistoryDatabase*> ReportHistory::database() {
+  if (db_) return db_.get();
+  if (triedOpen_) return std::unexpected(*openError_);
+  triedOpen_ = true;
+  auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
+    if (!path_) return std::unexpected(path_.error());
+    if (Status made = makeDirs(parentDir(*path_)); !made) return std::unexpected(made.error());
+    return HistoryDatabase::open(*path_);
+  }();
+  if (!opened) {
+    openError_ = opened.error();
+    noteProblem(opened.error());
+    return std::unexpected(opened.error());
+  }
+  db_ = std::move(*opened);
+  if (Status thinned = thinLocked(); !thinned) noteProblem(thinned.error());
+  return db_.get();
+}
+
+void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
+                                  ReplaceReason reason) noexcept {
+  try {
+    std::lock_guard lock(mutex_);
+    const Clock::time_point now = now_();
+    // Nothing to go back to in an empty file.
+    if (!previous.empty() && pace_.wantsSnapshot(report.reportKey, previous, reason, now)) {
+      auto db = database();
+      if (db) {
+        auto added = (*db)->add(report.dataDir, report.reportKey, report.relPath, epochMs(now), previous);
+        if (added) {
+          pace_.tookSnapshot(report.reportKey, now);
+        } else {
+          noteProblem(added.error());
+        }
+      }
+    }
+    pace_.wrote(report.reportKey, next);
+  } catch (...) {
+    // Out of memory and the like: the save must still go on.
+  }
+}
+
+std::string ReportHistory::problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+Result<std::vector<SnapshotRow>> ReportHistory::listReport(const std::string& dataDir, const std::string& reportKey) {
+  std::lock_guard lock(mutex_);
+  auto db = database();
+  if (!db) return std::unexpected(db.error());
+  return (*db)->listReport(dataDir, reportKey);
+}
+
+Result<std::vector<SnapshotRow>> ReportHistory::latestPerReport(const std::string& dataDir) {
+  std::lock_guard lock(mutex_);
+  auto db = database();
+  if (!db) return std::unexpected(db.error());
+  return (*db)->latestPerReport(dataDir);
+}
+
+Result<std::optional<std::pair<SnapshotRow, std::string>>> ReportHistory::read(std::int64_t id) {
+  std::lock_guard lock(mutex_);
+  auto db = database();
+  if (!db) return std::unexpected(db.error());
+  return (*db)->read(id);
+}
+
+Status ReportHistory::thin() {
+  std::lock_guard lock(mutex_);
+  auto db = database();
+  if (!db) return std::unexpected(db.error());
+  return thinLocked();
+}
+
+Status ReportHistory::thinLocked() {
+  auto ages = db_->ages(localDayOf);
+  if (!ages) return std::unexpected(ages.error());
+  const std::vector<std::int64_t> gone = snapshotsToRemove(*ages, epochMs(now_()));
+  if (gone.empty()) return {};
+  return db_->remove(gone);
+}
+
+}  // namespace tomeliq

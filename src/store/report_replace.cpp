@@ -1,0 +1,84 @@
+// Replacing a report's text with the observer told first, and the two operations that put an
+// earlier text back: over the current one, or as a report that was deleted.
+#include <cstdio>
+
+#include "store/report_results.h"
+#include "store/report_store.h"
+#include "store/report_write.h"
+#include "store/store_lock.h"
+#include "util/file_io.h"
+
+namespace tomeliq {
+
+std::string ReportStore::reportKeyOf(const ReportSummary& report) { return report.type + ":" + report.dateKey; }
+
+std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t year, std::int64_t month,
+                                     std::int64_t day) {
+  char key[96];
+  if (reportType == kMonthlyType) {
+    std::snprintf(key, sizeof key, "monthly:%04lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month));
+  } else {
+    std::snprintf(key, sizeof key, "daily:%04lld-%02lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day));
+  }
+  return key;
+}
+
+Status ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
+                                   std::string_view content, ReplaceReason reason) const {
+  if (observer_) {
+    std::string read;
+    if (previous == nullptr) {
+      // A file that cannot be read now has nothing to keep; the write reports its own failure.
+      if (auto text = readFile(report.fullPath)) read = std::move(*text);
+      previous = &read;
+    }
+    const std::string key = reportKeyOf(report);
+    observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath}, *previous, content, reason);
+  }
+  return replaceReportFile(report.fullPath, content);
+}
+
+Result<ReportDocument> ReportStore::ReplaceIfUnchanged(std::string_view reportType, std::int64_t year,
+                                                       std::int64_t month, std::int64_t day,
+                                                       std::string_view expected, std::string_view content) const {
+  const auto lock = lockStore();
+  const bool monthly = reportType == kMonthlyType;
+  auto found = monthly ? findMonthly(year, month) : findDaily(year, month, day);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return fail("対象のファイルが見つかりません");
+  auto current = readFile((*found)->fullPath);
+  if (!current) return std::unexpected(current.error());
+  if (*current != expected) return fail("レポートが他で変更されています。開き直してから戻してください");
+  if (auto written = replaceContent(**found, &*current, content, ReplaceReason::keepAll); !written) {
+    return std::unexpected(written.error());
+  }
+  return documentOf(std::move(**found), std::string(content), false, {});
+}
+
+Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std::string_view content) const {
+  const std::size_t slash = relPath.find('/');
+  const auto year = slash == std::string_view::npos ? std::nullopt : matchYearFolder(relPath.substr(0, slash));
+  const std::string_view name = slash == std::string_view::npos ? std::string_view() : relPath.substr(slash + 1);
+  const auto daily = matchDailyName(name);
+  const auto monthly = daily ? std::nullopt : matchMonthlyName(name);
+  if (!year || (!daily && !monthly) || (daily && !isValidDate(*year, daily->month, daily->day))) {
+    return fail("レポートの名前ではありません: " + std::string(relPath));
+  }
+  const auto lock = lockStore();
+  auto found = daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month);
+  if (!found) return std::unexpected(found.error());
+  if (*found) return nameTakenError((*found)->fileName);
+  ReportSummary summary = daily ? makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext,
+                                              std::string(name))
+                                : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
+                                              std::string(name));
+  if (auto made = makeDirs(yearDir(*year)); !made) return std::unexpected(made.error());
+  auto placed = createReportFile(summary.fullPath, content);
+  if (!placed) return std::unexpected(placed.error());
+  if (*placed == Placement::nameTaken) return nameTakenError(summary.fileName);
+  return summary;
+}
+
+}  // namespace tomeliq
