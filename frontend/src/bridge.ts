@@ -92,6 +92,38 @@ export interface AppConfig {
   fontSize: number;
 }
 
+/** One snapshot of a report's earlier text, without the text. */
+export interface SnapshotSummary {
+  id: number;
+  /** Milliseconds since the epoch. */
+  takenAt: number;
+  /** Bytes. */
+  size: number;
+  /** Lines that differ from the snapshot to the report's text now. */
+  linesAdded: number;
+  linesRemoved: number;
+  relPath: string;
+}
+
+/** A snapshot with its text. */
+export interface SnapshotDocument {
+  id: number;
+  takenAt: number;
+  size: number;
+  relPath: string;
+  content: string;
+}
+
+/** A report that has a history but no file now, by its latest snapshot. */
+export interface DeletedReport {
+  snapshotId: number;
+  type: ReportType;
+  dateKey: string;
+  relPath: string;
+  takenAt: number;
+  size: number;
+}
+
 /** The bound methods of the backend's application object. */
 export interface BoundApp {
   GetConfig(): Promise<AppConfig>;
@@ -134,6 +166,19 @@ export interface BoundApp {
   ): Promise<CheckedWrite>;
   ReadReport(fullPath: string): Promise<ReportDocument | null>;
   SaveConflictCopy(fullPath: string, content: string): Promise<string>;
+  ListSnapshots(type: ReportType, year: number, month: number, day: number): Promise<SnapshotSummary[]>;
+  ReadSnapshot(id: number): Promise<SnapshotDocument>;
+  RestoreSnapshot(
+    type: ReportType,
+    year: number,
+    month: number,
+    day: number,
+    id: number,
+    currentText: string,
+  ): Promise<ReportDocument>;
+  ListDeletedReports(): Promise<DeletedReport[]>;
+  RestoreDeletedReport(id: number): Promise<ReportSummary>;
+  GetHistoryStatus(): Promise<string>;
 }
 
 export type BoundMethod = keyof BoundApp;
@@ -223,6 +268,31 @@ export const SearchReports = (query: string, limit: number): Promise<SearchResul
 /** Stores a new font, merged in the backend into the settings in force. */
 export const SaveFontSettings = (fontFamily: string, fontSize: number): Promise<AppConfig> =>
   call('SaveFontSettings', fontFamily, fontSize);
+export const ListSnapshots = (
+  type: ReportType,
+  year: number,
+  month: number,
+  day: number,
+): Promise<SnapshotSummary[]> => call('ListSnapshots', type, year, month, day);
+
+export const ReadSnapshot = (id: number): Promise<SnapshotDocument> => call('ReadSnapshot', id);
+
+/** Puts the snapshot back while the file still holds `currentText`; the backend keeps that text first. */
+export const RestoreSnapshot = (
+  type: ReportType,
+  year: number,
+  month: number,
+  day: number,
+  id: number,
+  currentText: string,
+): Promise<ReportDocument> => call('RestoreSnapshot', type, year, month, day, id, currentText);
+
+export const ListDeletedReports = (): Promise<DeletedReport[]> => call('ListDeletedReports');
+
+export const RestoreDeletedReport = (id: number): Promise<ReportSummary> => call('RestoreDeletedReport', id);
+
+/** Why the history cannot be kept this session; empty while it works. */
+export const GetHistoryStatus = (): Promise<string> => call('GetHistoryStatus');
 
 // The writes that name the file and the version they were based on.
 

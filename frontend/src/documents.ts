@@ -11,6 +11,7 @@ import {
 } from './bridge';
 import type { ReportDocument, ReportExt } from './bridge';
 import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
+import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
 import { refreshMonth, showOpenedInList } from './months';
 import { pageState } from './state';
@@ -126,6 +127,11 @@ export async function flushPending(): Promise<boolean> {
   return ok;
 }
 
+/** Puts a report the backend has just rewritten (a restore) on the page, as an open does. */
+export function showReplacedDoc(doc: ReportDocument): void {
+  showOpened(doc);
+}
+
 /**
  * Saves the editor's whole text into the open report, only while its file is still the
  * version the page holds; the answer carries no text back. Resolves false when the text
@@ -151,6 +157,7 @@ export async function saveCurrentDoc(): Promise<boolean> {
     if (pageState.currentDoc === doc && written.record) pageState.currentDoc = { ...written.record, content: text };
     // Text typed while the save ran stays dirty; the autosave it armed writes it.
     if (editor.value === text) setSaveStatus('保存済み');
+    void noteHistoryStatus();
     return true;
   } catch (err) {
     if (generation === openGeneration) setSaveStatus('保存エラー', true);

@@ -104,6 +104,7 @@ function editorHeader(): HTMLElement {
         },
         span('', '\u{1F4CB} 月報へコピー'),
       ),
+      button({ id: 'btn-history', cls: 'btn-secondary btn-history', attrs: { title: 'このレポートの以前の版' } }, '履歴'),
       el(
         'div',
         { cls: 'segmented', attrs: { role: 'group', 'aria-label': 'ファイル形式' } },
@@ -283,6 +284,56 @@ function settingsModal(): HTMLElement {
   );
 }
 
+function historyModal(): HTMLElement {
+  return el(
+    'div',
+    { id: 'history-modal', cls: 'modal-backdrop hidden' },
+    el(
+      'div',
+      { cls: 'modal history-modal', attrs: { role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'history-title' } },
+      el(
+        'div',
+        { cls: 'modal-header' },
+        el('h2', { id: 'history-title' }, '履歴'),
+        el(
+          'div',
+          { cls: 'segmented', attrs: { role: 'group', 'aria-label': '履歴の表示' } },
+          button({ id: 'btn-history-report' }, 'このレポート'),
+          button({ id: 'btn-history-deleted' }, '削除されたレポート'),
+        ),
+        button({ id: 'btn-close-history', cls: 'icon-btn', attrs: { title: '閉じる' } }, '\u2715'),
+      ),
+      el(
+        'div',
+        { cls: 'history-body' },
+        el('div', { id: 'history-list', cls: 'history-list', attrs: { role: 'listbox' } }),
+        el(
+          'div',
+          { cls: 'history-compare' },
+          el(
+            'div',
+            { cls: 'history-column' },
+            el('div', { id: 'history-left-title', cls: 'history-column-title' }, 'この版'),
+            el('div', { id: 'history-left', cls: 'history-text' }),
+          ),
+          el(
+            'div',
+            { id: 'history-right-column', cls: 'history-column' },
+            el('div', { cls: 'history-column-title' }, '現在の内容'),
+            el('div', { id: 'history-right', cls: 'history-text' }),
+          ),
+        ),
+      ),
+      el(
+        'div',
+        { cls: 'modal-footer' },
+        el('span', { id: 'history-hint', cls: 'form-hint history-hint' }),
+        button({ id: 'btn-history-restore', cls: 'btn-primary', attrs: { disabled: '' } }, 'この版に戻す'),
+      ),
+    ),
+  );
+}
+
 /** Writes the page's element tree into #app, replacing what was there. Attaches no handlers. */
 export function buildLayout(): void {
   const app = document.getElementById('app');
@@ -291,6 +342,7 @@ export function buildLayout(): void {
     el('div', { cls: 'layout' }, sidebar(), mainPane()),
     contextMenu(),
     settingsModal(),
+    historyModal(),
     el('div', { id: 'toast-container', cls: 'toast-container' }),
   );
 }

@@ -25,6 +25,15 @@ import {
   onMenuSelectAll,
   onWindowKeydown,
 } from './editor_input';
+import {
+  closeHistory,
+  onHistoryBackdropClick,
+  onHistoryListClick,
+  openHistory,
+  restoreSelected,
+  showDeletedReports,
+  showReportHistory,
+} from './history_panel';
 import { trackComposition } from './input_method';
 import { bindFindBar } from './find_bar';
 import { renderCalendar } from './calendar';
@@ -75,6 +84,13 @@ export function bindEvents(): void {
   on(byId('btn-ext-md'), 'click', () => changeExt('md'));
   on(byId('btn-mode-edit'), 'click', showEditMode);
   on(byId('btn-mode-preview'), 'click', showPreviewMode);
+  on(byId('btn-history'), 'click', openHistory);
+  on(byId('btn-history-report'), 'click', showReportHistory);
+  on(byId('btn-history-deleted'), 'click', showDeletedReports);
+  on(byId('btn-close-history'), 'click', closeHistory);
+  on(byId('btn-history-restore'), 'click', restoreSelected);
+  on<MouseEvent>(byId('history-list'), 'click', onHistoryListClick);
+  on<MouseEvent>(byId('history-modal'), 'click', onHistoryBackdropClick);
 
   const familySelect = byId('font-family-select');
   on(familySelect, 'change', () => {

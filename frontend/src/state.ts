@@ -1,6 +1,6 @@
 // The page's one state record. Every module reads and writes it here; nothing
 // of it is persisted by the page.
-import type { AppConfig, MonthGroup, ReportDocument } from './bridge';
+import type { AppConfig, DeletedReport, MonthGroup, ReportDocument, SnapshotDocument, SnapshotSummary } from './bridge';
 import { initialSearchState } from './search_state';
 import type { SearchState } from './search_state';
 
@@ -9,6 +9,17 @@ import type { SearchState } from './search_state';
  * are also checked against Node's typings (tests, benchmark) consistent.
  */
 export type TimerHandle = number | ReturnType<typeof setTimeout>;
+
+/** The history panel: which list it shows and the snapshot picked in it. */
+export interface HistoryState {
+  isOpen: boolean;
+  view: 'report' | 'deleted';
+  snapshots: SnapshotSummary[];
+  deleted: DeletedReport[];
+  selected: SnapshotDocument | null;
+  /** The notice that the history cannot be kept is shown once a session. */
+  noticeShown: boolean;
+}
 
 export interface PageState {
   /** The settings as last received; the initial value stands until GetConfig answers. */
@@ -32,6 +43,7 @@ export interface PageState {
   calendarFollows: string;
   /** Today's date key as the backend last gave it; empty until then. */
   today: string;
+  history: HistoryState;
 }
 
 export function initialConfig(): AppConfig {
@@ -60,6 +72,7 @@ export function createPageState(): PageState {
     calendarMonth: null,
     calendarFollows: '',
     today: '',
+    history: { isOpen: false, view: 'report', snapshots: [], deleted: [], selected: null, noticeShown: false },
   };
 }
 

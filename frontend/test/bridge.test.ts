@@ -34,6 +34,12 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'AppendToMonthlyChecked', args: [2026, 12, '', null, '追記'] },
   { method: 'ReadReport', args: ['/d/2026/1220.txt'] },
   { method: 'SaveConflictCopy', args: ['/d/2026/1220.txt', '負けた側'] },
+  { method: 'ListSnapshots', args: ['daily', 2026, 1, 5] },
+  { method: 'ReadSnapshot', args: [7] },
+  { method: 'RestoreSnapshot', args: ['daily', 2026, 1, 5, 7, '今の本文'] },
+  { method: 'ListDeletedReports', args: [] },
+  { method: 'RestoreDeletedReport', args: [7] },
+  { method: 'GetHistoryStatus', args: [] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {

@@ -8,6 +8,7 @@ import type {
   AppConfig,
   BoundApp,
   CheckedWrite,
+  DeletedReport,
   FileVersion,
   MonthGroup,
   ReportDocument,
@@ -15,6 +16,7 @@ import type {
   ReportSummary,
   ReportType,
   SearchResult,
+  SnapshotDocument,
 } from '../src/bridge';
 import { sameVersion } from '../src/file_version';
 import { buildLayout } from '../src/layout';
@@ -113,6 +115,11 @@ export const storedConfig: AppConfig = {
   fontSize: 16,
 };
 
+/** A snapshot of the fake history, kept by report key. */
+export interface FakeSnapshot extends SnapshotDocument {
+  key: string;
+}
+
 /** The reports of the fake store, by type, year, month and day. */
 export class FakeStore {
   readonly docs = new Map<string, ReportDocument>();
@@ -120,6 +127,38 @@ export class FakeStore {
   /** Counts writes; each gives the file a new modification time. */
   private clock = 0;
   private nextFileId = 100;
+  /** Earlier texts, latest last; the fake keeps one only when a test or a restore adds it. */
+  readonly snapshots: FakeSnapshot[] = [];
+  deleted: DeletedReport[] = [];
+  historyProblem = '';
+
+  addSnapshot(doc: ReportDocument, content: string, takenAt: number): FakeSnapshot {
+    const snap = {
+      id: this.snapshots.length + 1,
+      key: FakeStore.key(doc.type, doc.year, doc.month, doc.day),
+      takenAt,
+      size: new TextEncoder().encode(content).length,
+      relPath: doc.relPath,
+      content,
+    };
+    this.snapshots.push(snap);
+    return snap;
+  }
+
+  snapshotOf(id: number): FakeSnapshot {
+    const snap = this.snapshots.find((s) => s.id === id);
+    if (!snap) throw new Error('この版は見つかりません');
+    return snap;
+  }
+
+  restore(type: ReportType, year: number, month: number, day: number, id: number, current: string): ReportDocument {
+    const doc = this.get(type, year, month, day);
+    const snap = this.snapshotOf(id);
+    if (snap.key !== FakeStore.key(type, year, month, day)) throw new Error('この版は見つかりません');
+    if (doc.content !== current) throw new Error('レポートが他で変更されています。開き直してから戻してください');
+    this.addSnapshot(doc, current, snap.takenAt + 1);
+    return { ...this.put({ ...doc, content: snap.content }) };
+  }
 
   static key(type: ReportType, year: number, month: number, day: number): string {
     return `${type}:${year}-${month}-${day}`;
@@ -326,6 +365,31 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       return doc ? { ...doc } : null;
     }),
     SaveConflictCopy: vi.fn(async (p: string, _c: string) => `${p}.conflict-20260105-120000`),
+    ListSnapshots: vi.fn(async (t: ReportType, y: number, m: number, d: number) =>
+      store.snapshots
+        .filter((s) => s.key === FakeStore.key(t, y, m, d))
+        .reverse()
+        .map(({ id, takenAt, size, relPath }) => ({ id, takenAt, size, linesAdded: 1, linesRemoved: 2, relPath })),
+    ),
+    ReadSnapshot: vi.fn(async (id: number) => {
+      const { key: _k, ...doc } = store.snapshotOf(id);
+      return doc;
+    }),
+    RestoreSnapshot: vi.fn(async (t: ReportType, y: number, m: number, d: number, id: number, current: string) =>
+      store.restore(t, y, m, d, id, current),
+    ),
+    ListDeletedReports: vi.fn(async () => store.deleted.map((r) => ({ ...r }))),
+    RestoreDeletedReport: vi.fn(async (id: number) => {
+      const report = store.deleted.find((r) => r.snapshotId === id);
+      if (!report) throw new Error('この版は見つかりません');
+      const [year, month] = report.dateKey.split('-').map(Number) as [number, number, number];
+      const content = store.snapshotOf(id).content;
+      const doc =
+        report.type === 'monthly' ? monthlyDoc(year, month, { content }) : dailyDoc(report.dateKey, { content });
+      store.deleted = store.deleted.filter((r) => r !== report);
+      return summaryOf(store.put(doc));
+    }),
+    GetHistoryStatus: vi.fn(async () => store.historyProblem),
   };
 }
 
@@ -356,6 +420,8 @@ export function setUpPage(): Page {
 function callLog(app: FakeApp): string[] {
   const entries: Array<{ order: number; text: string }> = [];
   for (const [name, fn] of Object.entries(app) as Array<[string, Mock]>) {
+    // The history's status check follows every save; the workflow's order is told without it.
+    if (name === 'GetHistoryStatus') continue;
     fn.mock.calls.forEach((args, i) => {
       entries.push({ order: fn.mock.invocationCallOrder[i]!, text: `${name}(${args.map((a) => JSON.stringify(a)).join(',')})` });
     });

@@ -32,6 +32,7 @@ const rows: Row[] = [
   { id: 'doc-date-label', tag: 'span', cls: ['doc-date-label'], text: '', within: 'doc-identity' },
   { id: 'doc-title-input', tag: 'input', cls: ['title-input'], attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' }, text: '', within: 'doc-identity' },
   { id: 'btn-copy-monthly', tag: 'button', cls: ['btn-copy-monthly'], attrs: { title: '選択したテキストを月報へコピー (Ctrl+Shift+M)' }, text: '\u{1F4CB} 月報へコピー', within: 'header-controls' },
+  { id: 'btn-history', tag: 'button', cls: ['btn-secondary', 'btn-history'], attrs: { title: 'このレポートの以前の版' }, text: '履歴', within: 'header-controls' },
   { id: 'btn-ext-txt', tag: 'button', text: '.txt', within: 'segmented' },
   { id: 'btn-ext-md', tag: 'button', text: '.md', within: 'segmented' },
   { id: 'preview-toggle-group', tag: 'div', cls: ['segmented', 'hidden'], attrs: { role: 'group', 'aria-label': '表示切替' }, text: '編集プレビュー', within: 'header-controls' },
@@ -61,6 +62,18 @@ const rows: Row[] = [
   { id: 'btn-browse-dir', tag: 'button', cls: ['btn-secondary'], text: '参照...', within: 'input-with-btn' },
   { id: 'btn-cancel-settings', tag: 'button', cls: ['btn-secondary'], text: 'キャンセル', within: 'modal-footer' },
   { id: 'btn-save-settings', tag: 'button', cls: ['btn-primary'], text: '保存', within: 'modal-footer' },
+  { id: 'history-modal', tag: 'div', cls: ['modal-backdrop', 'hidden'], within: '' },
+  { id: 'history-title', tag: 'h2', text: '履歴', within: 'modal-header' },
+  { id: 'btn-history-report', tag: 'button', text: 'このレポート', within: 'segmented' },
+  { id: 'btn-history-deleted', tag: 'button', text: '削除されたレポート', within: 'segmented' },
+  { id: 'btn-close-history', tag: 'button', cls: ['icon-btn'], attrs: { title: '閉じる' }, text: '\u2715', within: 'modal-header' },
+  { id: 'history-list', tag: 'div', cls: ['history-list'], attrs: { role: 'listbox' }, text: '', within: 'history-body' },
+  { id: 'history-left-title', tag: 'div', cls: ['history-column-title'], text: 'この版', within: 'history-column' },
+  { id: 'history-left', tag: 'div', cls: ['history-text'], text: '', within: 'history-column' },
+  { id: 'history-right-column', tag: 'div', cls: ['history-column'], text: '現在の内容', within: 'history-compare' },
+  { id: 'history-right', tag: 'div', cls: ['history-text'], text: '', within: 'history-column' },
+  { id: 'history-hint', tag: 'span', cls: ['form-hint', 'history-hint'], text: '', within: 'modal-footer' },
+  { id: 'btn-history-restore', tag: 'button', cls: ['btn-primary'], attrs: { disabled: '' }, text: 'この版に戻す', within: 'modal-footer' },
   { id: 'toast-container', tag: 'div', cls: ['toast-container'], text: '', within: '' },
 ];
 
@@ -87,13 +100,14 @@ describe('buildLayout', () => {
     else expect(node.parentElement?.id).toBe('app');
   });
 
-  it('replaces what was in the mount and places the four blocks in order', () => {
+  it('replaces what was in the mount and places the blocks in order', () => {
     expect(document.getElementById('stale')).toBeNull();
     const app = byId('app');
     expect([...app.children].map((c) => c.id || c.className)).toEqual([
       'layout',
       'context-menu',
       'settings-modal',
+      'history-modal',
       'toast-container',
     ]);
     const layout = app.firstElementChild!;

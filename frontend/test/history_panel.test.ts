@@ -1,0 +1,206 @@
+// The history panel against the fake backend: the list, the diff beside the
+// current text, restoring a version and a deleted report, the one notice.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ReportDocument } from '../src/bridge';
+import { openDaily } from '../src/documents';
+import { diffColumns } from '../src/history_diff';
+import { formatSize, formatSnapshotTime } from '../src/history_format';
+import { HISTORY_NOTICE_PREFIX } from '../src/history_notice';
+import { pageState } from '../src/state';
+import { byId, clearCalls, click, dailyDoc, editor, saveStatus, settle, setUpPage, toasts, typeInEditor } from './fake_backend';
+import type { Page } from './fake_backend';
+
+let page: Page;
+
+const hostile = '<img src=x onerror="window.hacked=1">&amp;';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  page = setUpPage();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  delete (window as { hacked?: number }).hacked;
+});
+
+async function openFifth(over: Partial<ReportDocument> = {}): Promise<ReportDocument> {
+  const doc = page.store.put(dailyDoc('2026-01-05', { content: '一\n二\n三\n', ...over }));
+  await openDaily('2026-01-05');
+  clearCalls(page.app);
+  byId('toast-container').replaceChildren();
+  return doc;
+}
+
+const items = () => [...byId('history-list').querySelectorAll('.history-item')];
+const rows = (id: string) =>
+  [...byId(id).children].map((r) => `${r.className.replace('diff-line', '').trim() || 'same'}: ${r.textContent}`);
+
+function clickItem(i: number): void {
+  items()[i]!.querySelector('span')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+}
+
+describe('diffColumns', () => {
+  it.each([
+    { name: 'equal texts', before: 'a\nb\n', after: 'a\nb\n', left: ['same:a', 'same:b'], right: ['same:a', 'same:b'] },
+    { name: 'a deleted line', before: 'a\nb\nc\n', after: 'a\nc\n', left: ['same:a', 'removed:b', 'same:c'], right: ['same:a', 'gap:', 'same:c'] },
+    { name: 'an added line', before: 'a\n', after: 'a\nb\n', left: ['same:a', 'gap:'], right: ['same:a', 'added:b'] },
+    { name: 'a changed line faces its new form', before: 'a\nb\nc\n', after: 'a\nB\nB2\nc\n', left: ['same:a', 'removed:b', 'gap:', 'same:c'], right: ['same:a', 'added:B', 'added:B2', 'same:c'] },
+    { name: 'empty snapshot', before: '', after: 'x', left: ['gap:'], right: ['added:x'] },
+  ])('$name', ({ before, after, left, right }) => {
+    const got = diffColumns(before, after);
+    expect(got.left.map((r) => `${r.kind}:${r.text}`)).toEqual(left);
+    expect(got.right.map((r) => `${r.kind}:${r.text}`)).toEqual(right);
+  });
+});
+
+describe('formatting', () => {
+  it('writes local time and sizes', () => {
+    const t = new Date(2026, 0, 5, 9, 3, 7).getTime();
+    expect(formatSnapshotTime(t)).toBe('2026/01/05 09:03:07');
+    expect([0, 1023, 1024, 1536, 1048576].map(formatSize)).toEqual(['0 B', '1023 B', '1.0 KB', '1.5 KB', '1.0 MB']);
+  });
+});
+
+describe('history panel', () => {
+  it('lists the open report\'s snapshots, latest first, with time, size and lines added and removed', async () => {
+    const doc = await openFifth();
+    const older = new Date(2026, 0, 5, 9, 0, 0).getTime();
+    page.store.addSnapshot(doc, '一\n', older);
+    page.store.addSnapshot(doc, '一\n二\n', older + 5 * 60 * 1000);
+    click('btn-history');
+    await settle();
+    expect(byId('history-modal').classList.contains('hidden')).toBe(false);
+    expect(page.calls()).toEqual(['ListSnapshots("daily",2026,1,5)']);
+    expect(items().map((i) => i.textContent)).toEqual(['2026/01/05 09:05:008 B+1\u22122', '2026/01/05 09:00:004 B+1\u22122']);
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
+
+    click('btn-close-history');
+    expect(byId('history-modal').classList.contains('hidden')).toBe(true);
+  });
+
+  it('says so when there is no earlier version', async () => {
+    await openFifth();
+    click('btn-history');
+    await settle();
+    expect(byId('history-list').textContent).toBe('まだ以前の版はありません');
+  });
+
+  it('saves pending typing before listing, so the list compares with the file', async () => {
+    await openFifth();
+    typeInEditor('四\n');
+    click('btn-history');
+    await settle();
+    expect(page.calls()).toEqual(['SaveReport("daily",2026,1,5,"一\\n二\\n三\\n四\\n")', 'ListSnapshots("daily",2026,1,5)']);
+  });
+
+  it('shows the picked snapshot beside the current text with the differences marked, all as text', async () => {
+    const doc = await openFifth({ content: `一\n${hostile}\n三\n` });
+    page.store.addSnapshot(doc, `一\n二 <b>太字</b>\n三\n`, Date.now());
+    click('btn-history');
+    await settle();
+    clickItem(0);
+    await settle();
+    expect(items()[0]!.classList.contains('active')).toBe(true);
+    expect(rows('history-left')).toEqual(['same: 一', 'diff-removed: 二 <b>太字</b>', 'same: 三']);
+    expect(rows('history-right')).toEqual(['same: 一', `diff-added: ${hostile}`, 'same: 三']);
+    // Nothing from a report became an element.
+    expect(byId('history-modal').querySelector('img, b')).toBeNull();
+    expect(byId('history-right').innerHTML).toContain('&lt;img src=x onerror=');
+    expect((window as { hacked?: number }).hacked).toBeUndefined();
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(false);
+  });
+
+  it('escapes the paths of the list too', async () => {
+    const doc = await openFifth();
+    page.store.deleted = [
+      { snapshotId: page.store.addSnapshot({ ...doc, relPath: `2026/0101-${hostile}.txt` }, 'x', 0).id,
+        type: 'daily', dateKey: '2026-01-01', relPath: `2026/0101-${hostile}.txt`, takenAt: 0, size: 1 },
+    ];
+    click('btn-history');
+    await settle();
+    click('btn-history-deleted');
+    await settle();
+    expect(items()[0]!.querySelector('.history-path')!.textContent).toBe(`2026/0101-${hostile}.txt`);
+    expect(byId('history-list').querySelector('img')).toBeNull();
+  });
+
+  it('restores the picked version after saving pending typing; the backend keeps the text it replaces', async () => {
+    const doc = await openFifth();
+    const snap = page.store.addSnapshot(doc, '一\n段落\n三\n', new Date(2026, 0, 5, 8, 0, 0).getTime());
+    click('btn-history');
+    await settle();
+    clickItem(0);
+    await settle();
+    typeInEditor('追記');  // typed while the panel was open
+    clearCalls(page.app);
+    click('btn-history-restore');
+    await settle();
+    expect(page.calls()).toEqual([
+      'SaveReport("daily",2026,1,5,"一\\n二\\n三\\n追記")',
+      `RestoreSnapshot("daily",2026,1,5,${snap.id},"一\\n二\\n三\\n追記")`,
+      'ListSnapshots("daily",2026,1,5)',
+    ]);
+    expect(editor().value).toBe('一\n段落\n三\n');
+    expect(pageState.currentDoc?.content).toBe('一\n段落\n三\n');
+    expect(saveStatus()).toBe('保存済み');
+    expect(toasts()).toEqual(['success: 2026/01/05 08:00:00 の版に戻しました']);
+    expect(items()).toHaveLength(2);  // the replaced text is now a version too
+    expect(page.store.snapshots.at(-1)!.content).toBe('一\n二\n三\n追記');
+  });
+
+  it('keeps the editor as it is when the backend refuses the restore', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '古い', 0);
+    click('btn-history');
+    await settle();
+    clickItem(0);
+    await settle();
+    page.app.RestoreSnapshot.mockRejectedValueOnce(new Error('レポートが他で変更されています。開き直してから戻してください'));
+    click('btn-history-restore');
+    await settle();
+    expect(editor().value).toBe('一\n二\n三\n');
+    expect(toasts()).toEqual(['error: この版に戻せませんでした: Error: レポートが他で変更されています。開き直してから戻してください']);
+  });
+
+  it('lists deleted reports and creates one again, then opens it', async () => {
+    await openFifth();
+    const gone = dailyDoc('2025-12-24', { title: 'イブ' });
+    const snap = page.store.addSnapshot(gone, '消えた本文', new Date(2025, 11, 24, 18, 0, 0).getTime());
+    page.store.deleted = [
+      { snapshotId: snap.id, type: 'daily', dateKey: '2025-12-24', relPath: gone.relPath, takenAt: snap.takenAt, size: snap.size },
+    ];
+    click('btn-history');
+    await settle();
+    click('btn-history-deleted');
+    await settle();
+    expect(items().map((i) => i.textContent)).toEqual(['2025/1224-イブ.txt2025/12/24 18:00:0015 B']);
+    clickItem(0);
+    await settle();
+    expect(rows('history-left')).toEqual(['same: 消えた本文']);
+    expect(byId('history-right-column').classList.contains('hidden')).toBe(true);
+    expect(byId('btn-history-restore').textContent).toBe('このレポートを復元');
+    clearCalls(page.app);
+    click('btn-history-restore');
+    await settle();
+    expect(page.calls().slice(0, 3)).toEqual([`RestoreDeletedReport(${snap.id})`, 'ListMonths()', 'OpenOrCreateDaily("2025-12-24")']);
+    expect(byId('history-modal').classList.contains('hidden')).toBe(true);
+    expect(editor().value).toBe('消えた本文');
+    expect(toasts()).toEqual(['success: 2025/1224-イブ.txt を復元しました']);
+  });
+
+  it('shows one notice a session when the history cannot be kept, and saves all the same', async () => {
+    await openFifth();
+    page.store.historyProblem = 'open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error';
+    typeInEditor('a');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    typeInEditor('b');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.app.SaveReport).toHaveBeenCalledTimes(2);
+    expect(saveStatus()).toBe('保存済み');
+    expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error`]);
+    expect(page.app.GetHistoryStatus).toHaveBeenCalledTimes(1);
+  });
+});
