@@ -34,6 +34,7 @@ wait_for() {
 export LC_ALL=C.UTF-8
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
+export XDG_DATA_HOME=$HOME/.local/share
 # No session bus here: GTK keeps its own preferences (the chooser's) in memory.
 export GSETTINGS_BACKEND=memory
 # Nor the user's own bus, where an open Tomeliq would take over our start; a test that wants

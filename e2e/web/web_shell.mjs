@@ -10,15 +10,19 @@ export const webShellPath = process.env.TOMELIQ_WEB || path.resolve(here, '../..
 
 export const addressLine = /^Tomeliq: http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]{64})$/;
 
-// A fresh home with its configuration folder; `dataDir` is where the defaults put reports.
+// A fresh home with its configuration and data folders; `dataDir` is where the defaults put
+// reports, `historyFile` where the history keeps their earlier versions.
 export function makeHome() {
   const root = mkdtempSync(path.join(tmpdir(), 'tomeliq-e2e-'));
   const home = path.join(root, 'home');
   const configHome = path.join(root, 'config');
+  const dataHome = path.join(root, 'share');
   return {
     root,
     home,
     configHome,
+    dataHome,
+    historyFile: path.join(dataHome, 'Brivane', 'history.sqlite3'),
     dataDir: path.join(home, 'Documents', 'DailyReport'),
     configFile: path.join(configHome, 'Brivane', 'config.json'),
     remove() {
@@ -32,7 +36,7 @@ export async function startWebShell(place, { args = ['--no-open'], timeoutMs = 1
   if (!existsSync(webShellPath)) throw new Error(`no web shell at ${webShellPath}: build the tomeliq-web target`);
   const command = [...launcher, webShellPath, ...args];
   const proc = spawn(command[0], command.slice(1), {
-    env: { ...process.env, HOME: place.home, XDG_CONFIG_HOME: place.configHome },
+    env: { ...process.env, HOME: place.home, XDG_CONFIG_HOME: place.configHome, XDG_DATA_HOME: place.dataHome },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stdout = '';

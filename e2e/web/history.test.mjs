@@ -1,0 +1,108 @@
+// The history against the real backend through tomeliq-web, in Debian's Chromium: a paragraph
+// deleted by mistake comes back from the panel, and the file holds it again.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { artefact, openApp } from './app_page.mjs';
+import { launchBrowser } from './browser.mjs';
+import { eventually, localDateKey } from './web_shell.mjs';
+
+const today = localDateKey();
+const [year, month, day] = today.split('-');
+const todayFile = (dataDir) => path.join(dataDir, year, `${month}${day}-定例.txt`);
+const read = (file) => (existsSync(file) ? readFileSync(file, 'utf8') : undefined);
+
+const paragraphs = '朝会で進捗を共有した。\n\n設計レビューで <b>指摘</b> を三件受けた。\n\n午後は実装。\n';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const seedToday = (place) => {
+  mkdirSync(path.join(place.dataDir, year), { recursive: true });
+  writeFileSync(todayFile(place.dataDir), paragraphs);
+};
+
+describe('the history in a browser', () => {
+  test('a deleted paragraph comes back from the history panel', { timeout: 90000 }, async (t) => {
+    const { place, page } = await openApp(browser, t, { seed: seedToday });
+    const file = todayFile(place.dataDir);
+    const editor = page.locator('#report-editor');
+
+    // An edit, saved: the session's first write keeps the text as it was.
+    await editor.click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('帰宅。');
+    await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the edit on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+
+    // The review paragraph deleted by mistake, saved too.
+    const withoutReview = '朝会で進捗を共有した。\n\n午後は実装。\n帰宅。';
+    await editor.fill(withoutReview);
+    await editor.dispatchEvent('input');
+    await eventually(() => read(file) === withoutReview, { what: 'the deletion on disk' });
+    assert.ok(existsSync(place.historyFile), 'the history lives outside the data folder');
+    assert.equal(existsSync(path.join(place.dataDir, 'history.sqlite3')), false);
+
+    await page.locator('#btn-history').click();
+    const items = page.locator('#history-list .history-item');
+    await items.first().waitFor();
+    assert.equal(await items.count(), 1);
+    assert.match(await items.first().locator('.history-time').textContent(), /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}$/);
+    assert.equal(await items.first().locator('.history-added').textContent(), '+1');
+    assert.equal(await items.first().locator('.history-removed').textContent(), '\u22122');
+    await items.first().click();
+    const removed = page.locator('#history-left .diff-removed');
+    await removed.first().waitFor();
+    assert.deepEqual(await removed.allTextContents(), ['設計レビューで <b>指摘</b> を三件受けた。', '\u200b']);
+    assert.deepEqual(await page.locator('#history-right .diff-added').allTextContents(), ['帰宅。']);
+    assert.equal(await page.locator('#history-modal b').count(), 0, 'report text stays text');
+    await page.screenshot({ path: artefact('history-panel.png') });
+
+    await page.locator('#btn-history-restore').click();
+    await page.locator('#toast-container .toast.success', { hasText: 'の版に戻しました' }).waitFor();
+    await eventually(() => read(file) === paragraphs, { what: 'the paragraph back in the file' });
+    assert.equal(await editor.inputValue(), paragraphs);
+    // The text it replaced is a version of its own now.
+    await eventually(async () => (await items.count()) === 2, { what: 'the replaced text in the list' });
+  });
+
+  test('a report deleted from outside is listed and comes back under its name', { timeout: 90000 }, async (t) => {
+    const { place, page } = await openApp(browser, t, {
+      seed: (p) => {
+        seedToday(p);
+        writeFileSync(path.join(p.dataDir, year, '0101-新年.txt'), '');
+      },
+    });
+    // Open the other report and save it once, so that its text has a snapshot.
+    const other = path.join(place.dataDir, year, '0101-新年.txt');
+    writeFileSync(other, '一月一日の本文');
+    await page.locator('#date-picker').fill(`${year}-01-01`);
+    await page.locator('#btn-open-date').click();
+    await page.locator('#file-path-display', { hasText: '0101-新年.txt' }).waitFor();
+    await page.locator('#report-editor').fill('一月一日の本文 追記');
+    await page.locator('#report-editor').dispatchEvent('input');
+    await eventually(() => read(other) === '一月一日の本文 追記', { what: 'the save' });
+    await page.locator('#date-picker').fill(today);
+    await page.locator('#btn-open-date').click();
+    await page.locator('#file-path-display', { hasText: `${month}${day}-定例.txt` }).waitFor();
+    rmSync(other);
+
+    await page.locator('#btn-history').click();
+    await page.locator('#btn-history-deleted').click();
+    const item = page.locator('#history-list .history-item', { hasText: `${year}/0101-新年.txt` });
+    await item.waitFor();
+    await item.click();
+    await page.locator('#history-left .diff-line', { hasText: '一月一日の本文' }).waitFor();
+    await page.locator('#btn-history-restore', { hasText: 'このレポートを復元' }).click();
+    await eventually(() => read(other) === '一月一日の本文', { what: 'the report created again' });
+    await page.locator('#file-path-display', { hasText: '0101-新年.txt' }).waitFor();
+    assert.equal(await page.locator('#report-editor').inputValue(), '一月一日の本文');
+  });
+});
