@@ -162,7 +162,7 @@ TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
 // The text the writer below saves in its round `i`: large, so that a kill lands in a snapshot.
 std::string roundText(int i) {
   std::string s = "round " + std::to_string(i) + "\n";
-  while (s.size() < 300000) s += "行 " + std::to_string(i * 7919 + static_cast<int>(s.size())) + "\n";
+  while (s.size() < 300000) s += "行 " + std::to_string(std::int64_t{i} * 7919 + static_cast<std::int64_t>(s.size())) + "\n";
   return s;
 }
 
