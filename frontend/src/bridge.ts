@@ -168,14 +168,7 @@ export interface BoundApp {
   SaveConflictCopy(fullPath: string, content: string): Promise<string>;
   ListSnapshots(type: ReportType, year: number, month: number, day: number): Promise<SnapshotSummary[]>;
   ReadSnapshot(id: number): Promise<SnapshotDocument>;
-  RestoreSnapshot(
-    type: ReportType,
-    year: number,
-    month: number,
-    day: number,
-    id: number,
-    currentText: string,
-  ): Promise<ReportDocument>;
+  RestoreSnapshot(fullPath: string, version: FileVersion | null, id: number): Promise<CheckedWrite>;
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
@@ -277,15 +270,12 @@ export const ListSnapshots = (
 
 export const ReadSnapshot = (id: number): Promise<SnapshotDocument> => call('ReadSnapshot', id);
 
-/** Puts the snapshot back while the file still holds `currentText`; the backend keeps that text first. */
-export const RestoreSnapshot = (
-  type: ReportType,
-  year: number,
-  month: number,
-  day: number,
-  id: number,
-  currentText: string,
-): Promise<ReportDocument> => call('RestoreSnapshot', type, year, month, day, id, currentText);
+/**
+ * Puts the snapshot back through the checked save, based on the version the page shows; the
+ * backend keeps the text it replaces as a snapshot first.
+ */
+export const RestoreSnapshot = (fullPath: string, version: FileVersion | null, id: number): Promise<CheckedWrite> =>
+  call('RestoreSnapshot', fullPath, version, id);
 
 export const ListDeletedReports = (): Promise<DeletedReport[]> => call('ListDeletedReports');
 

@@ -59,6 +59,9 @@ function deletedItem(r: DeletedReport, selected: boolean): HTMLElement {
   return item;
 }
 
+export const RESTORE_CONFLICT_MESSAGE =
+  'この版に戻せませんでした: レポートが他で変更されています。開き直してから戻してください';
+
 /** Redraws the panel from pageState.history and the editor's text. */
 export function renderHistory(): void {
   const h = pageState.history;
@@ -172,13 +175,18 @@ export async function restoreSelected(): Promise<void> {
     await restoreDeleted(picked.id);
     return;
   }
-  const doc = pageState.currentDoc;
-  const editor = editorElement();
-  if (!doc || !editor) return;
+  if (!pageState.currentDoc || !editorElement()) return;
   try {
     if (!(await flushPending())) return;
-    const restored = await RestoreSnapshot(doc.type, doc.year, doc.month, doc.day, picked.id, editor.value);
-    showReplacedDoc(restored);
+    // The save just made holds the version the restore is based on.
+    const doc = pageState.currentDoc;
+    const answer = await RestoreSnapshot(doc.fullPath, doc.version ?? null, picked.id);
+    if (answer.conflict || !answer.record) {
+      showToast(RESTORE_CONFLICT_MESSAGE, 'error');
+      return;
+    }
+    // The checked save answers without the text: it is the snapshot's.
+    showReplacedDoc({ ...answer.record, content: picked.content });
     h.selected = null;
     await loadSnapshots();
     renderHistory();

@@ -36,7 +36,7 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'SaveConflictCopy', args: ['/d/2026/1220.txt', '負けた側'] },
   { method: 'ListSnapshots', args: ['daily', 2026, 1, 5] },
   { method: 'ReadSnapshot', args: [7] },
-  { method: 'RestoreSnapshot', args: ['daily', 2026, 1, 5, 7, '今の本文'] },
+  { method: 'RestoreSnapshot', args: ['/data/2026/0105.txt', { mtimeNs: 1, size: 2, fileId: 3 }, 7] },
   { method: 'ListDeletedReports', args: [] },
   { method: 'RestoreDeletedReport', args: [7] },
   { method: 'GetHistoryStatus', args: [] },

@@ -151,13 +151,14 @@ export class FakeStore {
     return snap;
   }
 
-  restore(type: ReportType, year: number, month: number, day: number, id: number, current: string): ReportDocument {
-    const doc = this.get(type, year, month, day);
+  /** A restore through the checked save: the text it replaces becomes a snapshot first. */
+  restore(fullPath: string, version: FileVersion | null, id: number): CheckedWrite {
     const snap = this.snapshotOf(id);
-    if (snap.key !== FakeStore.key(type, year, month, day)) throw new Error('この版は見つかりません');
-    if (doc.content !== current) throw new Error('レポートが他で変更されています。開き直してから戻してください');
-    this.addSnapshot(doc, current, snap.takenAt + 1);
-    return { ...this.put({ ...doc, content: snap.content }) };
+    const doc = this.atPath(fullPath);
+    if (!doc || snap.key !== FakeStore.key(doc.type, doc.year, doc.month, doc.day)) throw new Error('この版は見つかりません');
+    const answer = this.saveChecked(fullPath, version, snap.content);
+    if (!answer.conflict) this.addSnapshot(doc, doc.content, snap.takenAt + 1);
+    return answer;
   }
 
   static key(type: ReportType, year: number, month: number, day: number): string {
@@ -375,9 +376,7 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       const { key: _k, ...doc } = store.snapshotOf(id);
       return doc;
     }),
-    RestoreSnapshot: vi.fn(async (t: ReportType, y: number, m: number, d: number, id: number, current: string) =>
-      store.restore(t, y, m, d, id, current),
-    ),
+    RestoreSnapshot: vi.fn(async (p: string, v: FileVersion | null, id: number) => store.restore(p, v, id)),
     ListDeletedReports: vi.fn(async () => store.deleted.map((r) => ({ ...r }))),
     RestoreDeletedReport: vi.fn(async (id: number) => {
       const report = store.deleted.find((r) => r.snapshotId === id);

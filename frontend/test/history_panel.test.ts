@@ -6,6 +6,7 @@ import { openDaily } from '../src/documents';
 import { diffColumns } from '../src/history_diff';
 import { formatSize, formatSnapshotTime } from '../src/history_format';
 import { HISTORY_NOTICE_PREFIX } from '../src/history_notice';
+import { RESTORE_CONFLICT_MESSAGE } from '../src/history_panel';
 import { pageState } from '../src/state';
 import { byId, clearCalls, click, dailyDoc, editor, saveStatus, settle, setUpPage, toasts, typeInEditor } from './fake_backend';
 import type { Page } from './fake_backend';
@@ -136,9 +137,11 @@ describe('history panel', () => {
     clearCalls(page.app);
     click('btn-history-restore');
     await settle();
+    // Based on the version the flushing save answered.
+    const saved = (await page.app.SaveReport.mock.results[0]!.value) as ReportDocument;
     expect(page.calls()).toEqual([
       'SaveReport("daily",2026,1,5,"一\\n二\\n三\\n追記")',
-      `RestoreSnapshot("daily",2026,1,5,${snap.id},"一\\n二\\n三\\n追記")`,
+      `RestoreSnapshot("/data/2026/0105-定例.txt",${JSON.stringify(saved.version)},${snap.id})`,
       'ListSnapshots("daily",2026,1,5)',
     ]);
     expect(editor().value).toBe('一\n段落\n三\n');
@@ -149,18 +152,28 @@ describe('history panel', () => {
     expect(page.store.snapshots.at(-1)!.content).toBe('一\n二\n三\n追記');
   });
 
-  it('keeps the editor as it is when the backend refuses the restore', async () => {
+  it('keeps the editor as it is when the file changed meanwhile or the restore fails', async () => {
     const doc = await openFifth();
     page.store.addSnapshot(doc, '古い', 0);
     click('btn-history');
     await settle();
     clickItem(0);
     await settle();
-    page.app.RestoreSnapshot.mockRejectedValueOnce(new Error('レポートが他で変更されています。開き直してから戻してください'));
+    // Another program wrote the file after the page last saw it: the checked save refuses.
+    page.store.put({ ...doc, content: '外で書かれた' });
+    click('btn-history-restore');
+    await settle();
+    expect(page.app.RestoreSnapshot).toHaveBeenCalledTimes(1);
+    expect(editor().value).toBe('一\n二\n三\n');
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('外で書かれた');
+    expect(toasts()).toEqual([`error: ${RESTORE_CONFLICT_MESSAGE}`]);
+
+    byId('toast-container').replaceChildren();
+    page.app.RestoreSnapshot.mockRejectedValueOnce(new Error('write /data/2026/0105-定例.txt: No space left on device'));
     click('btn-history-restore');
     await settle();
     expect(editor().value).toBe('一\n二\n三\n');
-    expect(toasts()).toEqual(['error: この版に戻せませんでした: Error: レポートが他で変更されています。開き直してから戻してください']);
+    expect(toasts()).toEqual(['error: この版に戻せませんでした: Error: write /data/2026/0105-定例.txt: No space left on device']);
   });
 
   it('lists deleted reports and creates one again, then opens it', async () => {

@@ -109,10 +109,11 @@ class App {
   [[nodiscard]] Result<std::vector<SnapshotSummary>> ListSnapshots(const std::string& type, std::int64_t year,
                                                                    std::int64_t month, std::int64_t day) const;
   [[nodiscard]] Result<SnapshotDocument> ReadSnapshot(std::int64_t id) const;
-  // Puts the snapshot's text back while the file holds `currentText`, keeping that text first.
-  [[nodiscard]] Result<ReportDocument> RestoreSnapshot(const std::string& type, std::int64_t year,
-                                                       std::int64_t month, std::int64_t day, std::int64_t id,
-                                                       const std::string& currentText) const;
+  // Puts the snapshot's text back into the report at `fullPath` through the checked save, based
+  // on `version`; the text it replaces is kept as a snapshot first, whatever the pace.
+  [[nodiscard]] Result<CheckedWrite> RestoreSnapshot(const std::string& fullPath,
+                                                     const std::optional<FileVersion>& version,
+                                                     std::int64_t id) const;
   // Reports of the data folder that have a history but no file now, latest first.
   [[nodiscard]] Result<std::vector<DeletedReport>> ListDeletedReports() const;
   // Creates the deleted report again from one of its snapshots, under its old name.

@@ -321,10 +321,9 @@ const std::array<BoundMethod, 28> kMethods{{
      }},
     {"RestoreSnapshot",
      [](App& app, std::string_view m, const Json& a) {
-       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::string>(
-           m, {"type", "year", "month", "day", "id", "currentText"}, a,
-           [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t id, std::string text) {
-             return encoded(app.RestoreSnapshot(type, y, mo, d, id, text));
+       return callWith<std::string, std::optional<FileVersion>, std::int64_t>(
+           m, {"fullPath", "version", "id"}, a, [&](std::string path, std::optional<FileVersion> v, std::int64_t id) {
+             return encoded(app.RestoreSnapshot(path, v, id));
            });
      }},
     {"ListDeletedReports",

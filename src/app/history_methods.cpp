@@ -55,17 +55,19 @@ Result<SnapshotDocument> App::ReadSnapshot(std::int64_t id) const {
   return SnapshotDocument{row.id, row.takenMs, row.size, row.relPath, content};
 }
 
-Result<ReportDocument> App::RestoreSnapshot(const std::string& type, std::int64_t year, std::int64_t month,
-                                            std::int64_t day, std::int64_t id, const std::string& currentText) const {
+Result<CheckedWrite> App::RestoreSnapshot(const std::string& fullPath, const std::optional<FileVersion>& version,
+                                          std::int64_t id) const {
   if (!history_) return fail(kNoHistory);
-  const Current now = current();
+  auto store = storeFor(fullPath);
+  if (!store) return std::unexpected(store.error());
+  const auto report = (*store)->summaryOfPath(fullPath);
   auto read = history_->read(id);
   if (!read) return std::unexpected(read.error());
-  if (!*read || (*read)->first.dataDir != now.store->dataDir() ||
-      (*read)->first.reportKey != keyOf(type, year, month, day)) {
+  if (!report || !*read || (*read)->first.dataDir != (*store)->dataDir() ||
+      (*read)->first.reportKey != ReportStore::reportKeyOf(*report)) {
     return fail("この版は見つかりません");
   }
-  return now.store->ReplaceIfUnchanged(type, year, month, day, currentText, (*read)->second);
+  return (*store)->SaveReportChecked(fullPath, version, (*read)->second, ReplaceReason::keepAll);
 }
 
 Result<std::vector<DeletedReport>> App::ListDeletedReports() const {

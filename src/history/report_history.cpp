@@ -57,19 +57,31 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view
     const Clock::time_point now = now_();
     // Nothing to go back to in an empty file.
     if (!previous.empty() && pace_.wantsSnapshot(report.reportKey, previous, reason, now)) {
-      auto db = database();
-      if (db) {
-        auto added = (*db)->add(report.dataDir, report.reportKey, report.relPath, epochMs(now), previous);
-        if (added) {
-          pace_.tookSnapshot(report.reportKey, now);
-        } else {
-          noteProblem(added.error());
-        }
-      }
+      addLocked(report, previous, now);
     }
     pace_.wrote(report.reportKey, next);
   } catch (...) {
     // Out of memory and the like: the save must still go on.
+  }
+}
+
+void ReportHistory::keepText(const ReplacedReport& report, std::string_view text) noexcept {
+  try {
+    std::lock_guard lock(mutex_);
+    if (!text.empty()) addLocked(report, text, now_());
+  } catch (...) {
+    // As above: keeping the text is never worth failing the caller.
+  }
+}
+
+void ReportHistory::addLocked(const ReplacedReport& report, std::string_view text, Clock::time_point now) {
+  auto db = database();
+  if (!db) return;
+  auto added = (*db)->add(report.dataDir, report.reportKey, report.relPath, epochMs(now), text);
+  if (added) {
+    pace_.tookSnapshot(report.reportKey, now);
+  } else {
+    noteProblem(added.error());
   }
 }
 

@@ -29,6 +29,7 @@ class ReportHistory final : public ReplaceObserver {
 
   void beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
                      ReplaceReason reason) noexcept override;
+  void keepText(const ReplacedReport& report, std::string_view text) noexcept override;
 
   // The first failure of the session to open or write the history; empty while all is well.
   [[nodiscard]] std::string problem() const;
@@ -44,6 +45,8 @@ class ReportHistory final : public ReplaceObserver {
   // mutex_ held.
   Result<HistoryDatabase*> database();
   Status thinLocked();
+  // Adds the snapshot; a failure becomes the session's problem.
+  void addLocked(const ReplacedReport& report, std::string_view text, Clock::time_point now);
   void noteProblem(const Error& error);
 
   const Result<std::string> path_;

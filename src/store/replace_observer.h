@@ -25,6 +25,8 @@ class ReplaceObserver {
   virtual ~ReplaceObserver() = default;
   virtual void beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
                              ReplaceReason reason) noexcept = 0;
+  // A text of the report that no write will hold (the losing side of a conflict): keep it now.
+  virtual void keepText(const ReplacedReport& report, std::string_view text) noexcept = 0;
 };
 
 }  // namespace tomeliq

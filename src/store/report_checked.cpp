@@ -83,7 +83,7 @@ static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::stri
 }
 
 Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath, const std::optional<FileVersion>& base,
-                                                    std::string_view content) const {
+                                                    std::string_view content, ReplaceReason reason) const {
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
   const auto lock = lockStore();
@@ -92,7 +92,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
   if (!*same) return conflictAt(*this, fullPath);
 
   if (base) {
-    if (auto done = replaceReportFile(summary->fullPath, content); !done) return std::unexpected(done.error());
+    if (auto done = replaceContent(*summary, nullptr, content, reason); !done) return std::unexpected(done.error());
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     auto other = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
@@ -183,10 +183,12 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   if (!*same || !base) return conflictAt(*this, fullPath);
   auto current = readDocument(*summary);
   if (!current) return std::unexpected(current.error());
-  std::string content = std::move(current->content);
+  std::string content = current->content;
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto done = replaceReportFile(summary->fullPath, content); !done) return std::unexpected(done.error());
+  if (auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit); !done) {
+    return std::unexpected(done.error());
+  }
   return written(documentOf(*summary, {}, false, {}));
 }
 
@@ -199,6 +201,7 @@ Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, s
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
   const auto lock = lockStore();
+  keepLosingText(*summary, content);
   if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
   // Two conflicts within one second keep both copies.
   for (int n = 1; n <= 99; ++n) {

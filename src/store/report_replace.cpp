@@ -1,5 +1,5 @@
-// Replacing a report's text with the observer told first, and the two operations that put an
-// earlier text back: over the current one, or as a report that was deleted.
+// Replacing a report's text with the observer told first, and putting back a report that was
+// deleted from one of its earlier texts.
 #include <cstdio>
 
 #include "store/report_results.h"
@@ -40,21 +40,10 @@ Status ReportStore::replaceContent(const ReportSummary& report, const std::strin
   return replaceReportFile(report.fullPath, content);
 }
 
-Result<ReportDocument> ReportStore::ReplaceIfUnchanged(std::string_view reportType, std::int64_t year,
-                                                       std::int64_t month, std::int64_t day,
-                                                       std::string_view expected, std::string_view content) const {
-  const auto lock = lockStore();
-  const bool monthly = reportType == kMonthlyType;
-  auto found = monthly ? findMonthly(year, month) : findDaily(year, month, day);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return fail("対象のファイルが見つかりません");
-  auto current = readFile((*found)->fullPath);
-  if (!current) return std::unexpected(current.error());
-  if (*current != expected) return fail("レポートが他で変更されています。開き直してから戻してください");
-  if (auto written = replaceContent(**found, &*current, content, ReplaceReason::keepAll); !written) {
-    return std::unexpected(written.error());
-  }
-  return documentOf(std::move(**found), std::string(content), false, {});
+void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {
+  if (!observer_) return;
+  const std::string key = reportKeyOf(report);
+  observer_->keepText(ReplacedReport{dataDir_, key, report.relPath}, text);
 }
 
 Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std::string_view content) const {

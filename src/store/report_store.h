@@ -83,12 +83,6 @@ class ReportStore {
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
 
-  // Puts `content` in place of the report's text only while the file still holds exactly
-  // `expected` (what the page shows); the previous text is always kept by the observer.
-  // Fails, changing nothing, when the text differs or the report has no file.
-  [[nodiscard]] Result<ReportDocument> ReplaceIfUnchanged(std::string_view reportType, std::int64_t year,
-                                                          std::int64_t month, std::int64_t day,
-                                                          std::string_view expected, std::string_view content) const;
   // Creates the report at `relPath` ("<year>/<file name>" of a report name) holding
   // `content`, when its date or month has no report file now. Never replaces a file.
   [[nodiscard]] Result<ReportSummary> RecreateReport(std::string_view relPath, std::string_view content) const;
@@ -116,9 +110,11 @@ class ReportStore {
   // Replaces the report's text; with no base version, creates the report at exactly that path
   // (the name the page shows), which conflicts when a file holds the path or another file
   // holds the report of that date.
+  // `reason` tells the observer whether the text it replaces must be kept whatever the pace.
   [[nodiscard]] Result<CheckedWrite> SaveReportChecked(const std::string& fullPath,
                                                        const std::optional<FileVersion>& base,
-                                                       std::string_view content) const;
+                                                       std::string_view content,
+                                                       ReplaceReason reason = ReplaceReason::edit) const;
   [[nodiscard]] Result<CheckedWrite> RenameDailyTitleChecked(const std::string& fullPath,
                                                              const std::optional<FileVersion>& base,
                                                              std::string_view title) const;
@@ -153,6 +149,8 @@ class ReportStore {
   // (`previous` when the caller has just read it, else read here).
   [[nodiscard]] Status replaceContent(const ReportSummary& report, const std::string* previous,
                                       std::string_view content, ReplaceReason reason) const;
+  // Hands the observer a text of the report that no file will hold.
+  void keepLosingText(const ReportSummary& report, std::string_view text) const;
 
   std::string dataDir_;
   std::shared_ptr<ReplaceObserver> observer_;

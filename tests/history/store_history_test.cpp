@@ -16,6 +16,7 @@
 #include "history/history_database.h"
 #include "history/report_history.h"
 #include "store/report_store.h"
+#include "util/file_version.h"
 #include "temp_folder.h"
 
 namespace tomeliq {
@@ -93,17 +94,34 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
   ASSERT_TRUE(save(store, "mine 3"));       // within five minutes, yet theirs is kept
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
 
-  // A restore keeps the current text whatever the pace, and only while the file is unchanged.
+  // The checked save of a restore keeps the current text whatever the pace, and writes only
+  // while the file is the version the page saw.
   clock.advance(seconds(5));
-  const auto refused = store.ReplaceIfUnchanged("daily", 2026, 12, 20, "not what the file holds", "mine");
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message, "レポートが他で変更されています。開き直してから戻してください");
-  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "mine 3");
-  const auto restored = store.ReplaceIfUnchanged("daily", 2026, 12, 20, "mine 3", "mine");
+  const std::string path = tmp.at("data/2026/1220.txt");
+  const auto seen = fileVersionOf(path).value();
+  tmp.put("data/2026/1220.txt", "theirs again, a longer text");
+  const auto refused = store.SaveReportChecked(path, seen, "mine", ReplaceReason::keepAll);
+  ASSERT_TRUE(refused.has_value()) << refused.error().message;
+  EXPECT_TRUE(refused->conflict);
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "theirs again, a longer text");
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
+  const auto restored =
+      store.SaveReportChecked(path, fileVersionOf(path).value(), "mine", ReplaceReason::keepAll);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
-  EXPECT_EQ(restored->content, "mine");
+  EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "mine");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"mine 3", "theirs", "mine"}));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs again, a longer text", "theirs", "mine"}));
+
+  // The losing side of a conflict, kept beside the report, is a snapshot too.
+  clock.advance(seconds(1));
+  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", *clock.now));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20")[0], "the page's text that lost");
+
+  // A checked append keeps the monthly report's text before it, at the same pace.
+  clock.advance(minutes(5));
+  const std::string monthly = tmp.at("data/2026/12-月報.md");
+  ASSERT_TRUE(store.AppendToMonthlyChecked(2026, 12, monthly, fileVersionOf(monthly).value(), "三", "md"));
+  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二", "一"}));
 }
 
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
@@ -248,10 +266,19 @@ TEST_F(AppHistoryTest, ListsReadsAndRestoresSnapshotsOfTheOpenReport) {
   EXPECT_EQ(app.ReadSnapshot((*list)[1].id).value().content, "一\n二\n三\n");
   EXPECT_EQ(app.ReadSnapshot(424242).error().message, "この版は見つかりません");
   // Another report's snapshot is not this one's to restore.
-  EXPECT_EQ(app.RestoreSnapshot("daily", 2026, 12, 21, (*list)[1].id, "").error().message, "この版は見つかりません");
+  const std::string path = tmp.at("data/2026/1220.txt");
+  tmp.put("data/2026/1221.txt", "");
+  EXPECT_EQ(app.RestoreSnapshot(tmp.at("data/2026/1221.txt"), fileVersionOf(tmp.at("data/2026/1221.txt")).value(),
+                                (*list)[1].id)
+                .error()
+                .message,
+            "この版は見つかりません");
+  EXPECT_EQ(app.RestoreSnapshot("/elsewhere/2026/1220.txt", std::nullopt, (*list)[1].id).error().message,
+            "保存先フォルダのレポートではありません: /elsewhere/2026/1220.txt");
 
-  const auto restored = app.RestoreSnapshot("daily", 2026, 12, 20, (*list)[1].id, "一\n三\n四\n五\n");
+  const auto restored = app.RestoreSnapshot(path, fileVersionOf(path).value(), (*list)[1].id);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
+  EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "一\n二\n三\n");
   const auto after = app.ListSnapshots("daily", 2026, 12, 20).value();
   ASSERT_EQ(after.size(), 3u);
