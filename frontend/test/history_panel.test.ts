@@ -1,7 +1,7 @@
 // The history panel against the fake backend: the list, the diff beside the
 // current text, restoring a version and a deleted report, the one notice.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReportDocument } from '../src/bridge';
+import type { CheckedWrite, ReportDocument } from '../src/bridge';
 import { openDaily } from '../src/documents';
 import { diffColumns } from '../src/history_diff';
 import { formatSize, formatSnapshotTime } from '../src/history_format';
@@ -92,7 +92,8 @@ describe('history panel', () => {
     typeInEditor('四\n');
     click('btn-history');
     await settle();
-    expect(page.calls()).toEqual(['SaveReport("daily",2026,1,5,"一\\n二\\n三\\n四\\n")', 'ListSnapshots("daily",2026,1,5)']);
+    expect(page.calls().map((c) => c.slice(0, c.indexOf('(')))).toEqual(['SaveReportChecked', 'ListSnapshots']);
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('一\n二\n三\n四\n');
   });
 
   it('shows the picked snapshot beside the current text with the differences marked, all as text', async () => {
@@ -138,10 +139,10 @@ describe('history panel', () => {
     click('btn-history-restore');
     await settle();
     // Based on the version the flushing save answered.
-    const saved = (await page.app.SaveReport.mock.results[0]!.value) as ReportDocument;
+    const saved = (await page.app.SaveReportChecked.mock.results[0]!.value) as CheckedWrite;
     expect(page.calls()).toEqual([
-      'SaveReport("daily",2026,1,5,"一\\n二\\n三\\n追記")',
-      `RestoreSnapshot("/data/2026/0105-定例.txt",${JSON.stringify(saved.version)},${snap.id})`,
+      `SaveReportChecked("/data/2026/0105-定例.txt",${JSON.stringify(doc.version)},"一\\n二\\n三\\n追記")`,
+      `RestoreSnapshot("/data/2026/0105-定例.txt",${JSON.stringify(saved.record!.version)},${snap.id})`,
       'ListSnapshots("daily",2026,1,5)',
     ]);
     expect(editor().value).toBe('一\n段落\n三\n');
@@ -211,7 +212,7 @@ describe('history panel', () => {
     typeInEditor('b');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
-    expect(page.app.SaveReport).toHaveBeenCalledTimes(2);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(2);
     expect(saveStatus()).toBe('保存済み');
     expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error`]);
     expect(page.app.GetHistoryStatus).toHaveBeenCalledTimes(1);
