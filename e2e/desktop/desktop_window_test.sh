@@ -19,7 +19,10 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 800 by 540' \
 
 wait_for_todays_report
 focus_editor
-xdotool type --delay 20 "typed under xvfb 日報"
+xdotool type --delay 20 "typed under xvfb "
+# A character beyond the keymap is typed through a key that xdotool maps for it and then
+# maps back; a slow pace lets the window read each mapping before it changes again.
+xdotool type --delay 150 "日報"
 wait_for 10 grep -qF "typed under xvfb 日報" "$report" || fail "typed text did not reach $report: '$(cat "$report")'"
 
 import -window root "$artefacts/desktop-window.png"

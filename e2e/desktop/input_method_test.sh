@@ -44,6 +44,11 @@ CONFIG
 [[ "$HOME" == "$work"/* ]] || fail "HOME is not the test's own folder: $HOME"
 chmod 755 "$work"
 chown -R nobody:nogroup "$work/home"
+# The build may lie in a folder that only root can enter (a clone in a mktemp folder): nobody
+# runs a copy in the test's own folder; the page is inside the program.
+cp "$app" "$work/tomeliq"
+chmod 755 "$work/tomeliq"
+app=$work/tomeliq
 
 start_display
 as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups

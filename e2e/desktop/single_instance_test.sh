@@ -8,6 +8,9 @@ if [ -z "${TOMELIQ_TEST_SESSION_BUS:-}" ]; then
 fi
 build=$1
 artefacts=$2
+# The accessibility bus is no part of this test; on a loaded machine its start times out and
+# GTK writes a warning to the standard error that the test reads.
+export NO_AT_BRIDGE=1
 source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
 failure_shot=$artefacts/single-instance-failure.png
