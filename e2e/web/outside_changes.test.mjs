@@ -1,12 +1,23 @@
 // Changes the page did not make itself: another tab of the same shell, another program
 // writing the data folder, another process on the same folder. Real backend, real Chromium.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser } from './browser.mjs';
 import { localDateKey, makeHome, startWebShell } from './web_shell.mjs';
 
 const today = localDateKey();
+const [year, month, day] = today.split('-');
+// A shell command, as another program would change the folder.
+const sh = (script) => execFileSync('sh', ['-c', script]);
+const todayFile = (place, title = '日報') => path.join(place.dataDir, year, `${month}${day}-${title}.txt`);
+// A textarea's text is its value, which hasText does not see.
+const editorShows = (page, text) =>
+  page.waitForFunction((t) => document.getElementById('report-editor').value === t, text, { timeout: 5000 });
+const q = (p) => `'${p.replace(/'/g, "'\\''")}'`;
 
 let browser;
 before(async () => {
@@ -51,6 +62,90 @@ describe('changes from outside the page', () => {
     const want = `${Number.parseInt(before, 10) + 2}px`;
     await b.locator('#font-size-value', { hasText: want }).waitFor({ timeout: 5000 });
     assert.equal(await a.locator('#font-size-value').textContent(), want);
-    assert.ok(today);
+  });
+
+  test('two tabs on one report: the second sees the first one\'s text, and nothing is lost', { timeout: 60000 }, async (t) => {
+    const { place, pages } = await openTabs(t);
+    const [a, b] = pages;
+    await a.locator('#report-editor').fill('タブAの本文');
+    await editorShows(b, 'タブAの本文');
+    assert.equal(await b.locator('#change-bar').isHidden(), true);
+    // Both edit now: B's save meets A's write and shows the bar instead of overwriting it.
+    await a.locator('#report-editor').fill('タブAの二回目');
+    await b.locator('#report-editor').fill('タブBの本文');
+    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
+    const file = todayFile(place);
+    assert.equal(readFileSync(file, 'utf8'), 'タブAの二回目');
+    await b.locator('#btn-change-keep-mine').click();
+    await b.locator('#change-bar').waitFor({ state: 'hidden', timeout: 5000 });
+    assert.equal(readFileSync(file, 'utf8'), 'タブBの本文');
+    const copies = readdirSync(path.dirname(file)).filter((n) => n.includes('.conflict-'));
+    assert.equal(copies.length, 1);
+    assert.equal(readFileSync(path.join(path.dirname(file), copies[0]), 'utf8'), 'タブAの二回目');
+  });
+
+  test('a shell command changes the open report: clean takes it, dirty asks', { timeout: 60000 }, async (t) => {
+    const { place, pages } = await openTabs(t, 1);
+    const [page] = pages;
+    const file = todayFile(place);
+    sh(`printf '外で書いた' > ${q(file)}`);
+    await editorShows(page, '外で書いた');
+    await page.locator('#report-editor').fill('画面で書いている');
+    // Typed, not yet saved: the autosave runs 500 ms later; the outside write comes first.
+    sh(`printf 'もう一度外で' > ${q(file)}`);
+    await page.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
+    assert.equal(await page.locator('#report-editor').inputValue(), '画面で書いている');
+    await page.waitForTimeout(1000);
+    assert.equal(readFileSync(file, 'utf8'), 'もう一度外で', 'autosave waits for the choice');
+    await page.locator('#btn-change-compare').click();
+    assert.equal(await page.locator('#compare-disk').inputValue(), 'もう一度外で');
+    await page.locator('#btn-change-take-disk').click();
+    await page.locator('#change-bar').waitFor({ state: 'hidden' });
+    assert.equal(await page.locator('#report-editor').inputValue(), 'もう一度外で');
+    const copies = readdirSync(path.dirname(file)).filter((n) => n.includes('.conflict-'));
+    assert.equal(readFileSync(path.join(path.dirname(file), copies[0]), 'utf8'), '画面で書いている');
+  });
+
+  test('a rename, a deletion and a new file by shell commands', { timeout: 60000 }, async (t) => {
+    const { place, pages } = await openTabs(t, 1);
+    const [page] = pages;
+    const file = todayFile(place);
+    const renamed = todayFile(place, '外部変更');
+    sh(`mv ${q(file)} ${q(renamed)}`);
+    await page.waitForFunction(() => document.getElementById('doc-title-input').value === '外部変更', null, { timeout: 5000 });
+    // The title field losing the focus must not rename it back.
+    await page.locator('#doc-title-input').focus();
+    await page.locator('#report-editor').focus();
+    await page.waitForTimeout(500);
+    assert.equal(existsSync(renamed), true);
+    assert.equal(existsSync(file), false);
+
+    sh(`rm ${q(renamed)}`);
+    await page.locator('#change-bar', { hasText: '削除されました' }).waitFor({ timeout: 5000 });
+    await page.locator('#report-editor').fill('消された後に書いた');
+    await page.locator('#change-bar', { hasText: '作成し直しました' }).waitFor({ timeout: 5000 });
+    assert.equal(readFileSync(renamed, 'utf8'), '消された後に書いた', 'made again under the name shown');
+
+    const other = path.join(place.dataDir, year, `${month}${day === '01' ? '02' : '01'}-外で作成.txt`);
+    sh(`printf 'x' > ${q(other)}`);
+    await page.locator('#month-list .nav-title', { hasText: '外で作成' }).waitFor({ timeout: 5000 });
+  });
+
+  test('two web shells on one folder stay safe through the versions', { timeout: 60000 }, async (t) => {
+    const place = makeHome();
+    const first = await openTabs(t, 1, { place, shell: await startWebShell(place) });
+    const second = await openTabs(t, 1, { place, shell: await startWebShell(place) });
+    t.after(async () => {
+      await first.shell.stop();
+      await second.shell.stop();
+      place.remove();
+    });
+    const [a] = first.pages;
+    const [b] = second.pages;
+    await a.locator('#report-editor').fill('プロセス1');
+    await editorShows(b, 'プロセス1');
+    await b.locator('#btn-font-inc').click();
+    const want = await b.locator('#font-size-value').textContent();
+    await a.locator('#font-size-value', { hasText: want }).waitFor({ timeout: 5000 });
   });
 });

@@ -2,14 +2,15 @@
 // switch, title commits, format changes and copying into the monthly report.
 // Every operation here catches and reports its own failures.
 import {
-  AppendToMonthly,
-  ChangeReportExt,
+  AppendToMonthlyChecked,
+  ChangeReportExtChecked,
   OpenOrCreateDaily,
   OpenOrCreateMonthly,
-  RenameDailyTitle,
+  RenameDailyTitleChecked,
   SaveReportChecked,
 } from './bridge';
-import type { ReportDocument, ReportExt } from './bridge';
+import type { CheckedWrite, ReportDocument, ReportExt } from './bridge';
+import { renderChangeBar } from './change_bar';
 import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
 import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
@@ -56,6 +57,8 @@ function monthKey(year: number, month: number): string {
 function showOpened(doc: ReportDocument): void {
   openGeneration++;
   pageState.currentDoc = doc;
+  pageState.changeBar = null;
+  renderChangeBar();
   pageState.isPreview = false;
   // Setting the value raises no input event, so nothing is armed.
   const editor = editorElement();
@@ -142,19 +145,20 @@ export async function saveCurrentDoc(): Promise<boolean> {
   const doc = pageState.currentDoc;
   const editor = editorElement();
   if (!doc || !editor) return true;
+  // The text waits for the user's choice between it and the disk's.
+  if (pageState.changeBar?.kind === 'conflict') return false;
   const text = editor.value;
   const generation = openGeneration;
   try {
-    const written = await SaveReportChecked(doc.fullPath, doc.version ?? null, text);
+    const answer = await ownWrite(() => SaveReportChecked(doc.fullPath, doc.version ?? null, text));
     if (generation !== openGeneration) return true;
-    if (written.conflict) {
-      // The user's text stays in the editor, unsaved, and a switch asks before dropping it.
-      setSaveStatus('保存エラー', true);
-      showFailure('保存に失敗しました: ', SAVE_CONFLICT_REASON);
-      return false;
-    }
+    if (answer.conflict) return await onWriteConflict(doc, answer.record);
     // A rename, format change or newer save that answered meanwhile holds the newer record.
-    if (pageState.currentDoc === doc && written.record) pageState.currentDoc = { ...written.record, content: text };
+    if (pageState.currentDoc === doc && answer.record) pageState.currentDoc = { ...answer.record, content: text };
+    if (pageState.changeBar?.kind === 'deleted' && !pageState.changeBar.recreated) {
+      pageState.changeBar = { kind: 'deleted', recreated: true };
+      renderChangeBar();
+    }
     // Text typed while the save ran stays dirty; the autosave it armed writes it.
     if (editor.value === text) setSaveStatus('保存済み');
     void noteHistoryStatus();
@@ -166,8 +170,121 @@ export async function saveCurrentDoc(): Promise<boolean> {
   }
 }
 
+// The page's own writes come back from the watcher as changes; while one is
+// under way, a look at the open report waits for its answer and new version.
+let recheckAfterWrites: (() => void) | null = null;
+
+async function ownWrite<T>(write: () => Promise<T>): Promise<T> {
+  pageState.writesInFlight++;
+  try {
+    return await write();
+  } finally {
+    pageState.writesInFlight--;
+    if (pageState.writesInFlight === 0 && recheckAfterWrites) {
+      const recheck = recheckAfterWrites;
+      recheckAfterWrites = null;
+      recheck();
+    }
+  }
+}
+
+/** Runs `check` now, or once the page's writes under way have answered. */
+export function whenOwnWritesSettled(check: () => void): void {
+  if (pageState.writesInFlight === 0) check();
+  else recheckAfterWrites = check;
+}
+
+/**
+ * Shows what another program left in the open report's place: `disk` is the
+ * report on disk now (under its name now), or null when none is left. Text
+ * typed here is never dropped: with unsaved edits the bar asks the user.
+ * Resolves false when the page's text is still unwritten.
+ */
+export async function applyDiskState(doc: ReportDocument, disk: ReportDocument | null): Promise<boolean> {
+  if (pageState.currentDoc !== doc) return true;
+  if (!disk) {
+    // The next save makes it again under the name shown, never silently.
+    pageState.currentDoc = { ...doc, version: null };
+    pageState.changeBar = { kind: 'deleted', recreated: false };
+    renderChangeBar();
+    return !pageState.isDirty;
+  }
+  const editor = editorElement();
+  const mine = editor?.value ?? doc.content;
+  const moved = disk.fullPath !== doc.fullPath;
+  if (disk.content === doc.content || disk.content === mine) {
+    // Only the name, the time or nothing of the text changed: take the new record, keep the text.
+    adoptRecord(disk);
+    if (mine === disk.content && pageState.isDirty && pageState.autoSaveTimer === null) setSaveStatus('保存済み');
+    if (moved) showToast(`別の場所で名前が変更されました: ${disk.fileName}`, 'info');
+    return true;
+  }
+  if (!pageState.isDirty) {
+    takeDiskText(disk);
+    showToast('別の場所で変更された内容を読み込みました', 'info');
+    return true;
+  }
+  if (moved) adoptRecord({ ...doc, ...summaryFields(disk), version: doc.version });
+  pageState.changeBar = { kind: 'conflict', disk, comparing: false };
+  renderChangeBar();
+  return false;
+}
+
+function summaryFields(doc: ReportDocument) {
+  const { title, ext, fileName, relPath, fullPath } = doc;
+  return { title, ext, fileName, relPath, fullPath };
+}
+
+async function onWriteConflict(doc: ReportDocument, disk: ReportDocument | null): Promise<boolean> {
+  const wasDeleted = !disk && !doc.version;
+  const written = await applyDiskState(doc, disk);
+  // Deleted now: the text is saved again at once, re-creating the report under its name.
+  if (!disk && !wasDeleted && pageState.isDirty) return saveCurrentDoc();
+  if (written && pageState.isDirty && pageState.changeBar === null) return saveCurrentDoc();
+  return written && !pageState.isDirty;
+}
+
+/** Puts a record of the open report in force (new name, title or version), keeping the editor. */
+export function adoptRecord(record: ReportDocument): void {
+  pageState.currentDoc = record;
+  const title = titleField();
+  // A title being typed stays as typed; its commit then renames from the new name.
+  if (title && document.activeElement !== title && pageState.titleSaveTimer === null) title.value = record.title ?? '';
+  renderDocHeader();
+}
+
+/** Replaces the editor's text with the disk's, as an open would, without a new open. */
+export function takeDiskText(disk: ReportDocument): void {
+  if (pageState.autoSaveTimer !== null) {
+    clearTimeout(pageState.autoSaveTimer);
+    pageState.autoSaveTimer = null;
+  }
+  pageState.currentDoc = disk;
+  pageState.changeBar = null;
+  const editor = editorElement();
+  if (editor) editor.value = disk.content;
+  updateCharCount(disk.content);
+  setSaveStatus('保存済み');
+  const title = titleField();
+  if (title) title.value = disk.title ?? '';
+  renderDocHeader();
+  renderChangeBar();
+}
+
+/** The open report's generation, for work that must not outlive an open. */
+export function currentGeneration(): number {
+  return openGeneration;
+}
+
+/** Runs a checked write of the open report as one of the page's own. */
+export function ownCheckedWrite(write: () => Promise<CheckedWrite>): Promise<CheckedWrite> {
+  return ownWrite(write);
+}
+
 export function scheduleAutoSave(): void {
   setSaveStatus('未保存', true);
+  // Paused while the bar asks which text to keep.
+  if (pageState.changeBar?.kind === 'conflict') return;
   if (pageState.autoSaveTimer !== null) clearTimeout(pageState.autoSaveTimer);
   pageState.autoSaveTimer = setTimeout(() => {
     // Held, still pending, until the composition ends and arms it again.
@@ -187,12 +304,21 @@ export async function commitTitle(): Promise<boolean> {
   const generation = openGeneration;
   let renamedOnDisk = false;
   try {
-    if (pageState.isDirty) await saveCurrentDoc();
+    if (pageState.isDirty && !(await saveCurrentDoc())) return false;
+    // The save gave the report a new version: the rename is based on that one.
+    const base = pageState.currentDoc && pageState.currentDoc.fullPath === doc.fullPath ? pageState.currentDoc : doc;
     // The title belongs to the report it was typed for, even if another has been opened since.
-    const renamed = await changingFile(RenameDailyTitle(doc.year, doc.month, doc.day, typed));
+    const answer = await ownWrite(() => changingFile(RenameDailyTitleChecked(base.fullPath, base.version ?? null, typed)));
+    if (answer.conflict || !answer.record) {
+      if (generation === openGeneration) await applyDiskState(pageState.currentDoc ?? base, answer.record);
+      showToast('別の場所で変更されていたため、タイトルを変更しませんでした', 'error');
+      return false;
+    }
+    const renamed: ReportDocument = answer.record;
     renamedOnDisk = true;
     if (generation === openGeneration) {
-      pageState.currentDoc = renamed;
+      // The editor's text is the page's; the record brings the name and version.
+      pageState.currentDoc = { ...renamed, content: pageState.currentDoc?.content ?? renamed.content };
       // Keystrokes made while the rename ran are kept; their own timer commits them.
       if (field.value === typed) field.value = renamed.title ?? '';
       renderDocHeader();
@@ -210,10 +336,17 @@ export async function changeExt(ext: ReportExt): Promise<void> {
   if (!doc || doc.ext === ext) return;
   const generation = openGeneration;
   try {
-    await flushPending();
-    const changed = await changingFile(ChangeReportExt(doc.type, doc.year, doc.month, doc.day, ext));
+    if (!(await flushPending())) return;
+    const base = pageState.currentDoc ?? doc;
+    const answer = await ownWrite(() => changingFile(ChangeReportExtChecked(base.fullPath, base.version ?? null, ext)));
+    if (answer.conflict || !answer.record) {
+      if (generation === openGeneration) await applyDiskState(base, answer.record);
+      showToast('別の場所で変更されていたため、形式を変更しませんでした', 'error');
+      return;
+    }
+    const changed: ReportDocument = answer.record;
     if (generation === openGeneration) {
-      pageState.currentDoc = changed;
+      pageState.currentDoc = { ...changed, content: pageState.currentDoc?.content ?? changed.content };
       if (ext !== 'md') pageState.isPreview = false;
       renderDocHeader();
     }
@@ -233,8 +366,17 @@ export async function copySelectionToMonthly(): Promise<void> {
     return;
   }
   try {
-    const monthly = await AppendToMonthly(doc.year, doc.month, selection);
-    await refreshMonth(monthly.year, monthly.month);
+    const group = pageState.months.find((g) => g.year === doc.year && g.month === doc.month);
+    const known = group?.monthlyReport ?? null;
+    let answer = await AppendToMonthlyChecked(doc.year, doc.month, known?.fullPath ?? '', known?.version ?? null, selection);
+    // An append takes nothing away: on a monthly report newer than the list showed, it is
+    // made once more on the one on disk now.
+    if (answer.conflict && answer.record) {
+      const now = answer.record;
+      answer = await AppendToMonthlyChecked(doc.year, doc.month, now.fullPath, now.version ?? null, selection);
+    }
+    if (answer.conflict) throw new Error('月報が別の場所で変更され続けています');
+    await refreshMonth(doc.year, doc.month);
     showToast(`${doc.month}月の月報へコピーしました`, 'success');
   } catch (err) {
     showFailure('月報へのコピーに失敗しました: ', err);

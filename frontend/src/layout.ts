@@ -167,12 +167,49 @@ function findBar(): HTMLElement {
   );
 }
 
+// Shown over the editor when the open report was changed or deleted elsewhere.
+function changeBar(): HTMLElement {
+  return el(
+    'div',
+    { id: 'change-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    el(
+      'div',
+      { cls: 'change-bar-row' },
+      el('span', { id: 'change-bar-message', cls: 'change-bar-message' }),
+      el(
+        'span',
+        { id: 'change-bar-actions', cls: 'change-bar-actions' },
+        button({ id: 'btn-change-take-disk', cls: 'btn-secondary' }, 'ディスクの内容を使う'),
+        button({ id: 'btn-change-keep-mine', cls: 'btn-primary' }, '自分の内容で上書き'),
+        button({ id: 'btn-change-compare', cls: 'btn-secondary' }, '比較'),
+      ),
+    ),
+    el(
+      'div',
+      { id: 'change-compare', cls: 'change-compare hidden' },
+      el(
+        'label',
+        { cls: 'change-compare-side' },
+        span('change-compare-title', '自分の内容'),
+        el('textarea', { id: 'compare-mine', cls: 'change-compare-text', attrs: { readonly: '' } }),
+      ),
+      el(
+        'label',
+        { cls: 'change-compare-side' },
+        span('change-compare-title', 'ディスクの内容'),
+        el('textarea', { id: 'compare-disk', cls: 'change-compare-text', attrs: { readonly: '' } }),
+      ),
+    ),
+  );
+}
+
 function mainPane(): HTMLElement {
   return el(
     'main',
     { cls: 'main-pane' },
     editorHeader(),
     subToolbar(),
+    changeBar(),
     el(
       'div',
       { cls: 'workspace-body' },

@@ -1,10 +1,23 @@
 // What the page does when the backend tells it of a change it did not make
-// itself: another tab, another window or another program.
-import { onBackendEvent } from './bridge';
-import type { AppConfig } from './bridge';
-import { refreshChangedMonths } from './months';
+// itself: another tab, another window or another program. Its own writes come
+// back too; the versions tell them apart.
+import { GetTodayDate, onBackendEvent, ReadReport, SaveConflictCopy, SaveReportChecked } from './bridge';
+import type { AppConfig, ReportDocument } from './bridge';
+import { renderChangeBar } from './change_bar';
+import { editorElement } from './doc_header';
+import {
+  applyDiskState,
+  currentGeneration,
+  flushPending,
+  openDaily,
+  ownCheckedWrite,
+  takeDiskText,
+  whenOwnWritesSettled,
+} from './documents';
+import { sameVersion } from './file_version';
+import { refreshChangedMonths, refreshMonths } from './months';
 import { pageState } from './state';
-import { applyFontSettings, populateFontSelects } from './ui';
+import { applyFontSettings, populateFontSelects, setSaveStatus, showFailure, showToast } from './ui';
 
 function isConfig(data: unknown): data is AppConfig {
   if (typeof data !== 'object' || data === null) return false;
@@ -12,29 +25,170 @@ function isConfig(data: unknown): data is AppConfig {
   return typeof c.dataDir === 'string' && typeof c.fontFamily === 'string' && typeof c.fontSize === 'number';
 }
 
-/** Settings saved by any page (this one included) are the settings in force. */
-export function applySettingsChanged(data: unknown): void {
+// Set while this page saves the settings dialog, which switches folders itself.
+let savingSettings = 0;
+
+/** Runs the page's own settings save; its echo from the backend is then not a switch. */
+export async function asOwnSettingsSave<T>(save: () => Promise<T>): Promise<T> {
+  savingSettings++;
+  try {
+    return await save();
+  } finally {
+    savingSettings--;
+  }
+}
+
+/**
+ * Settings saved by any page are the settings in force. A new data folder
+ * first takes this page's pending edits to the report they belong to, in the
+ * old folder, then opens today's report in the new one.
+ */
+export async function applySettingsChanged(data: unknown): Promise<void> {
   if (!isConfig(data)) return;
+  const folderChanged = data.dataDir !== pageState.config.dataDir && savingSettings === 0;
+  if (folderChanged) await flushPending();
   const fontChanged = data.fontFamily !== pageState.config.fontFamily;
   pageState.config = { ...data };
   if (fontChanged) populateFontSelects();
   applyFontSettings();
+  if (!folderChanged) return;
+  try {
+    showToast('別の画面で保存先フォルダが変更されました', 'info');
+    await openDaily(await GetTodayDate());
+    await refreshMonths();
+  } catch (err) {
+    showFailure('日報を開けませんでした: ', err);
+  }
 }
 
-/** Report files changed (by anyone, this page included): the month list follows. */
-export async function applyReportsChanged(data: unknown): Promise<void> {
-  if (typeof data !== 'object' || data === null) return;
-  const { months, everything } = data as { months?: unknown; everything?: unknown };
-  const keys = Array.isArray(months) ? months.filter((m): m is string => typeof m === 'string') : [];
+interface ReportsChanged {
+  paths: string[];
+  months: string[];
+  everything: boolean;
+}
+
+function isReportsChanged(data: unknown): data is ReportsChanged {
+  if (typeof data !== 'object' || data === null) return false;
+  const c = data as Record<string, unknown>;
+  return Array.isArray(c.paths) && Array.isArray(c.months) && typeof c.everything === 'boolean';
+}
+
+function monthKeyOf(doc: ReportDocument): string {
+  return `${String(doc.year).padStart(4, '0')}-${String(doc.month).padStart(2, '0')}`;
+}
+
+/** Looks at the open report on disk again and shows what changed there. */
+export async function checkOpenReport(): Promise<void> {
+  const doc = pageState.currentDoc;
+  if (!doc) return;
+  const generation = currentGeneration();
+  let disk: ReportDocument | null;
   try {
-    await refreshChangedMonths(keys, everything === true);
+    disk = await ReadReport(doc.fullPath);
+  } catch {
+    return;  // a folder that cannot be read now: the next change tries again
+  }
+  if (generation !== currentGeneration()) return;
+  if (pageState.currentDoc !== doc || pageState.writesInFlight > 0) {
+    // The page wrote meanwhile: look again once its answer has the new version.
+    whenOwnWritesSettled(() => void checkOpenReport());
+    return;
+  }
+  if (disk && disk.fullPath === doc.fullPath && sameVersion(disk.version, doc.version)) return;
+  if (!disk && !doc.version) return;  // already known to be gone
+  if (pageState.changeBar?.kind === 'conflict' && disk) {
+    // Changed once more while the bar is up: the choice is now against the newest text.
+    pageState.changeBar = { ...pageState.changeBar, disk };
+    renderChangeBar();
+    return;
+  }
+  await applyDiskState(doc, disk);
+}
+
+export async function applyReportsChanged(data: unknown): Promise<void> {
+  if (!isReportsChanged(data)) return;
+  const doc = pageState.currentDoc;
+  const touchesOpen =
+    !!doc && (data.everything || data.paths.includes(doc.fullPath) || data.months.includes(monthKeyOf(doc)));
+  try {
+    await refreshChangedMonths(data.months.filter((m): m is string => typeof m === 'string'), data.everything);
   } catch {
     // The list on screen stays; the next change or write of the page brings it up to date.
   }
+  if (touchesOpen) whenOwnWritesSettled(() => void checkOpenReport());
+}
+
+// The bar's three actions.
+
+function conflictDisk(): ReportDocument | null {
+  return pageState.changeBar?.kind === 'conflict' ? pageState.changeBar.disk : null;
+}
+
+/** Takes the disk's text; the page's text is kept beside the report. */
+export async function takeDiskVersion(): Promise<void> {
+  const disk = conflictDisk();
+  const mine = editorElement()?.value ?? '';
+  if (!disk) return;
+  try {
+    const copy = await SaveConflictCopy(disk.fullPath, mine);
+    takeDiskText(disk);
+    showToast(`自分の内容を ${baseName(copy)} に残しました`, 'success');
+  } catch (err) {
+    showFailure('自分の内容を残せませんでした: ', err);
+  }
+}
+
+/** Writes the page's text over the disk's; the disk's text is kept beside the report. */
+export async function keepMineAndOverwrite(): Promise<void> {
+  const disk = conflictDisk();
+  const doc = pageState.currentDoc;
+  const editor = editorElement();
+  if (!disk || !doc || !editor) return;
+  const text = editor.value;
+  try {
+    const copy = await SaveConflictCopy(disk.fullPath, disk.content);
+    const answer = await ownCheckedWrite(() => SaveReportChecked(disk.fullPath, disk.version ?? null, text));
+    if (pageState.currentDoc !== doc) return;
+    if (answer.conflict) {
+      // Changed once more in the meantime: the bar stays, with the newest text.
+      if (answer.record) pageState.changeBar = { kind: 'conflict', disk: answer.record, comparing: false };
+      else pageState.changeBar = null;
+      renderChangeBar();
+      if (!answer.record) await applyDiskState(doc, null);
+      return;
+    }
+    pageState.currentDoc = { ...disk, ...answer.record, content: text };
+    pageState.changeBar = null;
+    renderChangeBar();
+    if (editor.value === text) setSaveStatus('保存済み');
+    showToast(`ディスクの内容を ${baseName(copy)} に残しました`, 'success');
+  } catch (err) {
+    showFailure('保存に失敗しました: ', err);
+  }
+}
+
+export function toggleCompare(): void {
+  const bar = pageState.changeBar;
+  if (bar?.kind !== 'conflict') return;
+  pageState.changeBar = { ...bar, comparing: !bar.comparing };
+  renderChangeBar();
+}
+
+function baseName(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 /** Subscribes to the backend's events; a shell without them leaves the page as it was. */
 export function listenForOutsideChanges(): void {
-  onBackendEvent('settings-changed', applySettingsChanged);
+  onBackendEvent('settings-changed', (data) => void applySettingsChanged(data));
   onBackendEvent('reports-changed', (data) => void applyReportsChanged(data));
+  // A stream opened again may have missed changes: look at everything once.
+  let first = true;
+  onBackendEvent('connected', () => {
+    if (first) {
+      first = false;
+      return;
+    }
+    void applyReportsChanged({ paths: [], months: [], everything: true });
+  });
 }

@@ -6,6 +6,7 @@ import type { AppConfig } from './bridge';
 import { flushPending, openDaily } from './documents';
 import { trimWhitespace } from './text_trim';
 import { refreshMonths } from './months';
+import { asOwnSettingsSave } from './outside_changes';
 import { pageState } from './state';
 import { applyFontSettings, showFailure, showToast } from './ui';
 
@@ -76,7 +77,7 @@ export async function saveSettings(): Promise<void> {
   try {
     // Pending edits belong to the folder in use until now.
     await flushPending();
-    pageState.config = await SaveConfig(record);
+    pageState.config = await asOwnSettingsSave(() => SaveConfig(record));
     applyFontSettings();
     closeSettings();
     showToast('設定を保存しました', 'success');

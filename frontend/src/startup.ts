@@ -40,7 +40,7 @@ import { renderCalendar } from './calendar';
 import { onDayNavigationKey } from './day_navigation';
 import { buildLayout } from './layout';
 import { openPickedDate, openToday, setAfterMonthListRender } from './months';
-import { listenForOutsideChanges } from './outside_changes';
+import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import {
   browseDataDir,
   closeSettings,
@@ -100,6 +100,9 @@ export function bindEvents(): void {
   on(byId('btn-font-dec'), 'click', () => updateFont(pageState.config.fontFamily, pageState.config.fontSize - 1));
   on(byId('btn-font-inc'), 'click', () => updateFont(pageState.config.fontFamily, pageState.config.fontSize + 1));
 
+  on(byId('btn-change-take-disk'), 'click', takeDiskVersion);
+  on(byId('btn-change-keep-mine'), 'click', keepMineAndOverwrite);
+  on(byId('btn-change-compare'), 'click', toggleCompare);
   on(byId('btn-today'), 'click', openToday);
   on(byId('btn-open-date'), 'click', openPickedDate);
   on(byId('btn-open-folder'), 'click', openDataFolder);

@@ -44,7 +44,19 @@ export interface PageState {
   /** Today's date key as the backend last gave it; empty until then. */
   today: string;
   history: HistoryState;
+  /**
+   * The bar over the editor: the open report was changed elsewhere while it
+   * had unsaved edits (autosave waits for the user's choice), or deleted
+   * elsewhere (the next save makes it again under the name shown).
+   */
+  changeBar: ChangeBar | null;
+  /** Writes of the open report under way; its own changes come back as events meanwhile. */
+  writesInFlight: number;
 }
+
+export type ChangeBar =
+  | { kind: 'conflict'; disk: ReportDocument; comparing: boolean }
+  | { kind: 'deleted'; recreated: boolean };
 
 export function initialConfig(): AppConfig {
   return {
@@ -68,6 +80,8 @@ export function createPageState(): PageState {
     autoSaveTimer: null,
     titleSaveTimer: null,
     isComposing: false,
+    changeBar: null,
+    writesInFlight: 0,
     search: initialSearchState(),
     calendarMonth: null,
     calendarFollows: '',

@@ -14,7 +14,6 @@ import {
   clearCalls,
   click,
   dailyDoc,
-  dailyPath,
   deferred,
   editor,
   key,
@@ -27,6 +26,8 @@ import {
   toasts,
   typeInEditor,
   typeTitle,
+  anyVersion,
+  reportAt,
 } from './fake_backend';
 import type { Page } from './fake_backend';
 
@@ -67,8 +68,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(499);
     expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.calls()).toHaveLength(1);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith('/data/2026/0105-定例.txt', expect.anything(), `本文${'あ'.repeat(10)}`);
+    expect(page.calls()).toEqual([`SaveReportChecked(daily:2026-01-05,"本文${'あ'.repeat(10)}")`]);
     await settle();
     expect(saveStatus()).toBe('保存済み');
     expect(pageState.isDirty).toBe(false);
@@ -94,7 +94,7 @@ describe('the flush before a switch', () => {
 
   // A pending title commits first, saving the dirty text before the rename;
   // only then is the switching call made.
-  const flushed = ['SaveReportChecked', 'RenameDailyTitle', 'ListMonth'];
+  const flushed = ['SaveReportChecked', 'RenameDailyTitleChecked', 'ListMonth'];
 
   it.each([
     {
@@ -107,7 +107,7 @@ describe('the flush before a switch', () => {
       then: ['OpenOrCreateDaily'],
     },
     { action: 'opening a monthly report', act: () => void openMonthly(2026, 1), then: ['OpenOrCreateMonthly', 'ListMonth'] },
-    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExt', 'ListMonth'] },
+    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExtChecked', 'ListMonth'] },
     {
       action: 'saving the settings',
       act: () => {
@@ -121,8 +121,8 @@ describe('the flush before a switch', () => {
     act();
     await settle();
     expect(methods()).toEqual([...flushed, ...then]);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文追記');
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, '新しい題');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文追記');
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '新しい題');
     // Both timers were cancelled: nothing is sent later.
     clearCalls(page.app);
     await vi.advanceTimersByTimeAsync(2000);
@@ -226,11 +226,11 @@ describe('committing the title', () => {
   ])('renames once after $how and shows the cleaned title', async ({ act, focus }) => {
     typeTitle('会議/メモ');
     await vi.advanceTimersByTimeAsync(699);
-    expect(page.app.RenameDailyTitle).not.toHaveBeenCalled();
+    expect(page.app.RenameDailyTitleChecked).not.toHaveBeenCalled();
     await act();
     await settle();
     await vi.advanceTimersByTimeAsync(2000);
-    expect(page.calls()).toEqual(['RenameDailyTitle(2026,1,5,"会議/メモ")', 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(['RenameDailyTitleChecked(daily:2026-01-05,"会議/メモ")', 'ListMonth(2026,1)']);
     expect(pageState.currentDoc?.title).toBe('会議メモ');
     expect(document.activeElement).toBe(focus === 'editor' ? editor() : titleInput());
     if (focus === 'editor') expect(titleInput().value).toBe('会議メモ');
@@ -251,7 +251,7 @@ describe('committing the title', () => {
     await settle();
     expect(event.defaultPrevented).toBe(false);
     expect(document.activeElement).toBe(titleInput());
-    expect(page.app.RenameDailyTitle).not.toHaveBeenCalled();
+    expect(page.app.RenameDailyTitleChecked).not.toHaveBeenCalled();
   });
 
 
@@ -265,8 +265,8 @@ describe('committing the title', () => {
     typeTitle(typed);
     editor().focus();
     await settle();
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(call ? 1 : 0);
-    if (call) expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, typed);
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(call ? 1 : 0);
+    if (call) expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, typed);
     else expect(titleInput().value).toBe(typed);
   });
 
@@ -283,12 +283,12 @@ describe('committing the title', () => {
     typeTitle('週報');
     editor().focus();
     await settle();
-    expect(methods()).toEqual(['SaveReportChecked', 'RenameDailyTitle', 'ListMonth']);
+    expect(methods()).toEqual(['SaveReportChecked', 'RenameDailyTitleChecked', 'ListMonth']);
     expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ title: '週報', content: '本文。' });
   });
 
   it('keeps the typed title after a failed rename and tries again on the next commit', async () => {
-    page.app.RenameDailyTitle.mockRejectedValueOnce(new Error('rename 0105-定例.txt: busy'));
+    page.app.RenameDailyTitleChecked.mockRejectedValueOnce(new Error('rename 0105-定例.txt: busy'));
     typeTitle('新題');
     editor().focus();
     await settle();
@@ -296,7 +296,7 @@ describe('committing the title', () => {
     expect(titleInput().value).toBe('新題');
     expect(pageState.currentDoc?.title).toBe('定例');
     await commitTitle();
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(2);
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(2);
     expect(pageState.currentDoc?.title).toBe('新題');
   });
 
@@ -362,12 +362,12 @@ describe('late results', () => {
   });
 
   it('a rename answered after another report opened leaves the new report and its title alone', async () => {
-    const held = deferred<ReportDocument>();
-    page.app.RenameDailyTitle.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.RenameDailyTitleChecked.mockImplementationOnce(() => held.promise);
     typeTitle('遅い題');
     editor().focus();
     await openDaily('2026-01-06');
-    held.resolve(dailyDoc('2026-01-05', { title: '遅い題' }));
+    held.resolve(written(dailyDoc('2026-01-05', { title: '遅い題' })));
     await settle();
     expect(pageState.currentDoc?.dateKey).toBe('2026-01-06');
     expect(titleInput().value).toBe('六日');
@@ -384,18 +384,18 @@ describe('late results', () => {
     await settle();
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文ab');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文ab');
     await settle();
     expect(saveStatus()).toBe('保存済み');
   });
 
   it('a format change answered after another report opened leaves the new report alone', async () => {
-    const held = deferred<ReportDocument>();
-    page.app.ChangeReportExt.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.ChangeReportExtChecked.mockImplementationOnce(() => held.promise);
     click('btn-ext-md');
     await settle();
     await openDaily('2026-01-06');
-    held.resolve(page.store.changeExt('daily', 2026, 1, 5, 'md'));
+    held.resolve(written(page.store.changeExt('daily', 2026, 1, 5, 'md')));
     await settle();
     expect(pageState.currentDoc?.dateKey).toBe('2026-01-06');
     expect(byId('btn-ext-txt').classList.contains('active')).toBe(true);
@@ -403,16 +403,16 @@ describe('late results', () => {
   });
 
   it('keeps keystrokes typed into the title field while its rename ran', async () => {
-    const held = deferred<ReportDocument>();
-    page.app.RenameDailyTitle.mockImplementationOnce(() => held.promise);
+    const held = deferred<CheckedWrite>();
+    page.app.RenameDailyTitleChecked.mockImplementationOnce(() => held.promise);
     typeTitle('週');
     await vi.advanceTimersByTimeAsync(700);
     typeTitle('週次');
-    held.resolve(page.store.rename(2026, 1, 5, '週'));
+    held.resolve(written(page.store.rename(2026, 1, 5, '週')));
     await settle();
     expect(titleInput().value).toBe('週次');
     await vi.advanceTimersByTimeAsync(700);
-    expect(page.app.RenameDailyTitle).toHaveBeenLastCalledWith(2026, 1, 5, '週次');
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '週次');
   });
 
   it('does not let a save answered after a rename put the old name back', async () => {
@@ -446,7 +446,7 @@ describe('a failed save', () => {
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
-    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文xy');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文xy');
     expect(saveStatus()).toBe('保存済み');
   });
 
@@ -492,7 +492,7 @@ describe('changing the format', () => {
   it('renames the file, marks the new format and offers the preview for Markdown', async () => {
     click('btn-ext-md');
     await settle();
-    expect(page.calls()).toEqual(['ChangeReportExt("daily",2026,1,5,"md")', 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(['ChangeReportExtChecked(daily:2026-01-05,"md")', 'ListMonth(2026,1)']);
     expect(toasts()).toEqual(['success: ファイル形式を .md に変更しました']);
     expect(byId('btn-ext-md').classList.contains('active')).toBe(true);
     expect(byId('btn-ext-txt').classList.contains('active')).toBe(false);
@@ -514,12 +514,12 @@ describe('changing the format', () => {
   it('works for a monthly report too', async () => {
     await openMonthly(2026, 1);
     await changeExt('md');
-    expect(page.app.ChangeReportExt).toHaveBeenCalledWith('monthly', 2026, 1, 0, 'md');
+    expect(page.app.ChangeReportExtChecked).toHaveBeenCalledWith(reportAt('monthly', 2026, 1, 0), anyVersion, 'md');
     expect(pageState.currentDoc?.ext).toBe('md');
   });
 
   it('reports a failure and keeps the report as it was', async () => {
-    page.app.ChangeReportExt.mockRejectedValueOnce(new Error('rename: exists'));
+    page.app.ChangeReportExtChecked.mockRejectedValueOnce(new Error('rename: exists'));
     const before = pageState.currentDoc;
     await changeExt('md');
     expect(toasts()).toEqual(['error: 拡張子の変更に失敗しました: Error: rename: exists']);
@@ -622,7 +622,7 @@ describe('copying to the monthly report', () => {
     select(sel[0]!, sel[1]!);
     click('btn-copy-monthly');
     await settle();
-    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthly(2026,1,${JSON.stringify(call)})`, 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthlyChecked(2026,1,"",${JSON.stringify(call)})`, 'ListMonth(2026,1)']);
     expect(toasts()).toEqual([toast]);
   });
 
@@ -648,7 +648,7 @@ describe('copying to the monthly report', () => {
 
   it('reports a failure', async () => {
     await openFifth({ content: '成果' });
-    page.app.AppendToMonthly.mockRejectedValueOnce(new Error('open 01-月報.txt: denied'));
+    page.app.AppendToMonthlyChecked.mockRejectedValueOnce(new Error('open 01-月報.txt: denied'));
     select(0, 2);
     await copySelectionToMonthly();
     expect(toasts()).toEqual(['error: 月報へのコピーに失敗しました: Error: open 01-月報.txt: denied']);
@@ -681,8 +681,9 @@ describe('the checked save', () => {
     await settle();
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('ほかで書いた');
     expect(editor().value).toBe('本文追記');
-    expect(saveStatus()).toBe('保存エラー (dirty)');
-    expect(toasts()).toEqual(['error: 保存に失敗しました: ファイルがほかで変更されたため、書き込みませんでした']);
+    expect(saveStatus()).toBe('未保存 (dirty)');
+    // The bar asks which text to keep (its actions are tested with the outside changes).
+    expect(byId('change-bar').classList.contains('hidden')).toBe(false);
     await openDaily('2026-01-06');
     expect(window.confirm).toHaveBeenCalledWith(DISCARD_UNSAVED_PROMPT);
     expect(pageState.currentDoc?.dateKey).toBe('2026-01-05');
@@ -690,8 +691,8 @@ describe('the checked save', () => {
 
   it('waits for a rename in flight, then saves into the renamed file', async () => {
     const held = deferred<ReportDocument>();
-    page.app.RenameDailyTitle.mockImplementationOnce(async (y, m, d, t) => {
-      const renamed = page.store.rename(y, m, d, t);
+    page.app.RenameDailyTitleChecked.mockImplementationOnce(async (p, v, t) => {
+      const renamed = page.store.renameChecked(p, v, t);
       await held.promise;
       return renamed;
     });

@@ -8,7 +8,6 @@ import {
   clearCalls,
   click,
   dailyDoc,
-  dailyPath,
   editor,
   key,
   monthlyDoc,
@@ -19,6 +18,8 @@ import {
   titleInput,
   toasts,
   typeInEditor,
+  anyVersion,
+  reportAt,
 } from './fake_backend';
 import type { Page } from './fake_backend';
 
@@ -59,7 +60,7 @@ describe('the Tab key in the editor', () => {
     expect(byId('char-count').textContent).toBe(`${text.length}文字 / 1行`);
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), text);
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, text);
   });
 
   it('is left to the input method while it composes', () => {
@@ -135,13 +136,13 @@ describe('the context menu', () => {
     await openFifth({ content: '今日の成果' });
     select(3, 5);
     showContextMenu(10, 10);
-    page.app.AppendToMonthly.mockImplementationOnce(async (y, m, text) => {
+    page.app.AppendToMonthlyChecked.mockImplementationOnce(async (y, m, path, version, text) => {
       expect(menu().classList.contains('hidden')).toBe(true);
-      return page.store.append(y, m, text);
+      return page.store.appendChecked(y, m, path, version, text);
     });
     click('ctx-copy-monthly');
     await settle();
-    expect(page.app.AppendToMonthly).toHaveBeenCalledWith(2026, 1, '成果');
+    expect(page.app.AppendToMonthlyChecked).toHaveBeenCalledWith(2026, 1, expect.any(String), anyVersion, '成果');
     expect(toasts()).toEqual(['success: 1月の月報へコピーしました']);
   });
 
@@ -229,7 +230,7 @@ describe('the window shortcuts', () => {
     const event = key(window, { key: 'M', ctrlKey: true, shiftKey: true });
     await settle();
     expect(event.defaultPrevented).toBe(true);
-    expect(page.app.AppendToMonthly).toHaveBeenCalledWith(2026, 1, '成果');
+    expect(page.app.AppendToMonthlyChecked).toHaveBeenCalledWith(2026, 1, expect.any(String), anyVersion, '成果');
   });
 
   it.each([

@@ -190,8 +190,8 @@ export class FakeStore {
     const created = earlier
       ? dailyDoc(dateKey, { title: earlier.title, content: earlier.content })
       : dailyDoc(dateKey, { title: '日報' });
-    // A new report comes with its file's version, as the backend gives it.
-    return { ...this.put(created), isCreated: true, copiedFrom: earlier ? earlier.dateKey : '' };
+    const stored = this.put(created);
+    return { ...stored, isCreated: true, copiedFrom: earlier ? earlier.dateKey : '' };
   }
 
   openMonthly(year: number, month: number): ReportDocument {
@@ -416,13 +416,31 @@ export function setUpPage(): Page {
   };
 }
 
+// The checked writes are logged without their version (a counter of the fake
+// store) and with the report's path as "type:date", which is what a test checks.
+const versionArg: Partial<Record<string, number>> = {
+  SaveReportChecked: 1,
+  RenameDailyTitleChecked: 1,
+  ChangeReportExtChecked: 1,
+  AppendToMonthlyChecked: 3,
+};
+
+function logArg(arg: unknown): string {
+  if (typeof arg === 'string' && arg.startsWith('/data/')) {
+    const doc = docOfPath(arg);
+    return `${doc.type}:${doc.dateKey}`;
+  }
+  return JSON.stringify(arg);
+}
+
 function callLog(app: FakeApp): string[] {
   const entries: Array<{ order: number; text: string }> = [];
   for (const [name, fn] of Object.entries(app) as Array<[string, Mock]>) {
     // The history's status check follows every save; the workflow's order is told without it.
     if (name === 'GetHistoryStatus') continue;
     fn.mock.calls.forEach((args, i) => {
-      entries.push({ order: fn.mock.invocationCallOrder[i]!, text: `${name}(${args.map((a) => JSON.stringify(a)).join(',')})` });
+      const shown = args.filter((_, at) => at !== versionArg[name]);
+      entries.push({ order: fn.mock.invocationCallOrder[i]!, text: `${name}(${shown.map(logArg).join(',')})` });
     });
   }
   return entries.sort((a, b) => a.order - b.order).map((e) => e.text);
@@ -489,4 +507,27 @@ export function saveStatus(): string {
 /** Matches the full path of the daily report of that date, whatever its title and format. */
 export function dailyPath(year: number, month: number, day: number): string {
   return expect.stringMatching(new RegExp(`/${year}/${pad2(month)}${pad2(day)}[-.]`)) as unknown as string;
+}
+
+/** Matches the full path of the report of that type and date in the fake data folder. */
+export function reportAt(type: ReportType, year: number, month: number, day: number) {
+  return {
+    asymmetricMatch: (path: unknown) => {
+      if (typeof path !== 'string') return false;
+      const doc = docOfPath(path);
+      return doc.type === type && doc.year === year && doc.month === month && doc.day === day;
+    },
+    toString: () => `reportAt(${type}, ${year}-${month}-${day})`,
+  };
+}
+
+/** Matches any version argument: a version record or null. */
+export const anyVersion = {
+  asymmetricMatch: (v: unknown) => v === null || (typeof v === 'object' && v !== null && 'mtimeNs' in v),
+  toString: () => 'anyVersion',
+};
+
+/** A checked write's answer for a record written. */
+export function written(record: ReportDocument): CheckedWrite {
+  return { conflict: false, record };
 }

@@ -5,7 +5,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { guardClose } from '../src/close_guard';
 import { openDaily } from '../src/documents';
 import { pageState } from '../src/state';
-import { clearCalls, dailyDoc, dailyPath, editor, key, saveStatus, setUpPage, titleInput } from './fake_backend';
+import {
+  clearCalls,
+  dailyDoc,
+  editor,
+  key,
+  saveStatus,
+  setUpPage,
+  titleInput,
+  anyVersion,
+  reportAt,
+} from './fake_backend';
 import type { Page } from './fake_backend';
 
 let page: Page;
@@ -65,7 +75,7 @@ describe('a composition in the editor', () => {
     expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(1);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文日報');
     await vi.advanceTimersByTimeAsync(2000);
     expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(1);
     expect(saveStatus()).toBe('保存済み');
@@ -82,7 +92,7 @@ describe('a composition in the editor', () => {
     await vi.advanceTimersByTimeAsync(499);
     expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文');
   });
 
   it('re-arms an autosave already running when the composition began', async () => {
@@ -96,7 +106,7 @@ describe('a composition in the editor', () => {
     await vi.advanceTimersByTimeAsync(499);
     expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文a');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文a');
   });
 
   it('is saved as it stands on Ctrl+S, on a switch of report and on close', async () => {
@@ -111,15 +121,15 @@ describe('a composition in the editor', () => {
     // Ctrl+S after the input method let go of the key.
     key(window, { key: 's', ctrlKey: true });
     await vi.advanceTimersByTimeAsync(0);
-    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文にっぽう');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文にっぽう');
 
     showComposing(editor(), '本文日報');
     await beforeClose!();
-    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文日報');
 
     showComposing(editor(), '本文日報ｔ');
     await openDaily('2026-01-06');
-    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文日報ｔ');
+    expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文日報ｔ');
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文日報ｔ');
     expect(editor().value).toBe('翌日');
     // The new report's text ended the composition: its own edits save as usual.
@@ -127,7 +137,7 @@ describe('a composition in the editor', () => {
     editor().value = '翌日と';
     editor().dispatchEvent(new InputEvent('input', { bubbles: true }));
     await vi.advanceTimersByTimeAsync(500);
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 6), expect.anything(), '翌日と');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 6), anyVersion, '翌日と');
   });
 });
 
@@ -139,15 +149,15 @@ describe('a composition in the title field', () => {
       showComposing(titleInput(), shown);
       await vi.advanceTimersByTimeAsync(1000);
     }
-    expect(page.app.RenameDailyTitle).not.toHaveBeenCalled();
+    expect(page.app.RenameDailyTitleChecked).not.toHaveBeenCalled();
     commit(titleInput(), '定例会', true);
     await vi.advanceTimersByTimeAsync(699);
-    expect(page.app.RenameDailyTitle).not.toHaveBeenCalled();
+    expect(page.app.RenameDailyTitleChecked).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(1);
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, '定例会');
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(1);
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '定例会');
     await vi.advanceTimersByTimeAsync(2000);
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(1);
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(1);
   });
 
   it('also holds the editor autosave, and a switch commits the title as it stands', async () => {
@@ -161,9 +171,9 @@ describe('a composition in the title field', () => {
     expect(pageState.titleSaveTimer).not.toBeNull();
 
     await openDaily('2026-01-06');
-    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(dailyPath(2026, 1, 5), expect.anything(), '本文追記');
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledTimes(1);
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, 'ていれい');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文追記');
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(1);
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, 'ていれい');
     expect(titleInput().value).toBe('翌日');
   });
 
@@ -177,7 +187,7 @@ describe('a composition in the title field', () => {
     window.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
-    expect(page.app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, 'ていれい');
+    expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, 'ていれい');
   });
 });
 

@@ -28,6 +28,15 @@ const rows: Row[] = [
   { id: 'find-prev', tag: 'button', cls: ['icon-btn'], attrs: { title: '前へ (Shift+Enter)' }, text: '\u2191', within: 'find-bar' },
   { id: 'find-next', tag: 'button', cls: ['icon-btn'], attrs: { title: '次へ (Enter)' }, text: '\u2193', within: 'find-bar' },
   { id: 'find-close', tag: 'button', cls: ['icon-btn'], attrs: { title: '閉じる (Esc)' }, text: '\u2715', within: 'find-bar' },
+  { id: 'change-bar', tag: 'div', cls: ['change-bar', 'hidden'], attrs: { role: 'alert' }, within: 'main-pane' },
+  { id: 'change-bar-message', tag: 'span', cls: ['change-bar-message'], text: '', within: 'change-bar' },
+  { id: 'change-bar-actions', tag: 'span', cls: ['change-bar-actions'], within: 'change-bar' },
+  { id: 'btn-change-take-disk', tag: 'button', cls: ['btn-secondary'], text: 'ディスクの内容を使う', within: 'change-bar-actions' },
+  { id: 'btn-change-keep-mine', tag: 'button', cls: ['btn-primary'], text: '自分の内容で上書き', within: 'change-bar-actions' },
+  { id: 'btn-change-compare', tag: 'button', cls: ['btn-secondary'], text: '比較', within: 'change-bar-actions' },
+  { id: 'change-compare', tag: 'div', cls: ['change-compare', 'hidden'], within: 'change-bar' },
+  { id: 'compare-mine', tag: 'textarea', cls: ['change-compare-text'], attrs: { readonly: '' }, within: 'change-compare' },
+  { id: 'compare-disk', tag: 'textarea', cls: ['change-compare-text'], attrs: { readonly: '' }, within: 'change-compare' },
   { id: 'doc-badge', tag: 'span', cls: ['doc-badge'], text: '日報', within: 'doc-identity' },
   { id: 'doc-date-label', tag: 'span', cls: ['doc-date-label'], text: '', within: 'doc-identity' },
   { id: 'doc-title-input', tag: 'input', cls: ['title-input'], attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' }, text: '', within: 'doc-identity' },
@@ -116,7 +125,7 @@ describe('buildLayout', () => {
       'main.main-pane',
     ]);
     const main = layout.children[1]!;
-    expect([...main.children].map((c) => c.className)).toEqual(['editor-header', 'sub-toolbar', 'workspace-body']);
+    expect([...main.children].map((c) => c.className)).toEqual(['editor-header', 'sub-toolbar', 'change-bar hidden', 'workspace-body']);
     expect(main.firstElementChild!.tagName.toLowerCase()).toBe('header');
     const sidebar = layout.children[0]!;
     expect([...sidebar.children].map((c) => c.className)).toEqual([

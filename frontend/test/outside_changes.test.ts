@@ -1,18 +1,51 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ReportDocument } from '../src/bridge';
+import { openDaily } from '../src/documents';
 import { listenForOutsideChanges } from '../src/outside_changes';
 import { refreshMonths } from '../src/months';
 import { pageState } from '../src/state';
-import { byId, clearCalls, dailyDoc, settle, setUpPage, storedConfig } from './fake_backend';
+import {
+  byId,
+  clearCalls,
+  click,
+  dailyDoc,
+  editor,
+  saveStatus,
+  settle,
+  setUpPage,
+  storedConfig,
+  titleInput,
+  toasts,
+  typeInEditor,
+} from './fake_backend';
 import type { Page } from './fake_backend';
 
 let page: Page;
 const listeners = new Map<string, Array<(data: unknown) => void>>();
+const FIFTH = '/data/2026/0105-定例.txt';
 
 function emit(name: string, data: unknown): void {
   for (const fn of listeners.get(name) ?? []) fn(data);
 }
 
-beforeEach(() => {
+/** What the watcher sends after another program touched the fifth's file. */
+async function changedOnDisk(paths: string[] = [FIFTH]): Promise<void> {
+  emit('reports-changed', { paths, months: ['2026-01'], everything: false });
+  await settle();
+}
+
+/** Another program writes the fifth's file. */
+function writeOutside(content: string): ReportDocument {
+  const doc = page.store.atPath(FIFTH)!;
+  return page.store.put({ ...doc, content });
+}
+
+const bar = () => byId('change-bar');
+const barShown = () => !bar().classList.contains('hidden');
+const message = () => byId('change-bar-message').textContent;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
   page = setUpPage();
   listeners.clear();
   window.tomeliq = {
@@ -23,6 +56,146 @@ beforeEach(() => {
   };
   pageState.config = { ...storedConfig };
   listenForOutsideChanges();
+  page.store.put(dailyDoc('2026-01-05', { content: '本文' }));
+  await openDaily('2026-01-05');
+  clearCalls(page.app);
+  byId('toast-container').replaceChildren();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('the open report changed by another program', () => {
+  it('with no unsaved edits, takes the disk text and says so', async () => {
+    writeOutside('外で書いた');
+    await changedOnDisk();
+    expect(editor().value).toBe('外で書いた');
+    expect(saveStatus()).toBe('保存済み');
+    expect(barShown()).toBe(false);
+    expect(toasts()).toEqual(['info: 別の場所で変更された内容を読み込みました']);
+  });
+
+  it('with unsaved edits, shows the bar, keeps the text and holds the autosave', async () => {
+    typeInEditor('と追記');
+    writeOutside('外で書いた');
+    await changedOnDisk();
+    expect(barShown()).toBe(true);
+    expect(message()).toBe('このファイルは別の場所で変更されました。保存されていない変更があります。');
+    expect(editor().value).toBe('本文と追記');
+    await vi.advanceTimersByTimeAsync(2000);
+    typeInEditor('さらに');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
+    expect(page.store.atPath(FIFTH)!.content).toBe('外で書いた');
+  });
+
+  it('a save that meets the change shows the bar instead of writing', async () => {
+    writeOutside('外で書いた');
+    typeInEditor('と追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(barShown()).toBe(true);
+    expect(page.store.atPath(FIFTH)!.content).toBe('外で書いた');
+    expect(saveStatus()).toBe('未保存 (dirty)');
+  });
+
+  describe('the bar\'s actions', () => {
+    beforeEach(async () => {
+      typeInEditor('と追記');
+      writeOutside('外で書いた');
+      await changedOnDisk();
+      clearCalls(page.app);
+    });
+
+    it('"take the disk\'s version" keeps the page\'s text beside the report, then shows the disk\'s', async () => {
+      click('btn-change-take-disk');
+      await settle();
+      expect(page.calls()[0]).toBe(`SaveConflictCopy(daily:2026-01-05,"本文と追記")`);
+      expect(editor().value).toBe('外で書いた');
+      expect(barShown()).toBe(false);
+      expect(saveStatus()).toBe('保存済み');
+      expect(toasts()).toEqual(['success: 自分の内容を 0105-定例.txt.conflict-20260105-120000 に残しました']);
+    });
+
+    it('"keep mine and overwrite" keeps the disk\'s text beside the report, then writes the page\'s', async () => {
+      click('btn-change-keep-mine');
+      await settle();
+      expect(page.calls()).toEqual([
+        `SaveConflictCopy(daily:2026-01-05,"外で書いた")`,
+        `SaveReportChecked(daily:2026-01-05,"本文と追記")`,
+      ]);
+      expect(page.store.atPath(FIFTH)!.content).toBe('本文と追記');
+      expect(barShown()).toBe(false);
+      expect(saveStatus()).toBe('保存済み');
+      typeInEditor('!');
+      await vi.advanceTimersByTimeAsync(500);
+      await settle();
+      expect(page.store.atPath(FIFTH)!.content).toBe('本文と追記!');
+    });
+
+    it('"keep mine" that meets yet another change keeps the bar with the newest disk text', async () => {
+      writeOutside('三度目');
+      click('btn-change-keep-mine');
+      await settle();
+      expect(page.store.atPath(FIFTH)!.content).toBe('三度目');
+      expect(barShown()).toBe(true);
+      click('btn-change-compare');
+      expect((byId('compare-disk') as HTMLTextAreaElement).value).toBe('三度目');
+    });
+
+    it('"compare" shows both texts side by side, and hides them again', () => {
+      click('btn-change-compare');
+      expect(byId('change-compare').classList.contains('hidden')).toBe(false);
+      expect((byId('compare-mine') as HTMLTextAreaElement).value).toBe('本文と追記');
+      expect((byId('compare-disk') as HTMLTextAreaElement).value).toBe('外で書いた');
+      expect(byId('btn-change-compare').textContent).toBe('比較を閉じる');
+      click('btn-change-compare');
+      expect(byId('change-compare').classList.contains('hidden')).toBe(true);
+      expect(page.calls()).toEqual([]);
+    });
+  });
+});
+
+describe('the page\'s own writes', () => {
+  it('come back as changes but show nothing', async () => {
+    typeInEditor('自分で');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    await changedOnDisk();
+    expect(barShown()).toBe(false);
+    expect(toasts()).toEqual([]);
+    expect(editor().value).toBe('本文自分で');
+  });
+});
+
+describe('a rename and a deletion by another program', () => {
+  it('moves the page to the new name and title, keeping unsaved edits', async () => {
+    typeInEditor('途中');
+    page.store.renameOutside(FIFTH, '外部変更');
+    await changedOnDisk([FIFTH, '/data/2026/0105-外部変更.txt']);
+    expect(pageState.currentDoc?.fullPath).toBe('/data/2026/0105-外部変更.txt');
+    expect(titleInput().value).toBe('外部変更');
+    expect(editor().value).toBe('本文途中');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.store.atPath('/data/2026/0105-外部変更.txt')!.content).toBe('本文途中');
+    expect(page.store.atPath(FIFTH)).toBeUndefined();
+  });
+
+  it('shows a bar for a deleted report, and the next save makes it again under the name shown', async () => {
+    page.store.remove(FIFTH);
+    page.store.put(dailyDoc('2026-01-04', { title: '前日の題', content: '前日' }));
+    await changedOnDisk();
+    expect(barShown()).toBe(true);
+    expect(message()).toBe('このファイルは別の場所で削除されました。次の保存で「0105-定例.txt」として作成し直します。');
+    expect(page.store.atPath(FIFTH)).toBeUndefined();
+    typeInEditor('残す');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.store.atPath(FIFTH)!.content).toBe('本文残す');
+    expect(message()).toBe('このファイルは別の場所で削除されたため、「0105-定例.txt」として作成し直しました。');
+  });
 });
 
 describe('settings changed by another page', () => {
@@ -32,6 +205,16 @@ describe('settings changed by another page', () => {
     expect(byId('font-size-value').textContent).toBe('22px');
     expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"Yu Gothic UI", sans-serif');
     expect(page.calls()).toEqual([]);
+  });
+
+  it('a new data folder: pending edits go to the old report first, then today\'s opens', async () => {
+    typeInEditor('古いフォルダへ');
+    emit('settings-changed', { ...storedConfig, dataDir: '/elsewhere' });
+    await settle();
+    const calls = page.calls();
+    expect(calls[0]).toBe(`SaveReportChecked(daily:2026-01-05,"本文古いフォルダへ")`);
+    expect(calls).toContain('OpenOrCreateDaily("2026-01-05")');
+    expect(pageState.config.dataDir).toBe('/elsewhere');
   });
 
   it('ignores data that is not a settings record', () => {
@@ -44,6 +227,8 @@ describe('reports changed outside the page', () => {
   const titles = () => [...byId('month-list').querySelectorAll('.nav-item .nav-title')].map((t) => t.textContent);
 
   beforeEach(async () => {
+    // No report open: only the list is looked at here.
+    pageState.currentDoc = null;
     page.store.put(dailyDoc('2026-01-05', { title: '五日' }));
     page.store.put(dailyDoc('2025-12-24', { title: 'イブ' }));
     await refreshMonths();

@@ -1,7 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initPage } from '../src/startup';
 import { pageState, resetPageState } from '../src/state';
-import { byId, dailyDoc, deferred, FakeStore, fakeApp, saveStatus, settle, storedConfig, toasts, typeInEditor, typeTitle } from './fake_backend';
+import {
+  byId,
+  dailyDoc,
+  deferred,
+  FakeStore,
+  fakeApp,
+  saveStatus,
+  settle,
+  storedConfig,
+  toasts,
+  typeInEditor,
+  typeTitle,
+  anyVersion,
+  reportAt,
+} from './fake_backend';
 import type { FakeApp } from './fake_backend';
 
 let store: FakeStore;
@@ -140,6 +154,6 @@ describe('closing the page', () => {
     window.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
     await settle();
-    expect(app.RenameDailyTitle).toHaveBeenCalledWith(2026, 1, 5, '題だけ');
+    expect(app.RenameDailyTitleChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '題だけ');
   });
 });

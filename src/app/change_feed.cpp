@@ -38,7 +38,8 @@ ChangeFeed::~ChangeFeed() {
 }
 
 void ChangeFeed::retarget(const std::string& dataDir) {
-  if (!configDir_.empty()) (void)watcher_->watch(configDir_);
+  // The settings folder is made when missing: another process may write the first settings.
+  if (!configDir_.empty() && !watcher_->watch(configDir_) && makeDirs(configDir_)) (void)watcher_->watch(configDir_);
   std::set<std::string> old;
   std::string oldDir;
   {
