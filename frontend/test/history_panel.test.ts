@@ -141,8 +141,9 @@ describe('history panel', () => {
     // Based on the version the flushing save answered.
     const saved = (await page.app.SaveReportChecked.mock.results[0]!.value) as CheckedWrite;
     expect(page.calls()).toEqual([
-      `SaveReportChecked("/data/2026/0105-定例.txt",${JSON.stringify(doc.version)},"一\\n二\\n三\\n追記")`,
-      `RestoreSnapshot("/data/2026/0105-定例.txt",${JSON.stringify(saved.record!.version)},${snap.id})`,
+      // The log names a report's path by its type and date, and leaves a checked write's version out.
+      `SaveReportChecked(daily:2026-01-05,"一\\n二\\n三\\n追記")`,
+      `RestoreSnapshot(daily:2026-01-05,${JSON.stringify(saved.record!.version)},${snap.id})`,
       'ListSnapshots("daily",2026,1,5)',
     ]);
     expect(editor().value).toBe('一\n段落\n三\n');
