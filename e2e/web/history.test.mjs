@@ -100,6 +100,7 @@ describe('the history in a browser', () => {
     await item.waitFor();
     await item.click();
     await page.locator('#history-left .diff-line', { hasText: '一月一日の本文' }).waitFor();
+    await page.screenshot({ path: artefact('history-deleted.png') });
     await page.locator('#btn-history-restore', { hasText: 'このレポートを復元' }).click();
     await eventually(() => read(other) === '一月一日の本文', { what: 'the report created again' });
     await page.locator('#file-path-display', { hasText: '0101-新年.txt' }).waitFor();
