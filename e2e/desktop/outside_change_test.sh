@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A change made by another process while the report is open in the real window under Xvfb:
+# the window hands the watcher's event to the page, which takes the new text (its editor had
+# no unsaved edits), so what is typed next is appended to that text and saved over it.
+# Usage: outside_change_test.sh TOMELIQ ARTEFACT_DIR
+app=$1
+artefacts=$2
+source "$(dirname "$0")/desktop_session.sh"
+mkdir -p "$artefacts"
+failure_shot=$artefacts/outside-change-failure.png
+
+holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
+
+start_display
+start_app "$app"
+wait_for_todays_report
+sleep 1
+printf 'from outside' >"$report"
+sleep 1
+focus_editor
+xdotool key ctrl+End
+xdotool type --delay 20 "!"
+wait_for 10 holds "$report" "from outside!" ||
+  fail "the window did not take the outside text: $report holds '$(cat "$report")'"
+close_app
+echo "outside change reached the window"
