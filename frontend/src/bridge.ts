@@ -38,7 +38,13 @@ export interface ReportDocument extends ReportSummary {
   isCreated: boolean;
   /** Date key of the report whose text was carried over, or empty. */
   copiedFrom: string;
+  /** The file's encoding, kept on every save; absent from older fakes (UTF-8). */
+  encoding?: ReportEncoding;
+  /** A file whose encoding is neither: shown, never written. */
+  readOnly?: boolean;
 }
+
+export type ReportEncoding = 'utf-8' | 'cp932' | 'unknown';
 
 /**
  * The answer of a write based on a version: written (the record with its new

@@ -1,6 +1,7 @@
 // The header above the editor and the editor/preview switch, drawn from
 // pageState.currentDoc. Also the editor's selection, which the copy button
 // and the context menu read.
+import type { ReportDocument } from './bridge';
 import { renderMarkdown } from './markdown';
 import { pageState } from './state';
 import { trimWhitespace } from './text_trim';
@@ -36,8 +37,25 @@ export function updateCopyButton(): void {
   button.classList.toggle('hidden', !daily);
   if (!daily) return;
   const hasText = trimWhitespace(getSelectedText()) !== '';
-  button.classList.toggle('has-selection', !pageState.isPreview && hasText);
-  button.disabled = pageState.isPreview;
+  const readOnly = isReadOnlyDoc(pageState.currentDoc);
+  button.classList.toggle('has-selection', !pageState.isPreview && !readOnly && hasText);
+  button.disabled = pageState.isPreview || readOnly;
+}
+
+/** The header's name for a report's encoding; empty for UTF-8. */
+export function encodingLabel(doc: ReportDocument): string {
+  if (doc.encoding === 'cp932') return 'Shift_JIS';
+  if (doc.encoding === 'unknown') return '文字コード不明';
+  return '';
+}
+
+export const READ_ONLY_NOTICE =
+  'このファイルは UTF-8 でも Shift_JIS でもないため、読み取り専用で表示しています。' +
+  '表示できない文字は � になっています。保存・タイトル変更・形式の切り替えはできません。';
+
+/** Whether the open report must never be written (its encoding is unknown). */
+export function isReadOnlyDoc(doc: ReportDocument | null): boolean {
+  return doc?.readOnly === true;
 }
 
 export function renderDocHeader(): void {
@@ -53,8 +71,23 @@ export function renderDocHeader(): void {
   const label = byId('doc-date-label');
   if (label) label.textContent = formatDocLabel(doc);
 
+  const readOnly = isReadOnlyDoc(doc);
+  const encoding = byId('doc-encoding');
+  if (encoding) {
+    const text = encodingLabel(doc);
+    encoding.textContent = text;
+    encoding.title = text ? `文字コード: ${text}` : '';
+    encoding.classList.toggle('hidden', text === '');
+  }
+  const notice = byId('doc-notice');
+  if (notice) {
+    notice.textContent = readOnly ? READ_ONLY_NOTICE : '';
+    notice.classList.toggle('hidden', !readOnly);
+  }
+
   const title = titleField();
   if (title) {
+    title.readOnly = readOnly;
     title.classList.toggle('hidden', monthly);
     // Never overwrite what the user is typing.
     if (!monthly && document.activeElement !== title) title.value = doc.title ?? '';
@@ -66,8 +99,11 @@ export function renderDocHeader(): void {
     path.title = doc.fullPath;
   }
 
-  byId('btn-ext-txt')?.classList.toggle('active', doc.ext === 'txt');
-  byId('btn-ext-md')?.classList.toggle('active', doc.ext === 'md');
+  for (const ext of ['txt', 'md'] as const) {
+    const extButton = byId(`btn-ext-${ext}`);
+    extButton?.classList.toggle('active', doc.ext === ext);
+    if (extButton instanceof HTMLButtonElement) extButton.disabled = readOnly;
+  }
 
   const markdown = doc.ext === 'md';
   if (!markdown) pageState.isPreview = false;
@@ -76,6 +112,7 @@ export function renderDocHeader(): void {
   byId('btn-mode-preview')?.classList.toggle('active', pageState.isPreview);
 
   const editor = editorElement();
+  if (editor) editor.readOnly = readOnly;
   editor?.classList.toggle('hidden', pageState.isPreview);
   const preview = byId('markdown-preview');
   if (preview) {

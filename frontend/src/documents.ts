@@ -11,7 +11,7 @@ import {
 } from './bridge';
 import type { CheckedWrite, ReportDocument, ReportExt } from './bridge';
 import { renderChangeBar } from './change_bar';
-import { editorElement, getSelectedText, renderDocHeader, titleField } from './doc_header';
+import { editorElement, getSelectedText, isReadOnlyDoc, renderDocHeader, titleField } from './doc_header';
 import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
 import { refreshMonth, showOpenedInList } from './months';
@@ -66,7 +66,7 @@ function showOpened(doc: ReportDocument): void {
   // The new text ends any composition, whether or not the engine says so.
   pageState.isComposing = false;
   updateCharCount(doc.content);
-  setSaveStatus('保存済み');
+  setSaveStatus(isReadOnlyDoc(doc) ? '読み取り専用' : '保存済み');
   // The header keeps a focused title field as typed; that text belonged to
   // the report before, so the new one's title replaces it.
   const title = titleField();
@@ -144,7 +144,8 @@ export async function saveCurrentDoc(): Promise<boolean> {
   if (fileChange) await fileChange;
   const doc = pageState.currentDoc;
   const editor = editorElement();
-  if (!doc || !editor) return true;
+  // A report in an unknown encoding is never written: the text shown is not its bytes.
+  if (!doc || !editor || isReadOnlyDoc(doc)) return true;
   // The text waits for the user's choice between it and the disk's.
   if (pageState.changeBar?.kind === 'conflict') return false;
   const text = editor.value;
@@ -282,6 +283,7 @@ export function ownCheckedWrite(write: () => Promise<CheckedWrite>): Promise<Che
 }
 
 export function scheduleAutoSave(): void {
+  if (isReadOnlyDoc(pageState.currentDoc)) return;
   setSaveStatus('未保存', true);
   // Paused while the bar asks which text to keep.
   if (pageState.changeBar?.kind === 'conflict') return;
@@ -298,7 +300,7 @@ export function scheduleAutoSave(): void {
 export async function commitTitle(): Promise<boolean> {
   const doc = pageState.currentDoc;
   const field = titleField();
-  if (!doc || doc.type !== 'daily' || !field) return true;
+  if (!doc || doc.type !== 'daily' || !field || isReadOnlyDoc(doc)) return true;
   const typed = field.value;
   if (trimWhitespace(typed) === (doc.title ?? '')) return true;
   const generation = openGeneration;
@@ -333,7 +335,7 @@ export async function commitTitle(): Promise<boolean> {
 
 export async function changeExt(ext: ReportExt): Promise<void> {
   const doc = pageState.currentDoc;
-  if (!doc || doc.ext === ext) return;
+  if (!doc || doc.ext === ext || isReadOnlyDoc(doc)) return;
   const generation = openGeneration;
   try {
     if (!(await flushPending())) return;
@@ -359,7 +361,7 @@ export async function changeExt(ext: ReportExt): Promise<void> {
 
 export async function copySelectionToMonthly(): Promise<void> {
   const doc = pageState.currentDoc;
-  if (!doc || doc.type !== 'daily') return;
+  if (!doc || doc.type !== 'daily' || isReadOnlyDoc(doc)) return;
   const selection = getSelectedText();
   if (trimWhitespace(selection) === '') {
     showToast('月報へコピーするテキストを選択してください', 'info');

@@ -87,6 +87,7 @@ function editorHeader(): HTMLElement {
       { cls: 'doc-identity' },
       el('span', { id: 'doc-badge', cls: 'doc-badge' }, '日報'),
       el('span', { id: 'doc-date-label', cls: 'doc-date-label' }),
+      el('span', { id: 'doc-encoding', cls: 'doc-encoding hidden' }),
       el('input', {
         id: 'doc-title-input',
         cls: 'title-input',
@@ -210,6 +211,7 @@ function mainPane(): HTMLElement {
     editorHeader(),
     subToolbar(),
     changeBar(),
+    el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status' } }),
     el(
       'div',
       { cls: 'workspace-body' },

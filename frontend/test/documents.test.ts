@@ -708,3 +708,62 @@ describe('the checked save', () => {
     expect(saveStatus()).toBe('保存済み');
   });
 });
+
+describe('a report kept in another encoding', () => {
+  it.each([
+    { encoding: undefined, label: '' },
+    { encoding: 'utf-8' as const, label: '' },
+    { encoding: 'cp932' as const, label: 'Shift_JIS' },
+    { encoding: 'unknown' as const, label: '文字コード不明' },
+  ])('shows the encoding $encoding in the header as "$label"', async ({ encoding, label }) => {
+    await openFifth(encoding === undefined ? {} : { encoding, readOnly: encoding === 'unknown' });
+    expect(byId('doc-encoding').textContent).toBe(label);
+    expect(byId('doc-encoding').classList.contains('hidden')).toBe(label === '');
+  });
+
+  it('saves a Shift_JIS report like any other, with no notice', async () => {
+    await openFifth({ encoding: 'cp932' });
+    expect(byId('doc-notice').classList.contains('hidden')).toBe(true);
+    expect(editor().readOnly).toBe(false);
+    typeInEditor('あ');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(methods()).toEqual(['SaveReportChecked']);
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文あ');
+  });
+
+  it('shows a report of unknown encoding read-only and sends nothing that would write it', async () => {
+    await openFifth({ encoding: 'unknown', readOnly: true, content: '壊れ\uFFFDた' });
+    expect(editor().value).toBe('壊れ\uFFFDた');
+    expect(editor().readOnly).toBe(true);
+    expect(titleInput().readOnly).toBe(true);
+    expect(byId('doc-notice').classList.contains('hidden')).toBe(false);
+    expect(byId('doc-notice').textContent).toContain('読み取り専用');
+    expect(saveStatus()).toBe('読み取り専用');
+    expect((byId('btn-ext-md') as HTMLButtonElement).disabled).toBe(true);
+    expect((byId('btn-copy-monthly') as HTMLButtonElement).disabled).toBe(true);
+
+    typeInEditor('x');
+    await vi.advanceTimersByTimeAsync(1000);
+    typeTitle('別名');
+    titleInput().blur();
+    await vi.advanceTimersByTimeAsync(1000);
+    await commitTitle();
+    await changeExt('md');
+    click('btn-ext-md');
+    select(0, 2);
+    await copySelectionToMonthly();
+    await settle();
+    expect(page.calls()).toEqual([]);
+
+    // Nor does the flush before the next report.
+    page.store.put(dailyDoc('2026-01-06'));
+    await openDaily('2026-01-06');
+    for (const write of ['SaveReport', 'SaveReportChecked', 'RenameDailyTitle', 'ChangeReportExt']) {
+      expect(methods()).not.toContain(write);
+    }
+    expect(editor().readOnly).toBe(false);
+    expect(titleInput().readOnly).toBe(false);
+    expect(byId('doc-notice').classList.contains('hidden')).toBe(true);
+    expect((byId('btn-ext-md') as HTMLButtonElement).disabled).toBe(false);
+  });
+});

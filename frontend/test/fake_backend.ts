@@ -103,7 +103,7 @@ export function docOfPath(fullPath: string): ReportDocument {
 }
 
 export function summaryOf(doc: ReportDocument): ReportSummary {
-  const { content: _c, isCreated: _i, copiedFrom: _f, ...summary } = doc;
+  const { content: _c, isCreated: _i, copiedFrom: _f, encoding: _e, readOnly: _r, ...summary } = doc;
   return summary;
 }
 

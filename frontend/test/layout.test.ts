@@ -39,6 +39,7 @@ const rows: Row[] = [
   { id: 'compare-disk', tag: 'textarea', cls: ['change-compare-text'], attrs: { readonly: '' }, within: 'change-compare' },
   { id: 'doc-badge', tag: 'span', cls: ['doc-badge'], text: '日報', within: 'doc-identity' },
   { id: 'doc-date-label', tag: 'span', cls: ['doc-date-label'], text: '', within: 'doc-identity' },
+  { id: 'doc-encoding', tag: 'span', cls: ['doc-encoding', 'hidden'], text: '', within: 'doc-identity' },
   { id: 'doc-title-input', tag: 'input', cls: ['title-input'], attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' }, text: '', within: 'doc-identity' },
   { id: 'btn-copy-monthly', tag: 'button', cls: ['btn-copy-monthly'], attrs: { title: '選択したテキストを月報へコピー (Ctrl+Shift+M)' }, text: '\u{1F4CB} 月報へコピー', within: 'header-controls' },
   { id: 'btn-history', tag: 'button', cls: ['btn-secondary', 'btn-history'], attrs: { title: 'このレポートの以前の版' }, text: '履歴', within: 'header-controls' },
@@ -54,6 +55,7 @@ const rows: Row[] = [
   { id: 'btn-font-inc', tag: 'button', text: '\uFF0B', within: 'size-stepper' },
   { id: 'char-count', tag: 'span', text: '0文字 / 0行', within: 'status-info' },
   { id: 'save-status', tag: 'span', cls: ['save-status'], text: '保存済み', within: 'status-info' },
+  { id: 'doc-notice', tag: 'div', cls: ['doc-notice', 'hidden'], attrs: { role: 'status' }, text: '', within: 'main-pane' },
   { id: 'report-editor', tag: 'textarea', cls: ['report-textarea'], attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' }, text: '', within: 'workspace-body' },
   { id: 'markdown-preview', tag: 'div', cls: ['markdown-preview', 'hidden'], text: '', within: 'workspace-body' },
   { id: 'context-menu', tag: 'div', cls: ['context-menu', 'hidden'], within: '' },
@@ -125,7 +127,13 @@ describe('buildLayout', () => {
       'main.main-pane',
     ]);
     const main = layout.children[1]!;
-    expect([...main.children].map((c) => c.className)).toEqual(['editor-header', 'sub-toolbar', 'change-bar hidden', 'workspace-body']);
+    expect([...main.children].map((c) => c.className)).toEqual([
+      'editor-header',
+      'sub-toolbar',
+      'change-bar hidden',
+      'doc-notice hidden',
+      'workspace-body',
+    ]);
     expect(main.firstElementChild!.tagName.toLowerCase()).toBe('header');
     const sidebar = layout.children[0]!;
     expect([...sidebar.children].map((c) => c.className)).toEqual([

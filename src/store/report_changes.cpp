@@ -32,10 +32,10 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (reportType == kMonthlyType) {
     auto doc = OpenOrCreateMonthly(year, month, defaultExt);
     if (!doc) return doc;
-    if (auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit); !written) {
-      return std::unexpected(written.error());
-    }
+    auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit);
+    if (!written) return std::unexpected(written.error());
     doc->content = std::string(content);
+    doc->encoding = encodingName(*written);
     doc->version.reset();
     stampVersion(*doc);
     doc->isCreated = false;
@@ -45,20 +45,21 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   auto found = findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (*found) {
-    if (auto written = replaceContent(**found, nullptr, content, ReplaceReason::edit); !written) {
-      return std::unexpected(written.error());
-    }
-    return documentOf(std::move(**found), std::string(content), false, {});
+    auto written = replaceContent(**found, nullptr, content, ReplaceReason::edit);
+    if (!written) return std::unexpected(written.error());
+    ReportDocument saved = documentOf(std::move(**found), std::string(content), false, {});
+    saved.encoding = encodingName(*written);
+    return saved;
   }
   // The file went away while the report was open: create it again, then save over it.
   auto doc = OpenOrCreateDaily(year, month, day, defaultTitle, defaultExt);
   if (!doc) return doc;
   // The carried-over text is another day's, kept in that day's history.
   const std::string nothingEarlier;
-  if (auto written = replaceContent(*doc, &nothingEarlier, content, ReplaceReason::edit); !written) {
-    return std::unexpected(written.error());
-  }
+  auto written = replaceContent(*doc, &nothingEarlier, content, ReplaceReason::edit);
+  if (!written) return std::unexpected(written.error());
   doc->content = std::string(content);
+  doc->encoding = encodingName(*written);
   doc->version.reset();
   stampVersion(*doc);
   return doc;

@@ -43,6 +43,8 @@ void eachField(const ReportDocument& d, Visit&& visit) {
   visit("content", d.content);
   visit("isCreated", d.isCreated);
   visit("copiedFrom", d.copiedFrom);
+  visit("encoding", d.encoding);
+  visit("readOnly", d.readOnly);
 }
 
 template <class Visit>

@@ -6,6 +6,7 @@
 #include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/file_io.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -35,10 +36,15 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
   auto source = findLatestDailyBefore(year, month, day);
   if (!source) return std::unexpected(source.error());
   if (*source) {
-    // An unreadable source still lends its title; the new report then starts empty.
-    if (auto text = readFile((*source)->fullPath)) {
-      content = std::move(*text);
-      copiedFrom = (*source)->dateKey;
+    // An unreadable source still lends its title; the new report then starts empty. The copy
+    // is UTF-8 whatever the source's encoding; a source of unknown encoding lends no text,
+    // which could only come over garbled.
+    if (auto bytes = readFile((*source)->fullPath)) {
+      DecodedText text = decodeFileText(std::move(*bytes));
+      if (text.encoding != TextEncoding::unknown) {
+        content = std::move(text.text);
+        copiedFrom = (*source)->dateKey;
+      }
     }
     if (!(*source)->title.empty()) title = (*source)->title;
   }

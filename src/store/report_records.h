@@ -30,9 +30,11 @@ struct ReportSummary {
 
 // A report file with its text. In JSON the summary's keys come first, at the same level.
 struct ReportDocument : ReportSummary {
-  std::string content;     // the file's bytes, unchanged
+  std::string content;     // the file's text as UTF-8 (decoded when the file is in code page 932)
   bool isCreated = false;  // this call created the file
   std::string copiedFrom;  // YYYY-MM-DD of the carried-over daily report, or empty
+  std::string encoding = "utf-8";  // the file's: "utf-8", "cp932" or "unknown" (encodingName)
+  bool readOnly = false;           // the encoding is unknown: the text is shown, never written
 
   friend bool operator==(const ReportDocument&, const ReportDocument&) = default;
 };

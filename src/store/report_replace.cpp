@@ -7,6 +7,7 @@
 #include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/file_io.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -25,19 +26,21 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
   return key;
 }
 
-Status ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
-                                   std::string_view content, ReplaceReason reason) const {
+Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
+                                                 std::string_view content, ReplaceReason reason) const {
   if (observer_) {
     std::string read;
     if (previous == nullptr) {
       // A file that cannot be read now has nothing to keep; the write reports its own failure.
-      if (auto text = readFile(report.fullPath)) read = std::move(*text);
+      // The history keeps texts, as the page shows them: a Shift_JIS file's decoded.
+      if (auto bytes = readFile(report.fullPath)) read = decodeFileText(std::move(*bytes)).text;
       previous = &read;
     }
     const std::string key = reportKeyOf(report);
     observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath}, *previous, content, reason);
   }
-  return replaceReportFile(report.fullPath, content);
+  // The text goes back in the file's own encoding.
+  return replaceReportText(report.fullPath, content);
 }
 
 void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {

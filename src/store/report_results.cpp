@@ -1,6 +1,7 @@
 #include "store/report_results.h"
 
 #include "util/file_io.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -22,7 +23,10 @@ Result<ReportDocument> readDocument(ReportSummary summary) {
       summary.version = before && after && *before == *after ? *after : std::optional<FileVersion>();
       ReportDocument doc;
       static_cast<ReportSummary&>(doc) = std::move(summary);
-      doc.content = std::move(*content);
+      DecodedText decoded = decodeFileText(std::move(*content));
+      doc.content = std::move(decoded.text);
+      doc.encoding = encodingName(decoded.encoding);
+      doc.readOnly = decoded.encoding == TextEncoding::unknown;
       return doc;
     }
   }

@@ -15,6 +15,7 @@
 #include "store/report_records.h"
 #include "store/replace_observer.h"
 #include "util/error.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -145,10 +146,11 @@ class ReportStore {
   [[nodiscard]] std::optional<ReportSummary> summaryOfPath(const std::string& fullPath) const;
 
  private:
-  // Writes `content` over the report's file, first telling the observer what it held
-  // (`previous` when the caller has just read it, else read here).
-  [[nodiscard]] Status replaceContent(const ReportSummary& report, const std::string* previous,
-                                      std::string_view content, ReplaceReason reason) const;
+  // Writes `content` over the report's file in the file's encoding (replaceReportText),
+  // first telling the observer what it held (`previous` when the caller has just read it,
+  // else read here). Gives the encoding written.
+  [[nodiscard]] Result<TextEncoding> replaceContent(const ReportSummary& report, const std::string* previous,
+                                                    std::string_view content, ReplaceReason reason) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
 

@@ -6,6 +6,7 @@
 #include "store/report_names.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
+#include "util/file_version.h"
 #include "util/paths.h"
 
 namespace tomeliq {
@@ -24,6 +25,28 @@ void sweepFolderOnce(const std::string& folder) {
 Status replaceReportFile(const std::string& path, std::string_view bytes) {
   sweepFolderOnce(parentDir(path));
   return writeFileAtomic(path, bytes);
+}
+
+Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text) {
+  TextEncoding encoding = TextEncoding::utf8;
+  auto exists = fileVersionOf(path);
+  if (!exists) return std::unexpected(exists.error());
+  if (*exists) {
+    auto current = readFile(path);
+    if (!current) return std::unexpected(current.error());
+    encoding = detectEncoding(*current);
+  }
+  if (encoding == TextEncoding::unknown) {
+    return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
+  }
+  if (encoding == TextEncoding::utf8) {
+    if (Status written = replaceReportFile(path, text); !written) return std::unexpected(written.error());
+    return encoding;
+  }
+  auto bytes = encodeFileText(text, encoding);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (Status written = replaceReportFile(path, *bytes); !written) return std::unexpected(written.error());
+  return encoding;
 }
 
 Result<Placement> createReportFile(const std::string& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include "util/error.h"
 #include "util/file_io.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -13,6 +14,11 @@ namespace tomeliq {
 
 // Replaces the bytes of the existing (or vanished) report at `path` (writeFileAtomic).
 [[nodiscard]] Status replaceReportFile(const std::string& path, std::string_view bytes);
+
+// Replaces the report's text, kept in the encoding its file has now (a new or vanished file is
+// UTF-8): UTF-8 as given; code page 932 encoded, where a character it cannot hold refuses the
+// save and nothing is written; a file of neither is read-only and refused. Gives the encoding.
+[[nodiscard]] Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text);
 
 // Puts a new report at `path` unless a file holds the name (createFileExclusive).
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);

@@ -18,16 +18,20 @@ TEST(ReportJson, DocumentHasFlatKeysInFieldOrder) {
   doc.content = "本文\n";
   doc.isCreated = true;
   doc.copiedFrom = "2026-12-18";
+  doc.encoding = "unknown";
+  doc.readOnly = true;
   EXPECT_EQ(dumpJson(toJson(doc)),
             R"({"type":"daily","year":2026,"month":12,"day":20,"dateKey":"2026-12-20","title":"定例","ext":"txt",)"
             R"("fileName":"1220-定例.txt","relPath":"2026/1220-定例.txt","fullPath":"/d/2026/1220-定例.txt",)"
-            R"("version":null,"content":"本文\n","isCreated":true,"copiedFrom":"2026-12-18"})");
+            R"("version":null,"content":"本文\n","isCreated":true,"copiedFrom":"2026-12-18",)"
+            R"("encoding":"unknown","readOnly":true})");
 }
 
 TEST(ReportJson, EmptyValuesKeepTheirKeys) {
   EXPECT_EQ(dumpJson(toJson(ReportDocument{})),
             R"({"type":"","year":0,"month":0,"day":0,"dateKey":"","title":"","ext":"","fileName":"",)"
-            R"("relPath":"","fullPath":"","version":null,"content":"","isCreated":false,"copiedFrom":""})");
+            R"("relPath":"","fullPath":"","version":null,"content":"","isCreated":false,"copiedFrom":"",)"
+            R"("encoding":"utf-8","readOnly":false})");
 }
 
 TEST(ReportJson, MonthGroupsWithAndWithoutReports) {
