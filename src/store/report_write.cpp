@@ -32,9 +32,17 @@ Result<TextEncoding> replaceReportText(const std::string& path, std::string_view
   auto exists = fileVersionOf(path);
   if (!exists) return std::unexpected(exists.error());
   if (*exists) {
-    auto current = readFile(path);
-    if (!current) return std::unexpected(current.error());
-    encoding = detectEncoding(*current);
+    // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
+    // the old text beside the new one.
+    Utf8Checker utf8;
+    if (Status read = readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }); !read) {
+      return std::unexpected(read.error());
+    }
+    if (!utf8.valid()) {
+      auto current = readFile(path);
+      if (!current) return std::unexpected(current.error());
+      encoding = detectEncoding(*current);
+    }
   }
   if (encoding == TextEncoding::unknown) {
     return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));

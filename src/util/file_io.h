@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace tomeliq {
 
 // The whole content of the file at `path`, as bytes. On failure returns the file system's error.
 [[nodiscard]] Result<std::string> readFile(const std::string& path);
+
+// Reads the file at `path` from its start in pieces of at most 64 KiB, handing each to `take`,
+// until the end or until `take` returns false: a look at a large file that never holds it whole.
+// On failure returns the file system's error.
+[[nodiscard]] Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take);
 
 // Replaces the file at `path` with `bytes`, atomically and durably: the bytes go to a new
 // file beside it whose name begins with ".", which is flushed to disk and renamed over

@@ -379,6 +379,29 @@ Result<std::string> readFile(const std::string& path) {
   return content;
 }
 
+Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
+  const int fd = sysOpen(path, O_RDONLY);
+  if (fd < 0) return std::unexpected(fileError("open", path, errno));
+  char buffer[64 * 1024];
+  for (;;) {
+    if (faulted(FileCall::read, path)) {
+      const int err = errno;
+      ::close(fd);
+      return std::unexpected(fileError("read", path, err));
+    }
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return std::unexpected(fileError("read", path, err));
+    }
+    if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+  }
+  ::close(fd);  // read-only: nothing a close failure could lose
+  return {};
+}
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   auto target = resolveLinks(path);
   if (!target) return std::unexpected(target.error());

@@ -407,6 +407,24 @@ Result<std::string> readFile(const std::string& path) {
   return content;
 }
 
+Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
+  Failure failure;
+  const HANDLE h = sysOpen(path, GENERIC_READ, OPEN_EXISTING, failure);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", path, failure));
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD n = 0;
+    if (faulted(FileCall::read, path, failure) || !ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+      if (failure.errnum == 0) failure = lastFailure();
+      CloseHandle(h);
+      return std::unexpected(failureError("read", path, failure));
+    }
+    if (n == 0 || !take(std::string_view(buffer, n))) break;
+  }
+  CloseHandle(h);  // read-only: nothing a close failure could lose
+  return {};
+}
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   Failure failure;
   DWORD attributes = sysAttributes(path, failure);

@@ -16,6 +16,41 @@ const char* encodingName(TextEncoding encoding) noexcept {
   return "unknown";
 }
 
+namespace {
+
+// The length of the sequence a lead byte starts; 1 for anything else, which the check refuses.
+std::size_t sequenceLength(unsigned char lead) noexcept {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+}  // namespace
+
+bool Utf8Checker::feed(std::string_view piece) {
+  if (!valid_) return false;
+  std::string joined;
+  std::string_view data = piece;
+  if (!carry_.empty()) {
+    joined = carry_;
+    joined.append(piece);
+    data = joined;
+  }
+  // A sequence that the piece's end cuts off waits for the next piece.
+  std::size_t complete = data.size();
+  for (std::size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+    const auto b = static_cast<unsigned char>(data[data.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    if (b >= 0xC0 && sequenceLength(b) > back) complete = data.size() - back;
+    break;
+  }
+  valid_ = isValidUtf8(data.substr(0, complete));
+  std::string rest(data.substr(complete));
+  carry_ = std::move(rest);
+  return valid_;
+}
+
 TextEncoding detectEncoding(std::string_view bytes) {
   if (isValidUtf8(bytes)) return TextEncoding::utf8;
   if (cp932ToUtf8(bytes)) return TextEncoding::cp932;

@@ -20,6 +20,20 @@ enum class TextEncoding { utf8, cp932, unknown };
 // The encoding of a file's bytes, by the rule above.
 [[nodiscard]] TextEncoding detectEncoding(std::string_view bytes);
 
+// Whether bytes handed over piece by piece are valid UTF-8, a sequence cut between two pieces
+// included, without holding them.
+class Utf8Checker {
+ public:
+  // Takes the next piece; false once the bytes so far are not UTF-8.
+  bool feed(std::string_view piece);
+  // Whether all the bytes fed were valid UTF-8.
+  [[nodiscard]] bool valid() const noexcept { return valid_ && carry_.empty(); }
+
+ private:
+  std::string carry_;  // the start of a sequence the next piece finishes
+  bool valid_ = true;
+};
+
 struct DecodedText {
   std::string text;  // UTF-8; for an unknown encoding, every invalid byte shown as U+FFFD
   TextEncoding encoding = TextEncoding::utf8;

@@ -52,6 +52,30 @@ TEST_F(FileIoTest, ReadFileReadsLargeFilesWhole) {
   EXPECT_EQ(readFile(dir.at("big.txt")).value(), big);
 }
 
+TEST_F(FileIoTest, ReadFileInPiecesGivesEveryByteOnceAndStopsWhenAsked) {
+  std::string big(200 * 1024 + 3, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  dir.put("big.txt", big);
+  std::string seen;
+  std::size_t pieces = 0;
+  ASSERT_TRUE(readFileInPieces(dir.at("big.txt"), [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), 64u * 1024);
+    seen.append(piece);
+    ++pieces;
+    return true;
+  }));
+  EXPECT_EQ(seen, big);
+  EXPECT_GE(pieces, 4u);
+
+  pieces = 0;
+  ASSERT_TRUE(readFileInPieces(dir.at("big.txt"), [&](std::string_view) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2u);
+
+  auto missing = readFileInPieces(dir.at("none.txt"), [](std::string_view) { return true; });
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "open " + dir.at("none.txt") + ": No such file or directory");
+}
+
 TEST_F(FileIoTest, AtomicWriteCreatesWith0644AndLeavesNoTemporaryFile) {
   ASSERT_TRUE(writeFileAtomic(dir.at("new.txt"), "本文"));
   EXPECT_EQ(dir.read("new.txt"), "本文");

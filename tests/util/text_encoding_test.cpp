@@ -75,6 +75,25 @@ TEST(TextEncoding, RefusesACharacterCp932CannotHoldAndNamesIt) {
   EXPECT_FALSE(encodeFileText("x", TextEncoding::unknown));
 }
 
+// Pieces cut anywhere, a sequence split across two or more of them included, give the answer
+// of the whole.
+TEST(Utf8Checker, AgreesWithTheWholeWhereverThePiecesAreCut) {
+  const std::string texts[] = {"", "ascii", "日報😀é\r\n", "\xEF\xBB\xBF本文", kCp932Bytes, "ok\xE6\x97",
+                               "\x80lead", "a\xF0\x9F\x98", "\xC0\x80", "😀😀"};
+  for (const std::string& text : texts) {
+    const bool whole = detectEncoding(text) == TextEncoding::utf8;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      Utf8Checker check;
+      check.feed(std::string_view(text).substr(0, cut));
+      check.feed(std::string_view(text).substr(cut));
+      EXPECT_EQ(check.valid(), whole) << text << " cut at " << cut;
+    }
+    Utf8Checker byteByByte;
+    for (const char c : text) byteByByte.feed(std::string_view(&c, 1));
+    EXPECT_EQ(byteByByte.valid(), whole) << text << " byte by byte";
+  }
+}
+
 TEST(TextEncoding, NamesEachEncodingForTheRecord) {
   EXPECT_STREQ(encodingName(TextEncoding::utf8), "utf-8");
   EXPECT_STREQ(encodingName(TextEncoding::cp932), "cp932");
