@@ -227,12 +227,13 @@ Result<std::string> resolveLinks(const std::string& path) {
 
 // The file system's answer to writing the existing file: a file without any write
 // permission is the user's mark of a read-only report, honoured also by a process (root)
-// that the system would let through.
+// that the system would let through. Asked without opening the file, which a watcher would
+// see as a write.
 Status checkWritable(const std::string& target, const struct stat& st, const std::string& shownPath) {
   if ((st.st_mode & 0222) == 0) return std::unexpected(fileError("open", shownPath, EACCES));
-  const int fd = sysOpen(target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::unexpected(fileError("open", shownPath, errno));
-  ::close(fd);  // opened only to ask; nothing was written
+  if (faulted(FileCall::stat, target) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) < 0) {
+    return std::unexpected(fileError("open", shownPath, errno));
+  }
   return {};
 }
 
