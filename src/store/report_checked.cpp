@@ -91,8 +91,11 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
   if (!same) return std::unexpected(same.error());
   if (!*same) return conflictAt(*this, fullPath);
 
+  TextEncoding encoding = TextEncoding::utf8;
   if (base) {
-    if (auto done = replaceContent(*summary, nullptr, content, reason); !done) return std::unexpected(done.error());
+    auto done = replaceContent(*summary, nullptr, content, reason);
+    if (!done) return std::unexpected(done.error());
+    encoding = *done;
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     auto other = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
@@ -105,7 +108,9 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
     if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
   }
   // The page has the text; the answer carries the record and its new version only.
-  return written(documentOf(*summary, {}, !base, {}));
+  ReportDocument doc = documentOf(*summary, {}, !base, {});
+  doc.encoding = encodingName(encoding);
+  return written(std::move(doc));
 }
 
 namespace {
@@ -186,10 +191,11 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   std::string content = current->content;
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit); !done) {
-    return std::unexpected(done.error());
-  }
-  return written(documentOf(*summary, {}, false, {}));
+  auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit);
+  if (!done) return std::unexpected(done.error());
+  ReportDocument doc = documentOf(*summary, {}, false, {});
+  doc.encoding = encodingName(*done);
+  return written(std::move(doc));
 }
 
 Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, std::string_view content,
@@ -208,7 +214,7 @@ Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, s
     std::string name = summary->fileName + ".conflict-" + stamp;
     if (n > 1) name += "-" + std::to_string(n);
     const std::string path = joinPath(yearDir(summary->year), name);
-    auto placed = createFileExclusive(path, content);
+    auto placed = createReportFile(path, content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::placed) return path;
   }
