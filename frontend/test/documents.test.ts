@@ -758,7 +758,7 @@ describe('a report kept in another encoding', () => {
     // Nor does the flush before the next report.
     page.store.put(dailyDoc('2026-01-06'));
     await openDaily('2026-01-06');
-    for (const write of ['SaveReport', 'SaveReportChecked', 'RenameDailyTitle', 'ChangeReportExt']) {
+    for (const write of ['SaveReportChecked', 'RenameDailyTitleChecked', 'ChangeReportExtChecked']) {
       expect(methods()).not.toContain(write);
     }
     expect(editor().readOnly).toBe(false);
