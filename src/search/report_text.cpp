@@ -1,8 +1,12 @@
 #include "search/report_text.h"
 
+#include <utility>
+
+#include "util/text_encoding.h"
+
 
 namespace tomeliq {
 
-std::string searchableText(std::string bytes) { return bytes; }
+std::string searchableText(std::string bytes) { return decodeFileText(std::move(bytes)).text; }
 
 }  // namespace tomeliq

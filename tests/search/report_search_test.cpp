@@ -119,6 +119,16 @@ TEST_F(ReportSearchTest, UndecodableBytesMatchAsReplacementCharacter) {
   EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{3, 4}, {4, 5}}));
 }
 
+TEST_F(ReportSearchTest, ShiftJisReportsAreSearchedDecoded) {
+  // 「会議の資料」 and 「ＡＢＣ」 in code page 932.
+  put("2026/0105-a.txt", "\x89\xef\x8b\x63\x82\xcc\x8e\x91\x97\xbf\r\n\x82\x60\x82\x61\x82\x62\r\n");
+  const SearchResult r = search("資料 abc");
+  ASSERT_EQ(r.hits.size(), 2u);
+  EXPECT_EQ(r.hits[0].text, "会議の資料");
+  EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{3, 5}}));
+  EXPECT_EQ(r.hits[1].text, "ＡＢＣ");
+}
+
 TEST_F(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
   put("2026/0105-a.txt", "first\n");
   put("2026/0105-b.txt", "second first\n");
