@@ -1,11 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { calendarWeeks, shiftDays, shiftMonth } from '../src/calendar_grid';
 import { adjacentReportKey } from '../src/day_navigation';
 import { openDaily } from '../src/documents';
 import { holidayName } from '../src/holidays';
 import { pageState } from '../src/state';
-import { byId, clearCalls, dailyDoc, monthlyDoc, settle, setUpPage, summaryOf, toasts, typeInEditor } from './fake_backend';
-import type { Page } from './fake_backend';
+import { byId, clearCalls, dailyDoc, monthlyDoc, settle, usePage, summaryOf, toasts, typeInEditor } from './fake_backend';
 
 describe('the weeks of a month', () => {
   const rows: Array<{ year: number; month: number; firstWeekday: number; days: number; weeks: number }> = [
@@ -63,16 +62,7 @@ describe("Japan's public holidays", () => {
 });
 
 describe('the calendar in the sidebar', () => {
-  let page: Page;
-
-  beforeEach(() => {
-    vi.useFakeTimers();
-    page = setUpPage();
-  });
-
-  afterEach(() => {
-    vi.useRealTimers();
-  });
+  const page = usePage();
 
   const cell = (key: string) => byId('calendar').querySelector<HTMLButtonElement>(`[data-date="${key}"]`)!;
   const heading = () => byId('calendar-heading').textContent;
@@ -161,16 +151,7 @@ describe('the calendar in the sidebar', () => {
 });
 
 describe('moving from day to day with the keyboard', () => {
-  let page: Page;
-
-  beforeEach(() => {
-    vi.useFakeTimers();
-    page = setUpPage();
-  });
-
-  afterEach(() => {
-    vi.useRealTimers();
-  });
+  const page = usePage();
 
   function press(key: string, init: KeyboardEventInit = {}): KeyboardEvent {
     const event = new KeyboardEvent('keydown', { key, altKey: true, bubbles: true, cancelable: true, ...init });

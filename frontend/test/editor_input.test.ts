@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReportDocument } from '../src/bridge';
 import { openDaily, openMonthly } from '../src/documents';
 import { showContextMenu } from '../src/editor_input';
@@ -14,25 +14,15 @@ import {
   saveStatus,
   select,
   settle,
-  setUpPage,
+  usePage,
   titleInput,
   toasts,
   typeInEditor,
   anyVersion,
   reportAt,
 } from './fake_backend';
-import type { Page } from './fake_backend';
 
-let page: Page;
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+const page = usePage();
 
 async function openFifth(over: Partial<ReportDocument> = {}): Promise<void> {
   page.store.put(dailyDoc('2026-01-05', { content: 'abcdef', ...over }));

@@ -2,7 +2,7 @@
 // small in-memory store that answers like the real one (reports found by date,
 // created on first open with carry-over, renamed, re-typed), with every bound
 // method a spy that a test can override or hold back.
-import { expect, vi } from 'vitest';
+import { afterEach, beforeEach, expect, vi } from 'vitest';
 import type { Mock } from 'vitest';
 import type {
   AppConfig,
@@ -414,6 +414,22 @@ export function setUpPage(): Page {
     store,
     calls: () => callLog(app),
   };
+}
+
+/**
+ * A fresh page before each test of the calling file or describe block, on fake
+ * timers; the returned object is refilled in place, so tests keep one handle.
+ */
+export function usePage(): Page {
+  const page = {} as Page;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    Object.assign(page, setUpPage());
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+  return page;
 }
 
 // The checked writes are logged without their version (a counter of the fake

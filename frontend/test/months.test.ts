@@ -3,19 +3,9 @@ import type { MonthGroup, ReportSummary } from '../src/bridge';
 import { openDaily, openMonthly } from '../src/documents';
 import { refreshMonth, refreshMonths } from '../src/months';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, setUpPage, summaryOf, toasts, typeTitle } from './fake_backend';
-import type { Page } from './fake_backend';
+import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, usePage, summaryOf, toasts, typeTitle } from './fake_backend';
 
-let page: Page;
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+const page = usePage();
 
 function daily(dateKey: string, title: string, ext: 'txt' | 'md' = 'txt'): ReportSummary {
   return summaryOf(dailyDoc(dateKey, { title, ext }));

@@ -1,20 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { SearchHit, SearchResult } from '../src/bridge';
 import { openDaily } from '../src/documents';
 import { SEARCH_DEBOUNCE_MS, bindSearchPanel } from '../src/search_panel';
-import { byId, clearCalls, dailyDoc, deferred, editor, key, setUpPage, settle, summaryOf, typeInEditor } from './fake_backend';
-import type { Page } from './fake_backend';
+import { byId, clearCalls, dailyDoc, deferred, editor, key, usePage, settle, summaryOf, typeInEditor } from './fake_backend';
 
-let page: Page;
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-});
+const page = usePage();
 
 const field = () => byId<HTMLInputElement>('search-input');
 
