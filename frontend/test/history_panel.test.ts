@@ -1,6 +1,6 @@
 // The history panel against the fake backend: the list, the diff beside the
 // current text, restoring a version and a deleted report, the one notice.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { CheckedWrite, ReportDocument } from '../src/bridge';
 import { openDaily } from '../src/documents';
 import { diffColumns } from '../src/history_diff';
@@ -8,20 +8,13 @@ import { formatSize, formatSnapshotTime } from '../src/history_format';
 import { HISTORY_NOTICE_PREFIX } from '../src/history_notice';
 import { RESTORE_CONFLICT_MESSAGE } from '../src/history_panel';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, editor, saveStatus, settle, setUpPage, toasts, typeInEditor } from './fake_backend';
-import type { Page } from './fake_backend';
+import { byId, clearCalls, click, dailyDoc, editor, saveStatus, settle, usePage, toasts, typeInEditor } from './fake_backend';
 
-let page: Page;
+const page = usePage();
 
 const hostile = '<img src=x onerror="window.hacked=1">&amp;';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
-});
-
 afterEach(() => {
-  vi.useRealTimers();
   delete (window as { hacked?: number }).hacked;
 });
 

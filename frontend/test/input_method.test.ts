@@ -1,7 +1,7 @@
 // Input-method composition against the timers: nothing is saved or renamed while a
 // composition lasts, the held timer runs its usual delay from compositionend, and a
 // flush that must happen now takes the text as it stands.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { guardClose } from '../src/close_guard';
 import { openDaily } from '../src/documents';
 import { pageState } from '../src/state';
@@ -11,26 +11,19 @@ import {
   editor,
   key,
   saveStatus,
-  setUpPage,
+  usePage,
   titleInput,
   anyVersion,
   reportAt,
 } from './fake_backend';
-import type { Page } from './fake_backend';
 
-let page: Page;
+const page = usePage();
 
 beforeEach(async () => {
-  vi.useFakeTimers();
-  page = setUpPage();
   page.store.put(dailyDoc('2026-01-05', { content: '本文', title: '定例' }));
   page.store.put(dailyDoc('2026-01-06', { content: '翌日', title: '翌日' }));
   await openDaily('2026-01-05');
   clearCalls(page.app);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
 });
 
 type Field = HTMLTextAreaElement | HTMLInputElement;

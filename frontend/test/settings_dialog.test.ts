@@ -1,13 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { AppConfig } from '../src/bridge';
 import { openDaily } from '../src/documents';
 import { updateFont } from '../src/settings_dialog';
 import { pageState } from '../src/state';
 import { populateFontSelects } from '../src/ui';
-import { byId, clearCalls, click, dailyDoc, saveStatus, settle, setUpPage, toasts, typeInEditor } from './fake_backend';
+import { byId, clearCalls, click, dailyDoc, saveStatus, settle, usePage, toasts, typeInEditor } from './fake_backend';
 import type { Page } from './fake_backend';
 
-let page: Page;
+const page = usePage();
 
 const config: AppConfig = {
   dataDir: '/data',
@@ -22,15 +22,9 @@ const modalHidden = () => byId('settings-modal').classList.contains('hidden');
 const methods = () => page.calls().map((c) => c.slice(0, c.indexOf('(')));
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
   pageState.config = { ...config };
   pageState.fonts = ['Meiryo', 'Yu Gothic UI', 'BIZ UDゴシック'];
   populateFontSelects();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
 });
 
 describe('the toolbar font controls', () => {
