@@ -30,33 +30,36 @@ function textEl(tag: string, cls: string, text: string): HTMLElement {
   return node;
 }
 
-function snapshotItem(s: SnapshotSummary, selected: boolean): HTMLElement {
+// One row of the list, a version or a deleted report alike; the id is what a click selects.
+function historyItem(id: number, selected: boolean, ...parts: HTMLElement[]): HTMLElement {
   const item = document.createElement('button');
   item.className = selected ? 'history-item active' : 'history-item';
-  item.dataset.id = String(s.id);
+  item.dataset.id = String(id);
   item.setAttribute('role', 'option');
   item.setAttribute('aria-selected', String(selected));
-  item.append(
+  item.append(...parts);
+  return item;
+}
+
+function snapshotItem(s: SnapshotSummary, selected: boolean): HTMLElement {
+  return historyItem(
+    s.id,
+    selected,
     textEl('span', 'history-time', formatSnapshotTime(s.takenAt)),
     textEl('span', 'history-size', formatSize(s.size)),
     textEl('span', 'history-added', `+${s.linesAdded}`),
     textEl('span', 'history-removed', `\u2212${s.linesRemoved}`),
   );
-  return item;
 }
 
 function deletedItem(r: DeletedReport, selected: boolean): HTMLElement {
-  const item = document.createElement('button');
-  item.className = selected ? 'history-item active' : 'history-item';
-  item.dataset.id = String(r.snapshotId);
-  item.setAttribute('role', 'option');
-  item.setAttribute('aria-selected', String(selected));
-  item.append(
+  return historyItem(
+    r.snapshotId,
+    selected,
     textEl('span', 'history-path', r.relPath),
     textEl('span', 'history-time', formatSnapshotTime(r.takenAt)),
     textEl('span', 'history-size', formatSize(r.size)),
   );
-  return item;
 }
 
 export const RESTORE_CONFLICT_MESSAGE =
