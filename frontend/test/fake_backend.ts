@@ -399,11 +399,16 @@ export interface Page {
   calls(): string[];
 }
 
-/** A fresh page: empty state, the layout, every handler, and a fake backend. */
-export function setUpPage(): Page {
+/** Empty state and an empty app root, before anything is built into it. */
+export function blankPage(): void {
   resetPageState();
   document.body.innerHTML = '<div id="app"></div>';
   document.documentElement.removeAttribute('style');
+}
+
+/** A fresh page: empty state, the layout, every handler, and a fake backend. */
+export function setUpPage(): Page {
+  blankPage();
   const store = new FakeStore();
   const app = fakeApp(store);
   window.tomeliq = { App: app };

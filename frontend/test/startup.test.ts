@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initPage } from '../src/startup';
-import { pageState, resetPageState } from '../src/state';
+import { pageState } from '../src/state';
 import {
+  blankPage,
   byId,
   dailyDoc,
   deferred,
@@ -23,9 +24,7 @@ let app: FakeApp;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  resetPageState();
-  document.body.innerHTML = '<div id="app"></div>';
-  document.documentElement.removeAttribute('style');
+  blankPage();
   store = new FakeStore();
   app = fakeApp(store);
   window.tomeliq = { App: app };
