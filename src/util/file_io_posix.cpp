@@ -354,29 +354,12 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
 }
 
 Result<std::string> readFile(const std::string& path) {
-  const int fd = sysOpen(path, O_RDONLY);
-  if (fd < 0) return std::unexpected(fileError("open", path, errno));
   std::string content;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    if (faulted(FileCall::read, path)) {
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(fileError("read", path, err));
-    }
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(fileError("read", path, err));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);  // read-only: nothing a close failure could lose
+  Status read = readFileInPieces(path, [&](std::string_view piece) {
+    content.append(piece);
+    return true;
+  });
+  if (!read) return std::unexpected(read.error());
   return content;
 }
 

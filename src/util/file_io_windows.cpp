@@ -386,24 +386,12 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
 }
 
 Result<std::string> readFile(const std::string& path) {
-  Failure failure;
-  const HANDLE h = sysOpen(path, GENERIC_READ, OPEN_EXISTING, failure);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", path, failure));
   std::string content;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) content.reserve(static_cast<std::size_t>(size.QuadPart));
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD n = 0;
-    if (faulted(FileCall::read, path, failure) || !ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-      if (failure.errnum == 0) failure = lastFailure();
-      CloseHandle(h);
-      return std::unexpected(failureError("read", path, failure));
-    }
-    if (n == 0) break;
-    content.append(buffer, n);
-  }
-  CloseHandle(h);  // read-only: nothing a close failure could lose
+  Status read = readFileInPieces(path, [&](std::string_view piece) {
+    content.append(piece);
+    return true;
+  });
+  if (!read) return std::unexpected(read.error());
   return content;
 }
 
