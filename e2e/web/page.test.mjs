@@ -4,8 +4,9 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { eventually, localDateKey, makeHome, startWebShell } from './web_shell.mjs';
+import { eventually, localDateKey } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -20,31 +21,11 @@ after(async () => {
   await browser?.close();
 });
 
-// One start of the app on a fresh home, with the page open on it.
-async function openApp(t, { seed } = {}) {
-  const place = makeHome();
-  if (seed) seed(place);
-  const shell = await startWebShell(place);
-  const context = await browser.newContext({ viewport: { width: 1120, height: 760 } });
-  const page = await context.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (err) => pageErrors.push(String(err)));
-  t.after(async () => {
-    await context.close();
-    await shell.stop();
-    place.remove();
-    assert.deepEqual(pageErrors, [], 'the page threw');
-  });
-  await page.goto(shell.url);
-  await page.locator('#file-path-display').filter({ hasText: /\S/ }).waitFor({ timeout: 10000 });
-  return { place, shell, page };
-}
-
 const toastWith = (page, kind, text) => page.locator(`#toast-container .toast.${kind}`, { hasText: text });
 
 describe('the page in a browser', () => {
   test('first start creates today\'s report and lists its month', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     assert.equal(read(todayFile(place.dataDir)), '');
     assert.equal(await page.locator('#file-path-display').textContent(), `${year}/${month}${day}-日報.txt`);
     assert.equal(await page.locator('#doc-badge').textContent(), '日報');
@@ -69,7 +50,7 @@ describe('the page in a browser', () => {
   });
 
   test('typing saves the text to the file', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     await page.locator('#report-editor').click();
     await page.keyboard.type('本日の作業');
     await page.keyboard.press('Enter');
@@ -82,7 +63,7 @@ describe('the page in a browser', () => {
   });
 
   test('closing the tab right after typing keeps the text', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     await page.locator('#report-editor').click();
     await page.keyboard.type('閉じる直前の入力');
     // Well within the 500 ms autosave delay: only the close hook can save this.
@@ -91,7 +72,7 @@ describe('the page in a browser', () => {
   });
 
   test('a title edit renames the file', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     await page.locator('#report-editor').fill('中身');
     await page.locator('#report-editor').dispatchEvent('input');
     await eventually(() => read(todayFile(place.dataDir)) === '中身', { what: 'the text saved' });
@@ -106,7 +87,7 @@ describe('the page in a browser', () => {
   });
 
   test('a new date carries over the latest earlier report', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t, {
+    const { place, page } = await openApp(browser, t, {
       seed: (p) => {
         mkdirSync(path.join(p.dataDir, '2020'), { recursive: true });
         writeFileSync(path.join(p.dataDir, '2020', '0301-定例.txt'), '引き継ぐ本文\n');
@@ -126,7 +107,7 @@ describe('the page in a browser', () => {
   });
 
   test('.md with the preview', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     await page.locator('#report-editor').click();
     await page.keyboard.type('# 見出し');
     await page.keyboard.press('Enter');
@@ -153,7 +134,7 @@ describe('the page in a browser', () => {
   });
 
   test('copy to the monthly report', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     const editor = page.locator('#report-editor');
     await editor.click();
     await page.keyboard.type('前半 月報に載せる一文 後半');
@@ -177,7 +158,7 @@ describe('the page in a browser', () => {
   });
 
   test('the settings dialog changes the data folder', { timeout: 60000 }, async (t) => {
-    const { place, page } = await openApp(t);
+    const { place, page } = await openApp(browser, t);
     const newDir = path.join(place.root, 'elsewhere', 'reports');
     await page.locator('#btn-open-settings').click();
     await page.locator('#settings-modal').waitFor({ state: 'visible' });
@@ -200,7 +181,7 @@ describe('the page in a browser', () => {
   });
 
   test('a failing call shows its toast', { timeout: 60000 }, async (t) => {
-    const { page } = await openApp(t);
+    const { page } = await openApp(browser, t);
     await page.locator('#btn-open-settings').click();
     const before = await page.locator('#settings-data-dir').inputValue();
     await page.locator('#btn-browse-dir').click();
