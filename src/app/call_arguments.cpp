@@ -7,6 +7,7 @@
 
 #include "config/json_in_order.h"
 #include "util/json_text.h"
+#include "util/utf8_decode.h"
 
 namespace tomeliq {
 namespace {
@@ -32,24 +33,6 @@ std::optional<char32_t> hex4(std::string_view s, size_t at) {
     v = v * 16 + static_cast<char32_t>(d);
   }
   return v;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // The value of the string literal `body` (the bytes between its quotes), or nothing when the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "search/text_fold.h"
+#include "util/utf8_decode.h"
 
 namespace tomeliq {
 
@@ -26,12 +27,6 @@ namespace {
 
 constexpr auto kFoldOptions =
     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPAT | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD);
-
-void appendUtf8(std::string& out, char32_t c) {
-  utf8proc_uint8_t bytes[4];
-  const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-}
 
 }  // namespace
 

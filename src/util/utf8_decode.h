@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tomeliq {
@@ -20,5 +21,8 @@ struct Utf8Step {
 // Decodes the sequence that ends at the last byte of `text`; `text` must not be empty.
 // An invalid tail gives `valid` false with `length` 1.
 [[nodiscard]] Utf8Step decodeUtf8Backward(std::string_view text) noexcept;
+
+// Appends the UTF-8 bytes of `c`, a Unicode scalar value.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace tomeliq
