@@ -79,7 +79,10 @@ describe('web shell refusals', () => {
   before(async () => {
     place = makeHome();
     shell = await startWebShell(place);
+    // The start makes the data folder, then the settings folder its watcher follows; both must
+    // be there before a row compares the trees, or the start's own work looks like a refused call's.
     await eventually(() => existsSync(place.dataDir), { what: 'the data folder made at start' });
+    await eventually(() => existsSync(path.dirname(place.configFile)), { what: 'the settings folder made at start' });
     good = {
       Host: `127.0.0.1:${shell.port}`,
       'Content-Type': 'application/json',
