@@ -1,7 +1,7 @@
 // The history against the real backend through tomeliq-web, in Debian's Chromium: a paragraph
 // deleted by mistake comes back from the panel, and the file holds it again.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -71,6 +71,72 @@ describe('the history in a browser', () => {
     assert.equal(await editor.inputValue(), paragraphs);
     // The text it replaced is a version of its own now.
     await eventually(async () => (await items.count()) === 2, { what: 'the replaced text in the list' });
+  });
+
+  test('the open panel follows a write from outside, and Escape closes it', { timeout: 90000 }, async (t) => {
+    const { place, page } = await openApp(browser, t, { seed: seedToday });
+    const file = todayFile(place.dataDir);
+    const editor = page.locator('#report-editor');
+    await editor.click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('帰宅。');
+    await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the edit on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+
+    await page.locator('#btn-history').click();
+    const items = page.locator('#history-list .history-item');
+    await items.first().waitFor();
+    await items.first().click();
+    await page.locator('#history-right .diff-added', { hasText: '帰宅。' }).waitFor();
+
+    // Another program rewrites the report while the panel is open: the list and the diff follow it.
+    writeFileSync(file, `${paragraphs}<i>外から</i>追記\n`);
+    await page.locator('#history-right .diff-added', { hasText: '<i>外から</i>追記' }).waitFor({ timeout: 5000 });
+    assert.equal(await items.first().getAttribute('aria-selected'), 'true', 'the pick stays');
+    assert.equal(await items.first().locator('.history-added').textContent(), '+1');
+    assert.equal(await page.locator('#history-modal i').count(), 0, 'report text stays text');
+    assert.equal(await editor.inputValue(), `${paragraphs}<i>外から</i>追記\n`);
+    await page.screenshot({ path: artefact('history-followed.png') });
+
+    await page.keyboard.press('Escape');
+    await page.locator('#history-modal').waitFor({ state: 'hidden' });
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'report-editor');
+  });
+
+  test('a restore that meets a write from outside asks in the bar, as a save does', { timeout: 90000 }, async (t) => {
+    const { place, page } = await openApp(browser, t, { seed: seedToday });
+    const file = todayFile(place.dataDir);
+    const editor = page.locator('#report-editor');
+    await editor.fill('書き換えた本文');
+    await editor.dispatchEvent('input');
+    await eventually(() => read(file) === '書き換えた本文', { what: 'the edit on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+
+    await page.locator('#btn-history').click();
+    const items = page.locator('#history-list .history-item');
+    await items.first().waitFor();
+    await items.first().click();
+    await page.locator('#history-left .diff-removed').first().waitFor();
+    // Another program writes the report just before the restore reaches the backend.
+    await page.route('**/api/call/RestoreSnapshot', async (route) => {
+      writeFileSync(file, '外で書いた');
+      await route.continue();
+    });
+    await page.locator('#btn-history-restore').click();
+    await page.locator('#change-bar', { hasText: '別の場所で変更されました' }).waitFor({ timeout: 5000 });
+    await page.locator('#history-modal').waitFor({ state: 'hidden' });
+    assert.equal(await editor.inputValue(), paragraphs, 'the version waits in the editor');
+    assert.equal(read(file), '外で書いた', 'nothing written before the choice');
+    await page.locator('#btn-change-compare').click();
+    await page.locator('#compare-disk .diff-added', { hasText: '外で書いた' }).waitFor();
+    await page.screenshot({ path: artefact('history-restore-conflict.png') });
+
+    await page.locator('#btn-change-keep-mine').click();
+    await page.locator('#change-bar').waitFor({ state: 'hidden', timeout: 5000 });
+    await eventually(() => read(file) === paragraphs, { what: 'the version in the file' });
+    const copies = readdirSync(path.dirname(file)).filter((n) => n.includes('.conflict-'));
+    assert.equal(copies.length, 1);
+    assert.equal(readFileSync(path.join(path.dirname(file), copies[0]), 'utf8'), '外で書いた');
   });
 
   test('a report deleted from outside is listed and comes back under its name', { timeout: 90000 }, async (t) => {

@@ -6,6 +6,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { artefact } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
 import { localDateKey, makeHome, startWebShell } from './web_shell.mjs';
 
@@ -98,7 +99,15 @@ describe('changes from outside the page', () => {
     await page.waitForTimeout(1000);
     assert.equal(readFileSync(file, 'utf8'), 'もう一度外で', 'autosave waits for the choice');
     await page.locator('#btn-change-compare').click();
-    assert.equal(await page.locator('#compare-disk').inputValue(), 'もう一度外で');
+    // Line by line, the lines of one side only marked.
+    assert.deepEqual(await page.locator('#compare-mine .diff-removed').allTextContents(), ['画面で書いている']);
+    assert.deepEqual(await page.locator('#compare-disk .diff-added').allTextContents(), ['もう一度外で']);
+    await page.screenshot({ path: artefact('conflict-compare.png') });
+    // Escape closes the comparison only; the choice is still to be made.
+    await page.keyboard.press('Escape');
+    await page.locator('#change-compare').waitFor({ state: 'hidden' });
+    assert.equal(await page.locator('#change-bar').isVisible(), true);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'report-editor');
     await page.locator('#btn-change-take-disk').click();
     await page.locator('#change-bar').waitFor({ state: 'hidden' });
     assert.equal(await page.locator('#report-editor').inputValue(), 'もう一度外で');

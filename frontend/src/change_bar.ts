@@ -2,6 +2,8 @@
 // only, drawn from pageState.changeBar.
 import { editorElement } from './doc_header';
 import { pageState } from './state';
+import { diffColumns, renderRows } from './text_diff';
+import type { DiffRow } from './text_diff';
 
 export const CONFLICT_MESSAGE = 'このファイルは別の場所で変更されました。保存されていない変更があります。';
 export function deletedMessage(fileName: string, recreated: boolean): string {
@@ -18,6 +20,7 @@ export function renderChangeBar(): void {
   if (!bar) return;
   const state = pageState.changeBar;
   bar.classList.toggle('hidden', state === null);
+  renderComparison();
   if (!state) return;
   const message = byId('change-bar-message');
   const actions = byId('change-bar-actions');
@@ -33,10 +36,17 @@ export function renderChangeBar(): void {
   compare?.classList.toggle('hidden', !state.comparing);
   const button = byId('btn-change-compare');
   if (button) button.textContent = state.comparing ? '比較を閉じる' : '比較';
-  if (state.comparing) {
-    const mine = byId('compare-mine');
-    const disk = byId('compare-disk');
-    if (mine instanceof HTMLTextAreaElement) mine.value = editorElement()?.value ?? '';
-    if (disk instanceof HTMLTextAreaElement) disk.value = state.disk.content;
+}
+
+/** The page's text beside the disk's while the comparison is shown: lines of one side only marked, the other side's gap facing them. */
+export function renderComparison(): void {
+  const state = pageState.changeBar;
+  // Closed, it holds no rows: a long report's two copies are not kept in the page for nothing.
+  let left: DiffRow[] = [];
+  let right: DiffRow[] = [];
+  if (state?.kind === 'conflict' && state.comparing) {
+    ({ left, right } = diffColumns(editorElement()?.value ?? '', state.disk.content));
   }
+  byId('compare-mine')?.replaceChildren(...renderRows(left));
+  byId('compare-disk')?.replaceChildren(...renderRows(right));
 }

@@ -10,7 +10,7 @@ import {
   SaveReportChecked,
 } from './bridge';
 import type { CheckedWrite, ReportDocument, ReportExt } from './bridge';
-import { renderChangeBar } from './change_bar';
+import { renderChangeBar, renderComparison } from './change_bar';
 import { editorElement, getSelectedText, isReadOnlyDoc, renderDocHeader, titleField } from './doc_header';
 import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
@@ -231,6 +231,26 @@ export async function applyDiskState(doc: ReportDocument, disk: ReportDocument |
   return false;
 }
 
+/**
+ * Puts `text`, which a write of the page's found the file changed elsewhere before it,
+ * in the editor as unsaved edits of `doc`, and settles it against `disk` (the report on
+ * disk now, or null) as a refused save does: when both texts differ the bar asks which
+ * to keep. Resolves false while the text is still unwritten.
+ */
+export async function holdRefusedText(doc: ReportDocument, text: string, disk: ReportDocument | null): Promise<boolean> {
+  const editor = editorElement();
+  if (pageState.currentDoc !== doc || !editor) return false;
+  if (pageState.autoSaveTimer !== null) {
+    clearTimeout(pageState.autoSaveTimer);
+    pageState.autoSaveTimer = null;
+  }
+  editor.value = text;
+  updateCharCount(text);
+  setSaveStatus('未保存', true);
+  renderDocHeader();
+  return onWriteConflict(doc, disk);
+}
+
 function summaryFields(doc: ReportDocument) {
   const { title, ext, fileName, relPath, fullPath } = doc;
   return { title, ext, fileName, relPath, fullPath };
@@ -389,6 +409,8 @@ export async function copySelectionToMonthly(): Promise<void> {
 
 export function onEditorInput(): void {
   updateCharCount(editorElement()?.value ?? '');
+  // Typing goes on while the bar asks; the comparison shows the text as it is now.
+  if (pageState.changeBar?.kind === 'conflict' && pageState.changeBar.comparing) renderComparison();
   scheduleAutoSave();
 }
 

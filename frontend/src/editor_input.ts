@@ -2,7 +2,9 @@
 // menu and the window's keyboard shortcuts.
 import { editorElement, getSelectedText, renderDocHeader, updateCopyButton } from './doc_header';
 import { copySelectionToMonthly, flushPending, scheduleAutoSave } from './documents';
+import { closeHistory } from './history_panel';
 import { isInputMethodKey } from './input_method';
+import { closeCompare } from './outside_changes';
 import { closeSettings } from './settings_dialog';
 import { pageState } from './state';
 import { trimWhitespace } from './text_trim';
@@ -120,7 +122,19 @@ export function onWindowKeydown(event: KeyboardEvent): void {
     pageState.isPreview = !pageState.isPreview;
     renderDocHeader();
   } else if (event.key === 'Escape') {
+    // One press closes the topmost of what is shown: the menu or the dialog, else the panel, else the comparison.
+    const shown = (id: string) => document.getElementById(id)?.classList.contains('hidden') === false;
+    const menuOrDialog = shown('context-menu') || shown('settings-modal');
     hideContextMenu();
     closeSettings();
+    // A field that has its own use of Escape (the find bar, the search) has taken it.
+    if (menuOrDialog || event.defaultPrevented) return;
+    if (pageState.history.isOpen) {
+      event.preventDefault();
+      closeHistory();
+    } else if (closeCompare()) {
+      event.preventDefault();
+      editorElement()?.focus();
+    }
   }
 }

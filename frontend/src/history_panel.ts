@@ -9,14 +9,23 @@ import {
   RestoreDeletedReport,
   RestoreSnapshot,
 } from './bridge';
-import type { DeletedReport, SnapshotSummary } from './bridge';
+import type { CheckedWrite, DeletedReport, ReportDocument, SnapshotDocument, SnapshotSummary } from './bridge';
 import { editorElement } from './doc_header';
-import { flushPending, openDaily, openMonthly, showReplacedDoc } from './documents';
-import { diffColumns, renderRows } from './history_diff';
-import type { DiffRow } from './history_diff';
+import {
+  adoptRecord,
+  currentGeneration,
+  flushPending,
+  holdRefusedText,
+  openDaily,
+  openMonthly,
+  ownCheckedWrite,
+  showReplacedDoc,
+} from './documents';
 import { formatSize, formatSnapshotTime } from './history_format';
 import { refreshMonths } from './months';
 import { pageState } from './state';
+import { diffColumns, renderRows } from './text_diff';
+import type { DiffRow } from './text_diff';
 import { showFailure, showToast } from './ui';
 
 function byId(id: string): HTMLElement | null {
@@ -62,8 +71,10 @@ function deletedItem(r: DeletedReport, selected: boolean): HTMLElement {
   );
 }
 
-export const RESTORE_CONFLICT_MESSAGE =
-  'この版に戻せませんでした: レポートが他で変更されています。開き直してから戻してください';
+/** Shown beside the bar when a restore found the report changed elsewhere. */
+export function restoreHeldMessage(takenAt: number): string {
+  return `${formatSnapshotTime(takenAt)} の版はまだ保存していません: ファイルが別の場所で変更されています`;
+}
 
 /** Redraws the panel from pageState.history and the editor's text. */
 export function renderHistory(): void {
@@ -108,10 +119,52 @@ export function renderHistory(): void {
   if (hint) hint.textContent = h.selected ? h.selected.relPath : '版を選ぶと現在の内容と並べて表示します';
 }
 
+// Counts the listings asked for; one answered after a newer one was asked is set aside.
+let listing = 0;
+
 async function loadSnapshots(): Promise<void> {
   const doc = pageState.currentDoc;
   if (!doc) return;
+  listing++;
   pageState.history.snapshots = await ListSnapshots(doc.type, doc.year, doc.month, doc.day);
+}
+
+function sameReport(a: ReportDocument | null, b: ReportDocument | null): boolean {
+  return !!a && !!b && a.type === b.type && a.year === b.year && a.month === b.month && a.day === b.day;
+}
+
+/**
+ * Lists the shown view again after a change on disk: another tab's writes make new
+ * versions, and reports deleted or made again move in or out of the deleted ones.
+ * `touchesOpen` says whether the change may concern the open report; the deleted
+ * reports are listed again on any change. The version picked stays picked while it is
+ * still listed. A listing that fails leaves the panel as it is.
+ */
+export async function refreshHistory(touchesOpen: boolean): Promise<void> {
+  const h = pageState.history;
+  if (!h.isOpen || (h.view === 'report' && !touchesOpen)) return;
+  const view = h.view;
+  const doc = pageState.currentDoc;
+  if (view === 'report' && !doc) return;
+  const ticket = ++listing;
+  let ids: number[];
+  try {
+    if (view === 'deleted') {
+      const deleted = await ListDeletedReports();
+      if (ticket !== listing || !h.isOpen || h.view !== view) return;
+      h.deleted = deleted;
+      ids = deleted.map((r) => r.snapshotId);
+    } else {
+      const snapshots = await ListSnapshots(doc!.type, doc!.year, doc!.month, doc!.day);
+      if (ticket !== listing || !h.isOpen || h.view !== view || !sameReport(pageState.currentDoc, doc)) return;
+      h.snapshots = snapshots;
+      ids = snapshots.map((s) => s.id);
+    }
+  } catch {
+    return;
+  }
+  if (h.selected && !ids.includes(h.selected.id)) h.selected = null;
+  renderHistory();
 }
 
 /** Opens the panel on the open report's snapshots, after saving pending edits so they compare with the file. */
@@ -125,6 +178,8 @@ export async function openHistory(): Promise<void> {
     await loadSnapshots();
     h.isOpen = true;
     renderHistory();
+    // Escape and the keys of the list start in the panel, not in the editor behind it.
+    byId('history-dialog')?.focus();
   } catch (err) {
     showFailure('履歴を開けませんでした: ', err);
   }
@@ -133,6 +188,7 @@ export async function openHistory(): Promise<void> {
 export async function showDeletedReports(): Promise<void> {
   const h = pageState.history;
   try {
+    listing++;
     h.deleted = await ListDeletedReports();
     h.view = 'deleted';
     h.selected = null;
@@ -154,10 +210,12 @@ export async function showReportHistory(): Promise<void> {
   }
 }
 
+/** Hides the panel; the editor has the focus again. */
 export function closeHistory(): void {
   pageState.history.isOpen = false;
   pageState.history.selected = null;
   renderHistory();
+  editorElement()?.focus();
 }
 
 export async function selectSnapshot(id: number): Promise<void> {
@@ -178,22 +236,57 @@ export async function restoreSelected(): Promise<void> {
     await restoreDeleted(picked.id);
     return;
   }
+  await restoreVersion(picked);
+}
+
+/**
+ * Restores `picked` into the file as `doc` knew it. A restore made is put on the page
+ * before the write counts as settled, so that a look at the file then finds the version
+ * the page holds, and not another program's text.
+ */
+function restoreOn(doc: ReportDocument, picked: SnapshotDocument, generation: number): Promise<CheckedWrite> {
+  return ownCheckedWrite(async () => {
+    const answer = await RestoreSnapshot(doc.fullPath, doc.version ?? null, picked.id);
+    // The checked save answers without the text: it is the snapshot's.
+    if (!answer.conflict && answer.record && generation === currentGeneration()) {
+      showReplacedDoc({ ...answer.record, content: picked.content });
+    }
+    return answer;
+  });
+}
+
+const madeRestore = (answer: CheckedWrite) => !answer.conflict && answer.record !== null;
+
+async function restoreVersion(picked: SnapshotDocument): Promise<void> {
+  const h = pageState.history;
   if (!pageState.currentDoc || !editorElement()) return;
   try {
     if (!(await flushPending())) return;
+    const generation = currentGeneration();
     // The save just made holds the version the restore is based on.
-    const doc = pageState.currentDoc;
-    const answer = await RestoreSnapshot(doc.fullPath, doc.version ?? null, picked.id);
-    if (answer.conflict || !answer.record) {
-      showToast(RESTORE_CONFLICT_MESSAGE, 'error');
+    let doc = pageState.currentDoc;
+    let answer = await restoreOn(doc, picked, generation);
+    if (!madeRestore(answer) && generation === currentGeneration() && pageState.currentDoc === doc &&
+        answer.record?.content === doc.content) {
+      // Only the file's name or time changed: the same restore, on the file as it is now.
+      adoptRecord(answer.record);
+      doc = answer.record;
+      answer = await restoreOn(doc, picked, generation);
+    }
+    if (madeRestore(answer)) {
+      h.selected = null;
+      await loadSnapshots();
+      renderHistory();
+      showToast(`${formatSnapshotTime(picked.takenAt)} の版に戻しました`, 'success');
       return;
     }
-    // The checked save answers without the text: it is the snapshot's.
-    showReplacedDoc({ ...answer.record, content: picked.content });
-    h.selected = null;
-    await loadSnapshots();
-    renderHistory();
-    showToast(`${formatSnapshotTime(picked.takenAt)} の版に戻しました`, 'success');
+    if (generation !== currentGeneration()) return;
+    // The text changed elsewhere since the page saved it. The version's text waits in
+    // the editor, unsaved, and the bar asks which to keep, as for a save.
+    closeHistory();
+    const written = await holdRefusedText(doc, picked.content, answer.record);
+    if (written) showToast(`${formatSnapshotTime(picked.takenAt)} の版に戻しました`, 'success');
+    else if (pageState.changeBar?.kind === 'conflict') showToast(restoreHeldMessage(picked.takenAt), 'info');
   } catch (err) {
     showFailure('この版に戻せませんでした: ', err);
   }

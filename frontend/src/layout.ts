@@ -185,20 +185,21 @@ function changeBar(): HTMLElement {
         button({ id: 'btn-change-compare', cls: 'btn-secondary' }, '比較'),
       ),
     ),
+    // The page's text and the disk's, line by line, lines of one side only marked.
     el(
       'div',
       { id: 'change-compare', cls: 'change-compare hidden' },
       el(
-        'label',
+        'div',
         { cls: 'change-compare-side' },
         span('change-compare-title', '自分の内容'),
-        el('textarea', { id: 'compare-mine', cls: 'change-compare-text', attrs: { readonly: '' } }),
+        el('div', { id: 'compare-mine', cls: 'change-compare-text', attrs: { role: 'region', 'aria-label': '自分の内容' } }),
       ),
       el(
-        'label',
+        'div',
         { cls: 'change-compare-side' },
         span('change-compare-title', 'ディスクの内容'),
-        el('textarea', { id: 'compare-disk', cls: 'change-compare-text', attrs: { readonly: '' } }),
+        el('div', { id: 'compare-disk', cls: 'change-compare-text', attrs: { role: 'region', 'aria-label': 'ディスクの内容' } }),
       ),
     ),
   );
@@ -329,7 +330,11 @@ function historyModal(): HTMLElement {
     { id: 'history-modal', cls: 'modal-backdrop hidden' },
     el(
       'div',
-      { cls: 'modal history-modal', attrs: { role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'history-title' } },
+      {
+        id: 'history-dialog',
+        cls: 'modal history-modal',
+        attrs: { role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'history-title', tabindex: '-1' },
+      },
       el(
         'div',
         { cls: 'modal-header' },
@@ -340,7 +345,7 @@ function historyModal(): HTMLElement {
           button({ id: 'btn-history-report' }, 'このレポート'),
           button({ id: 'btn-history-deleted' }, '削除されたレポート'),
         ),
-        button({ id: 'btn-close-history', cls: 'icon-btn', attrs: { title: '閉じる' } }, '\u2715'),
+        button({ id: 'btn-close-history', cls: 'icon-btn', attrs: { title: '閉じる (Esc)' } }, '\u2715'),
       ),
       el(
         'div',

@@ -15,6 +15,7 @@ import {
   whenOwnWritesSettled,
 } from './documents';
 import { sameVersion } from './file_version';
+import { refreshHistory } from './history_panel';
 import { refreshChangedMonths, refreshMonths } from './months';
 import { pageState } from './state';
 import { applyFontSettings, populateFontSelects, setSaveStatus, showFailure, showToast } from './ui';
@@ -115,7 +116,14 @@ export async function applyReportsChanged(data: unknown): Promise<void> {
   } catch {
     // The list on screen stays; the next change or write of the page brings it up to date.
   }
-  if (touchesOpen) whenOwnWritesSettled(() => void checkOpenReport());
+  if (touchesOpen) whenOwnWritesSettled(() => void checkThenRelistHistory());
+  else void refreshHistory(false);
+}
+
+// The panel's diff compares with the editor's text, which the look at the open report may replace.
+async function checkThenRelistHistory(): Promise<void> {
+  await checkOpenReport();
+  await refreshHistory(true);
 }
 
 // The bar's three actions.
@@ -172,6 +180,15 @@ export function toggleCompare(): void {
   if (bar?.kind !== 'conflict') return;
   pageState.changeBar = { ...bar, comparing: !bar.comparing };
   renderChangeBar();
+}
+
+/** Closes the comparison, leaving the bar; returns whether one was shown. */
+export function closeCompare(): boolean {
+  const bar = pageState.changeBar;
+  if (bar?.kind !== 'conflict' || !bar.comparing) return false;
+  pageState.changeBar = { ...bar, comparing: false };
+  renderChangeBar();
+  return true;
 }
 
 function baseName(path: string): string {

@@ -257,3 +257,108 @@ describe('the window shortcuts', () => {
     expect(page.app.SaveConfig).not.toHaveBeenCalled();
   });
 });
+
+describe('Escape over the history panel and the comparison', () => {
+  const overlays = ['history-modal', 'change-bar', 'change-compare', 'find-bar', 'settings-modal'];
+  const shownOverlays = () => overlays.filter((id) => !byId(id).classList.contains('hidden'));
+
+  async function openHistory(pick: boolean): Promise<HTMLElement> {
+    const doc = page.store.get('daily', 2026, 1, 5);
+    page.store.addSnapshot(doc, '昔の本文', 0);
+    click('btn-history');
+    await settle();
+    if (pick) {
+      byId('history-list').querySelector('.history-item')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      await settle();
+    }
+    return document.activeElement as HTMLElement;
+  }
+
+  // A save that meets another program's write shows the bar; its comparison is opened.
+  async function compareConflict(): Promise<HTMLElement> {
+    const doc = page.store.get('daily', 2026, 1, 5);
+    page.store.put({ ...doc, content: '外で書いた' });
+    typeInEditor('と追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    click('btn-change-compare');
+    byId('btn-change-compare').focus();
+    return byId('btn-change-compare');
+  }
+
+  beforeEach(() => openFifth());
+
+  it.each([
+    { case: 'the history panel', setup: () => openHistory(false), left: [], prevented: true, toEditor: true },
+    { case: 'the history panel comparing a version', setup: () => openHistory(true), left: [], prevented: true, toEditor: true },
+    { case: 'the comparison of the bar', setup: compareConflict, left: ['change-bar'], prevented: true, toEditor: true },
+    {
+      case: 'the bar without its comparison',
+      setup: async () => {
+        await compareConflict();
+        click('btn-change-compare');
+        editor().focus();
+        return editor();
+      },
+      left: ['change-bar'],
+      prevented: false,
+      toEditor: true,
+    },
+    {
+      case: 'the find bar over the comparison',
+      setup: async () => {
+        await compareConflict();
+        key(window, { key: 'f', ctrlKey: true });
+        return byId('find-input');
+      },
+      left: ['change-bar', 'change-compare'],
+      prevented: true,
+      toEditor: true,
+    },
+    {
+      case: 'the settings dialog over the comparison',
+      setup: async () => {
+        await compareConflict();
+        click('btn-open-settings');
+        return byId('settings-default-title');
+      },
+      left: ['change-bar', 'change-compare'],
+      prevented: false,
+      toEditor: false,
+    },
+    {
+      case: 'nothing but the editor',
+      setup: async () => {
+        editor().focus();
+        return editor();
+      },
+      left: [],
+      prevented: false,
+      toEditor: true,
+    },
+  ])('on $case', async ({ setup, left, prevented, toEditor }) => {
+    const target = await setup();
+    const event = key(target, { key: 'Escape' });
+    expect(shownOverlays()).toEqual(left);
+    expect(event.defaultPrevented).toBe(prevented);
+    expect(document.activeElement === editor()).toBe(toEditor);
+    expect(pageState.history.selected).toBeNull();
+  });
+
+  it('is left to the input method while it composes, with the panel or the comparison shown', async () => {
+    await openHistory(true);
+    expect(key(byId('history-dialog'), { key: 'Escape', keyCode: 229 }).defaultPrevented).toBe(false);
+    expect(shownOverlays()).toEqual(['history-modal']);
+    click('btn-close-history');
+    await compareConflict();
+    expect(key(editor(), { key: 'Escape', isComposing: true }).defaultPrevented).toBe(false);
+    expect(shownOverlays()).toEqual(['change-bar', 'change-compare']);
+  });
+
+  it('starts in the panel when it opens, and the editor has the focus once it is closed by its button', async () => {
+    editor().focus();
+    expect(await openHistory(false)).toBe(byId('history-dialog'));
+    click('btn-close-history');
+    expect(document.activeElement).toBe(editor());
+  });
+});

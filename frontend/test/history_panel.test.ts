@@ -1,14 +1,16 @@
 // The history panel against the fake backend: the list, the diff beside the
 // current text, restoring a version and a deleted report, the one notice.
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { CheckedWrite, ReportDocument } from '../src/bridge';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CheckedWrite, ReportDocument, SnapshotSummary } from '../src/bridge';
 import { openDaily } from '../src/documents';
-import { diffColumns } from '../src/history_diff';
+import { diffColumns } from '../src/text_diff';
 import { formatSize, formatSnapshotTime } from '../src/history_format';
 import { HISTORY_NOTICE_PREFIX } from '../src/history_notice';
-import { RESTORE_CONFLICT_MESSAGE } from '../src/history_panel';
+import { CONFLICT_MESSAGE } from '../src/change_bar';
+import { restoreHeldMessage } from '../src/history_panel';
+import { listenForOutsideChanges } from '../src/outside_changes';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, editor, saveStatus, settle, usePage, toasts, typeInEditor } from './fake_backend';
+import { byId, clearCalls, click, dailyDoc, deferred, editor, saveStatus, settle, usePage, toasts, typeInEditor } from './fake_backend';
 
 const page = usePage();
 
@@ -41,6 +43,8 @@ describe('diffColumns', () => {
     { name: 'an added line', before: 'a\n', after: 'a\nb\n', left: ['same:a', 'gap:'], right: ['same:a', 'added:b'] },
     { name: 'a changed line faces its new form', before: 'a\nb\nc\n', after: 'a\nB\nB2\nc\n', left: ['same:a', 'removed:b', 'gap:', 'same:c'], right: ['same:a', 'added:B', 'added:B2', 'same:c'] },
     { name: 'empty snapshot', before: '', after: 'x', left: ['gap:'], right: ['added:x'] },
+    { name: 'a line typed after a last line without its line feed', before: 'a\nb', after: 'a\nb\nc', left: ['same:a', 'same:b', 'gap:'], right: ['same:a', 'same:b', 'added:c'] },
+    { name: 'CRLF against LF', before: 'a\r\nb\r\nc\r\n', after: 'a\nB\nc', left: ['same:a', 'removed:b', 'same:c'], right: ['same:a', 'added:B', 'same:c'] },
   ])('$name', ({ before, after, left, right }) => {
     const got = diffColumns(before, after);
     expect(got.left.map((r) => `${r.kind}:${r.text}`)).toEqual(left);
@@ -147,27 +151,80 @@ describe('history panel', () => {
     expect(page.store.snapshots.at(-1)!.content).toBe('一\n二\n三\n追記');
   });
 
-  it('keeps the editor as it is when the file changed meanwhile or the restore fails', async () => {
+  const OLD = '古い\n';
+  const OUTSIDE = '外で書かれた';
+
+  it.each([
+    // Either way the text that loses is written beside the report.
+    { choice: 'keep mine', button: 'btn-change-keep-mine', file: OLD, copy: OUTSIDE },
+    { choice: 'take the disk\'s', button: 'btn-change-take-disk', file: OUTSIDE, copy: OLD },
+  ])('a restore that meets a change elsewhere waits in the editor for the bar\'s choice: $choice', async ({ button, file, copy }) => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, OLD, 0);
+    click('btn-history');
+    await settle();
+    clickItem(0);
+    await settle();
+    // Another program wrote the file after the page last saw it: the checked save refuses.
+    page.store.put({ ...doc, content: OUTSIDE });
+    click('btn-history-restore');
+    await settle();
+    expect(page.app.RestoreSnapshot).toHaveBeenCalledTimes(1);
+    expect(byId('history-modal').classList.contains('hidden')).toBe(true);
+    expect(byId('change-bar').classList.contains('hidden')).toBe(false);
+    expect(byId('change-bar-message').textContent).toBe(CONFLICT_MESSAGE);
+    expect(editor().value).toBe(OLD);
+    expect(saveStatus()).toBe('未保存 (dirty)');
+    expect(toasts()).toEqual([`info: ${restoreHeldMessage(0)}`]);
+    // Nothing is written before the choice, not even by the autosave.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe(OUTSIDE);
+
+    click('btn-change-compare');
+    expect(rows('compare-mine')).toEqual(['diff-removed: 古い']);
+    expect(rows('compare-disk')).toEqual([`diff-added: ${OUTSIDE}`]);
+    clearCalls(page.app);
+    click(button);
+    await settle();
+    expect(page.app.SaveConflictCopy).toHaveBeenCalledWith(doc.fullPath, copy);
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe(file);
+    expect(editor().value).toBe(file);
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
+    expect(saveStatus()).toBe('保存済み');
+  });
+
+  it('a restore that finds only the file\'s time changed is made again on the file as it is', async () => {
     const doc = await openFifth();
     page.store.addSnapshot(doc, '古い', 0);
     click('btn-history');
     await settle();
     clickItem(0);
     await settle();
-    // Another program wrote the file after the page last saw it: the checked save refuses.
-    page.store.put({ ...doc, content: '外で書かれた' });
+    page.store.put({ ...doc, content: doc.content });  // touched, same text
     click('btn-history-restore');
     await settle();
-    expect(page.app.RestoreSnapshot).toHaveBeenCalledTimes(1);
-    expect(editor().value).toBe('一\n二\n三\n');
-    expect(page.store.get('daily', 2026, 1, 5).content).toBe('外で書かれた');
-    expect(toasts()).toEqual([`error: ${RESTORE_CONFLICT_MESSAGE}`]);
+    expect(page.app.RestoreSnapshot).toHaveBeenCalledTimes(2);
+    expect(page.store.get('daily', 2026, 1, 5).content).toBe('古い');
+    expect(editor().value).toBe('古い');
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
+    expect(saveStatus()).toBe('保存済み');
+    // The text it replaced is kept by the restore, as a version.
+    expect(page.store.snapshots.at(-1)!.content).toBe('一\n二\n三\n');
+    expect(toasts()).toEqual([`success: ${formatSnapshotTime(0)} の版に戻しました`]);
+  });
 
-    byId('toast-container').replaceChildren();
+  it('keeps the editor as it is when the restore fails', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '古い', 0);
+    click('btn-history');
+    await settle();
+    clickItem(0);
+    await settle();
     page.app.RestoreSnapshot.mockRejectedValueOnce(new Error('write /data/2026/0105-定例.txt: No space left on device'));
     click('btn-history-restore');
     await settle();
     expect(editor().value).toBe('一\n二\n三\n');
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
     expect(toasts()).toEqual(['error: この版に戻せませんでした: Error: write /data/2026/0105-定例.txt: No space left on device']);
   });
 
@@ -210,5 +267,153 @@ describe('history panel', () => {
     expect(saveStatus()).toBe('保存済み');
     expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error`]);
     expect(page.app.GetHistoryStatus).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('history panel and changes on disk', () => {
+  const listeners = new Map<string, Array<(data: unknown) => void>>();
+
+  beforeEach(() => {
+    listeners.clear();
+    window.tomeliq!.on = (name: string, fn: (data: unknown) => void) => {
+      listeners.set(name, [...(listeners.get(name) ?? []), fn]);
+    };
+    listenForOutsideChanges();
+  });
+
+  /** What the watcher sends after a write to `paths` (another tab's, another program's). */
+  // The month list's own listings are left out: they are told in its tests.
+  const calls = () => page.calls().filter((c) => !c.startsWith('ListMonth'));
+
+  async function changed(paths: string[], months: string[]): Promise<void> {
+    for (const fn of listeners.get('reports-changed') ?? []) fn({ paths, months, everything: false });
+    await settle();
+  }
+
+  async function openPanelPicking(pick: number): Promise<void> {
+    click('btn-history');
+    await settle();
+    clickItem(pick);
+    await settle();
+    expect(items()[pick]!.classList.contains('active')).toBe(true);
+    clearCalls(page.app);
+  }
+
+  it('lists the open report\'s versions again after another tab wrote it, keeping the pick and comparing with the new text', async () => {
+    const doc = await openFifth();
+    const first = page.store.addSnapshot(doc, '一\n', 1000);
+    await openPanelPicking(0);
+    // Another tab saves: its write keeps the text it replaced as a version.
+    page.store.addSnapshot(doc, doc.content, 2000);
+    page.store.put({ ...doc, content: `一\n${hostile}\n` });
+    await changed([doc.fullPath], ['2026-01']);
+    expect(calls()).toEqual([`ReadReport(daily:2026-01-05)`, 'ListSnapshots("daily",2026,1,5)']);
+    expect(items()).toHaveLength(2);
+    expect(items()[1]!.getAttribute('data-id')).toBe(String(first.id));
+    expect(items()[1]!.classList.contains('active')).toBe(true);
+    expect(pageState.history.selected?.id).toBe(first.id);
+    // The editor took the new text, and the diff is against it, as text.
+    expect(editor().value).toBe(`一\n${hostile}\n`);
+    expect(rows('history-right')).toEqual(['same: 一', `diff-added: ${hostile}`]);
+    expect(byId('history-modal').querySelector('img')).toBeNull();
+  });
+
+  it('drops the pick when its version is gone, and lists nothing for changes elsewhere', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '一\n', 1000);
+    await openPanelPicking(0);
+    await changed(['/data/2025/1224-イブ.txt'], ['2025-12']);
+    expect(calls()).toEqual([]);
+
+    page.store.snapshots.splice(0);  // thinned away
+    await changed([doc.fullPath], ['2026-01']);
+    expect(items()).toHaveLength(0);
+    expect(pageState.history.selected).toBeNull();
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
+    expect(byId('history-left').children).toHaveLength(0);
+  });
+
+  it('lists the deleted reports again on any change, keeping the pick while it is listed', async () => {
+    await openFifth();
+    const eve = dailyDoc('2025-12-24', { title: 'イブ' });
+    const xmas = dailyDoc('2025-12-25', { title: `聖夜${hostile}` });
+    const deletedOf = (doc: ReportDocument, snap: { id: number; takenAt: number; size: number }) => ({
+      snapshotId: snap.id, type: 'daily' as const, dateKey: doc.dateKey, relPath: doc.relPath, takenAt: snap.takenAt, size: snap.size,
+    });
+    const eveSnap = page.store.addSnapshot(eve, 'イブの本文', 1000);
+    page.store.deleted = [deletedOf(eve, eveSnap)];
+    click('btn-history');
+    await settle();
+    click('btn-history-deleted');
+    await settle();
+    clickItem(0);
+    await settle();
+    clearCalls(page.app);
+
+    // Another program deletes one more report.
+    page.store.deleted = [deletedOf(xmas, page.store.addSnapshot(xmas, 'x', 2000)), ...page.store.deleted];
+    await changed([xmas.fullPath], ['2025-12']);
+    expect(calls()).toEqual(['ListDeletedReports()']);
+    expect(items().map((i) => i.querySelector('.history-path')!.textContent)).toEqual([xmas.relPath, eve.relPath]);
+    expect(byId('history-list').querySelector('img')).toBeNull();
+    expect(items()[1]!.classList.contains('active')).toBe(true);
+
+    // Another tab brings the picked one back: it leaves the list, and the pick with it.
+    page.store.deleted = page.store.deleted.filter((r) => r.snapshotId !== eveSnap.id);
+    await changed([eve.fullPath], ['2025-12']);
+    expect(items()).toHaveLength(1);
+    expect(pageState.history.selected).toBeNull();
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
+  });
+
+  it('leaves the panel as it is when the listing fails, and asks nothing while it is closed', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '一\n', 1000);
+    await openPanelPicking(0);
+    const before = byId('history-list').innerHTML;
+    page.app.ListSnapshots.mockRejectedValueOnce(new Error('database is locked'));
+    await changed([doc.fullPath], ['2026-01']);
+    expect(byId('history-list').innerHTML).toBe(before);
+    expect(toasts()).toEqual([]);
+
+    click('btn-close-history');
+    clearCalls(page.app);
+    await changed([doc.fullPath], ['2026-01']);
+    expect(calls()).toEqual(['ReadReport(daily:2026-01-05)']);
+  });
+
+  it('an answer to an older listing does not replace a newer one', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '一\n', 1000);
+    await openPanelPicking(0);
+    const slow = deferred<SnapshotSummary[]>();
+    page.app.ListSnapshots.mockImplementationOnce(() => slow.promise);
+    await changed([doc.fullPath], ['2026-01']);
+    page.store.addSnapshot(doc, '二\n', 2000);
+    await changed([doc.fullPath], ['2026-01']);
+    expect(items()).toHaveLength(2);
+    slow.resolve([]);
+    await settle();
+    expect(items()).toHaveLength(2);
+  });
+
+  it('the restore\'s own write, reported while it runs, is not taken for another program\'s', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '古い', 0);
+    await openPanelPicking(0);
+    const held = deferred<void>();
+    page.app.RestoreSnapshot.mockImplementationOnce(async (p, v, id) => {
+      const answer = page.store.restore(p, v, id);
+      await held.promise;
+      return answer;
+    });
+    click('btn-history-restore');
+    await settle();
+    await changed([doc.fullPath], ['2026-01']);
+    held.resolve();
+    await settle();
+    expect(editor().value).toBe('古い');
+    expect(saveStatus()).toBe('保存済み');
+    expect(toasts()).toEqual([`success: ${formatSnapshotTime(0)} の版に戻しました`]);
   });
 });

@@ -41,6 +41,9 @@ function writeOutside(content: string): ReportDocument {
 }
 
 const bar = () => byId('change-bar');
+/** A column of compared lines as "class: text". */
+const rows = (id: string) =>
+  [...byId(id).children].map((r) => `${r.className.replace('diff-line', '').trim() || 'same'}: ${r.textContent}`);
 const barShown = () => !bar().classList.contains('hidden');
 const message = () => byId('change-bar-message').textContent;
 
@@ -141,19 +144,56 @@ describe('the open report changed by another program', () => {
       expect(page.store.atPath(FIFTH)!.content).toBe('三度目');
       expect(barShown()).toBe(true);
       click('btn-change-compare');
-      expect((byId('compare-disk') as HTMLTextAreaElement).value).toBe('三度目');
+      expect(rows('compare-disk')).toEqual(['diff-added: 三度目']);
     });
 
     it('"compare" shows both texts side by side, and hides them again', () => {
       click('btn-change-compare');
       expect(byId('change-compare').classList.contains('hidden')).toBe(false);
-      expect((byId('compare-mine') as HTMLTextAreaElement).value).toBe('本文と追記');
-      expect((byId('compare-disk') as HTMLTextAreaElement).value).toBe('外で書いた');
+      expect(rows('compare-mine')).toEqual(['diff-removed: 本文と追記']);
+      expect(rows('compare-disk')).toEqual(['diff-added: 外で書いた']);
       expect(byId('btn-change-compare').textContent).toBe('比較を閉じる');
       click('btn-change-compare');
       expect(byId('change-compare').classList.contains('hidden')).toBe(true);
+      expect(byId('compare-mine').children).toHaveLength(0);
       expect(page.calls()).toEqual([]);
     });
+  });
+});
+
+describe('comparing the two texts', () => {
+  const hostile = '<img src=x onerror="window.hacked=1">&amp;';
+
+  afterEach(() => {
+    delete (window as { hacked?: number }).hacked;
+  });
+
+  it('marks the lines of one side only, a changed line facing its other form, all as text', async () => {
+    typeInEditor(`\n${hostile}\n三\n`);
+    writeOutside('本文\n外の <b>行</b>\n三\n四\n');
+    await changedOnDisk();
+    click('btn-change-compare');
+    expect(rows('compare-mine')).toEqual(['same: 本文', `diff-removed: ${hostile}`, 'same: 三', 'diff-gap: \u200b']);
+    expect(rows('compare-disk')).toEqual(['same: 本文', 'diff-added: 外の <b>行</b>', 'same: 三', 'diff-added: 四']);
+    // Nothing from a report became an element.
+    expect(bar().querySelector('img, b')).toBeNull();
+    expect(byId('compare-mine').innerHTML).toContain('&lt;img src=x onerror=');
+    expect((window as { hacked?: number }).hacked).toBeUndefined();
+  });
+
+  it('follows the typing while shown, and the newest disk text', async () => {
+    typeInEditor('\n二');
+    writeOutside('本文\n外');
+    await changedOnDisk();
+    click('btn-change-compare');
+    expect(rows('compare-mine')).toEqual(['same: 本文', 'diff-removed: 二']);
+    typeInEditor('\n外');
+    expect(rows('compare-mine')).toEqual(['same: 本文', 'diff-removed: 二', 'same: 外']);
+    expect(rows('compare-disk')).toEqual(['same: 本文', 'diff-gap: \u200b', 'same: 外']);
+    writeOutside('本文\n二\n外');
+    await changedOnDisk();
+    expect(rows('compare-mine')).toEqual(['same: 本文', 'same: 二', 'same: 外']);
+    expect(page.app.SaveReportChecked).not.toHaveBeenCalled();
   });
 });
 

@@ -1,7 +1,8 @@
-// The two texts of the history panel side by side, as rows of lines: the
-// snapshot on the left, the current text on the right, removed and added lines
-// marked and gaps where the other side has lines of its own. Built as DOM
-// nodes with textContent, so no text of a report is ever parsed as markup.
+// Two texts side by side, as rows of lines: the earlier or other text on the
+// left, the one it is compared with on the right, removed and added lines
+// marked and gaps where the other side has lines of its own. The history panel
+// and the conflict bar's comparison both show them. Built as DOM nodes with
+// textContent, so no text of a report is ever parsed as markup.
 import { diffLines } from 'diff';
 
 export type RowKind = 'same' | 'removed' | 'added' | 'gap';
@@ -30,7 +31,9 @@ function gaps(n: number): DiffRow[] {
 export function diffColumns(before: string, after: string): DiffColumns {
   const left: DiffRow[] = [];
   const right: DiffRow[] = [];
-  const parts = diffLines(before, after);
+  // As the backend counts the lines added and removed: a last line with or without its line
+  // feed is one line, and CRLF reads as LF (a text field hands its text back with LF only).
+  const parts = diffLines(before, after, { ignoreNewlineAtEof: true, stripTrailingCr: true });
   for (let i = 0; i < parts.length; i++) {
     const part = parts[i]!;
     const lines = linesOf(part.value);
