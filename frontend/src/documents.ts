@@ -21,6 +21,7 @@ import { setSaveStatus, showFailure, showToast, updateCharCount } from './ui';
 
 export const AUTOSAVE_DELAY_MS = 500;
 export const TITLE_COMMIT_DELAY_MS = 700;
+export const COMPARE_FOLLOW_DELAY_MS = 300;
 
 // Counts the opens applied so far. Calls overlap and may answer in any order;
 // a save or rename that started under an older count answers for a report
@@ -409,8 +410,15 @@ export async function copySelectionToMonthly(): Promise<void> {
 
 export function onEditorInput(): void {
   updateCharCount(editorElement()?.value ?? '');
-  // Typing goes on while the bar asks; the comparison shows the text as it is now.
-  if (pageState.changeBar?.kind === 'conflict' && pageState.changeBar.comparing) renderComparison();
+  // Typing goes on while the bar asks; the comparison follows once the typing pauses, as a
+  // long report's diff is too slow to make at every key.
+  if (pageState.changeBar?.kind === 'conflict' && pageState.changeBar.comparing) {
+    if (pageState.compareTimer !== null) clearTimeout(pageState.compareTimer);
+    pageState.compareTimer = setTimeout(() => {
+      pageState.compareTimer = null;
+      renderComparison();
+    }, COMPARE_FOLLOW_DELAY_MS);
+  }
   scheduleAutoSave();
 }
 

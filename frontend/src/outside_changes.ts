@@ -57,6 +57,8 @@ export async function applySettingsChanged(data: unknown): Promise<void> {
     showToast('別の画面で保存先フォルダが変更されました', 'info');
     await openDaily(await GetTodayDate());
     await refreshMonths();
+    // An open panel shows the versions of the report now open, in the new folder.
+    await refreshHistory(true);
   } catch (err) {
     showFailure('日報を開けませんでした: ', err);
   }

@@ -33,6 +33,8 @@ export interface PageState {
   isPreview: boolean;
   autoSaveTimer: TimerHandle | null;
   titleSaveTimer: TimerHandle | null;
+  /** Armed by typing while the bar's comparison is shown; it is drawn again when it fires. */
+  compareTimer: TimerHandle | null;
   /** Between compositionstart and compositionend in the editor or the title field. */
   isComposing: boolean;
   /** The sidebar search and the find bar. */
@@ -79,6 +81,7 @@ export function createPageState(): PageState {
     isPreview: false,
     autoSaveTimer: null,
     titleSaveTimer: null,
+    compareTimer: null,
     isComposing: false,
     changeBar: null,
     writesInFlight: 0,
@@ -96,6 +99,7 @@ export const pageState: PageState = createPageState();
 export function resetPageState(): void {
   if (pageState.autoSaveTimer !== null) clearTimeout(pageState.autoSaveTimer);
   if (pageState.titleSaveTimer !== null) clearTimeout(pageState.titleSaveTimer);
+  if (pageState.compareTimer !== null) clearTimeout(pageState.compareTimer);
   if (pageState.search.timer !== null) clearTimeout(pageState.search.timer);
   Object.assign(pageState, createPageState());
 }

@@ -10,7 +10,20 @@ import { CONFLICT_MESSAGE } from '../src/change_bar';
 import { restoreHeldMessage } from '../src/history_panel';
 import { listenForOutsideChanges } from '../src/outside_changes';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, deferred, editor, saveStatus, settle, usePage, toasts, typeInEditor } from './fake_backend';
+import {
+  byId,
+  clearCalls,
+  click,
+  dailyDoc,
+  deferred,
+  editor,
+  saveStatus,
+  settle,
+  storedConfig,
+  toasts,
+  typeInEditor,
+  usePage,
+} from './fake_backend';
 
 const page = usePage();
 
@@ -364,6 +377,21 @@ describe('history panel and changes on disk', () => {
     expect(items()).toHaveLength(1);
     expect(pageState.history.selected).toBeNull();
     expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
+  });
+
+  it('lists the versions of the report opened in a data folder another page switched to', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '一\n', 1000);
+    await openPanelPicking(0);
+    pageState.config = { ...storedConfig };
+    // The fake keeps one folder: the same date's report stands for today's in the new one.
+    page.store.addSnapshot(doc, '新しいフォルダの版', 3000);
+    page.store.snapshots.splice(0, 1);
+    for (const fn of listeners.get('settings-changed') ?? []) fn({ ...storedConfig, dataDir: '/elsewhere' });
+    await settle();
+    expect(calls()).toContain('ListSnapshots("daily",2026,1,5)');
+    expect(items().map((i) => i.querySelector('.history-time')!.textContent)).toEqual([formatSnapshotTime(3000)]);
+    expect(pageState.history.selected).toBeNull();
   });
 
   it('leaves the panel as it is when the listing fails, and asks nothing while it is closed', async () => {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReportDocument } from '../src/bridge';
-import { openDaily } from '../src/documents';
+import { COMPARE_FOLLOW_DELAY_MS, openDaily } from '../src/documents';
 import { listenForOutsideChanges } from '../src/outside_changes';
 import { refreshMonths } from '../src/months';
 import { pageState } from '../src/state';
@@ -188,6 +188,9 @@ describe('comparing the two texts', () => {
     click('btn-change-compare');
     expect(rows('compare-mine')).toEqual(['same: 本文', 'diff-removed: 二']);
     typeInEditor('\n外');
+    await vi.advanceTimersByTimeAsync(COMPARE_FOLLOW_DELAY_MS - 1);
+    expect(rows('compare-mine')).toEqual(['same: 本文', 'diff-removed: 二']);
+    await vi.advanceTimersByTimeAsync(1);
     expect(rows('compare-mine')).toEqual(['same: 本文', 'diff-removed: 二', 'same: 外']);
     expect(rows('compare-disk')).toEqual(['same: 本文', 'diff-gap: \u200b', 'same: 外']);
     writeOutside('本文\n二\n外');
