@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
+  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
   fonts-ipafont-gothic fonts-noto-color-emoji

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the backend (util, store, config, desktop, app) and its GoogleTest suites for
-# 64-bit Windows with mingw-w64 and runs them under wine, in a fresh wine prefix that is
+# Cross-builds the backend (util, store, config, desktop, app), the loopback web server and
+# their GoogleTest suites for 64-bit Windows with mingw-w64 and runs them under wine, in a fresh wine prefix that is
 # removed afterwards. The build lives in build-windows/ (WINDOWS_BUILD_DIR to change it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,7 +75,7 @@ cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=OFF -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=ON -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
 # Cases that check what Windows does differently on purpose; each has a Windows counterpart

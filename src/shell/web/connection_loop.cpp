@@ -1,16 +1,6 @@
 #include "shell/web/connection_loop.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -20,6 +10,7 @@
 #include <vector>
 
 #include "shell/web/head_scan.h"
+#include "shell/web/socket_seam.h"
 
 namespace tomeliq {
 namespace {
@@ -29,20 +20,10 @@ using Clock = std::chrono::steady_clock;
 // After running out of descriptors, accepting is paused this long instead of spinning.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 void closeConnection(Connection& c) {
-  if (c.socket < 0) return;
-  ::shutdown(c.socket, SHUT_RDWR);
-  ::close(c.socket);
-  c.socket = -1;
-}
-
-// A connection over the cap is reset at once, so its client learns at once.
-void refuse(int socket) {
-  linger reset{1, 0};
-  setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  ::close(socket);
+  if (c.socket == kNoSocket) return;
+  closeSocket(c.socket);
+  c.socket = kNoSocket;
 }
 
 int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
@@ -70,8 +51,8 @@ struct ConnectionLoop::State {
   ServeRequest serve;
   ConnectionPolicy policy;
   size_t cap = 0;
-  int listenSocket = -1;
-  int wake[2] = {-1, -1};
+  SocketHandle listenSocket = kNoSocket;
+  WakeSignal wake;
   std::atomic<size_t> open{0};
 
   // Kept-alive connections handed back by the workers.
@@ -84,10 +65,7 @@ struct ConnectionLoop::State {
   std::deque<std::unique_ptr<Connection>> jobs;
   bool workersEnd = false;
 
-  void signalLoop() {
-    char byte = 1;
-    (void)!::write(wake[1], &byte, 1);
-  }
+  void signalLoop() { wake.signal(); }
 
   void release(std::unique_ptr<Connection> c) {
     closeConnection(*c);
@@ -110,7 +88,7 @@ struct ConnectionLoop::State {
         continue;
       }
       if (after == AfterRequest::drainThenClose) {
-        ::shutdown(c->socket, SHUT_WR);
+        shutdownWriting(c->socket);
         c->draining = true;
       }
       {
@@ -155,8 +133,8 @@ struct ConnectionLoop::State {
       c.end -= c.begin;
       c.begin = 0;
     }
-    ssize_t n = ::recv(c.socket, c.buffer.get() + c.end, kConnectionBufferBytes - c.end, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Gathered::waiting;
+    std::ptrdiff_t n = receiveSome(c.socket, c.buffer.get() + c.end, kConnectionBufferBytes - c.end);
+    if (n == kWouldBlock) return Gathered::waiting;
     if (n <= 0) return Gathered::closed;
     c.end += static_cast<size_t>(n);
     if (c.draining) return Gathered::waiting;
@@ -180,21 +158,14 @@ struct ConnectionLoop::State {
   void acceptAll(std::vector<std::unique_ptr<Connection>>& waiting, Clock::time_point now,
                  Clock::time_point& acceptPausedUntil) {
     for (;;) {
-      int socket = ::accept4(listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (socket < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-          acceptPausedUntil = now + kAcceptPause;
-        }
-        return;
-      }
+      Accepted accepted = acceptConnection(listenSocket);
+      if (accepted.outcome == AcceptOutcome::outOfResources) acceptPausedUntil = now + kAcceptPause;
+      if (accepted.outcome != AcceptOutcome::accepted) return;
+      const SocketHandle socket = accepted.socket;
       if (open.load() >= cap) {
-        refuse(socket);
+        resetSocket(socket);  // over the cap: the client learns at once
         continue;
       }
-      // Small answers on a kept-alive connection would otherwise wait on delayed ACKs.
-      int yes = 1;
-      setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       auto c = std::make_unique<Connection>();
       c->socket = socket;
       c->deadline = now + policy.limits.idleTimeout;
@@ -205,42 +176,42 @@ struct ConnectionLoop::State {
 
   void loop() {
     std::vector<std::unique_ptr<Connection>> waiting;
-    std::vector<pollfd> polled;
+    std::vector<PollEntry> polled;
     Clock::time_point acceptPausedUntil{};
 
     while (!policy.stopping.load()) {
       Clock::time_point now = Clock::now();
       const bool accepting = now >= acceptPausedUntil;
       polled.clear();
-      polled.push_back({wake[0], POLLIN, 0});
-      polled.push_back({accepting ? listenSocket : -1, POLLIN, 0});
+      polled.push_back(pollEntry(wake.pollable(), kPollIn));
+      // Without accepting, the listening socket is left out; the connections follow it.
+      if (accepting) polled.push_back(pollEntry(listenSocket, kPollIn));
+      const size_t first = polled.size();
       Clock::time_point nextDeadline = now + std::chrono::seconds(1);
       if (!accepting) nextDeadline = std::min(nextDeadline, acceptPausedUntil);
       for (const auto& c : waiting) {
-        polled.push_back({c->socket, POLLIN, 0});
+        polled.push_back(pollEntry(c->socket, kPollIn));
         nextDeadline = std::min(nextDeadline, c->deadline);
       }
-      int ready = ::poll(polled.data(), polled.size(), millisecondsUntil(nextDeadline, now));
-      if (ready < 0 && errno != EINTR) return;
+      int ready = pollSockets(polled.data(), polled.size(), millisecondsUntil(nextDeadline, now));
+      if (ready < 0) return;
       now = Clock::now();
 
       // Reads first, then deadlines, then new arrivals: a client whose bytes came in time is
       // never closed for the time the loop took to look.
       for (size_t i = 0; i < waiting.size(); ++i) {
         Connection& c = *waiting[i];
-        short events = polled[i + 2].revents;
+        short events = polled[first + i].revents;
         Gathered state = Gathered::waiting;
-        if (events & (POLLIN | POLLHUP | POLLERR)) state = readMore(c, now);
+        if (events & (kPollIn | kPollEnded)) state = readMore(c, now);
         if (state == Gathered::waiting && c.deadline <= now) state = Gathered::closed;
         if (state == Gathered::closed) release(std::move(waiting[i]));
         if (state == Gathered::headReady) dispatch(std::move(waiting[i]));
       }
       std::erase_if(waiting, [](const auto& c) { return c == nullptr; });
 
-      if (polled[0].revents & POLLIN) {
-        char drained[256];
-        while (::read(wake[0], drained, sizeof drained) > 0) {
-        }
+      if (polled[0].revents & kPollIn) {
+        wake.drain();
         std::vector<std::unique_ptr<Connection>> back;
         {
           std::lock_guard lock(returnedMutex);
@@ -254,7 +225,7 @@ struct ConnectionLoop::State {
           }
         }
       }
-      if (polled[1].revents & POLLIN) acceptAll(waiting, now, acceptPausedUntil);
+      if (accepting && (polled[1].revents & kPollIn)) acceptAll(waiting, now, acceptPausedUntil);
     }
     for (auto& c : waiting) release(std::move(c));
   }
@@ -266,63 +237,36 @@ ConnectionLoop::ConnectionLoop(ConnectionLimits limits, ServeRequest serve) : st
 }
 
 ConnectionLoop::~ConnectionLoop() {
-  State& s = *state_;
-  if (s.listenSocket >= 0) ::close(s.listenSocket);
-  for (int fd : s.wake) {
-    if (fd >= 0) ::close(fd);
-  }
+  if (state_->listenSocket != kNoSocket) closeSocket(state_->listenSocket);
 }
 
 Result<int> ConnectionLoop::bind(int port) {
   State& s = *state_;
   const std::string where = port == 0 ? "listen 127.0.0.1" : "listen 127.0.0.1:" + std::to_string(port);
-  int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (socket < 0) return fail(where + ": " + systemReason(errno));
-  // Only SO_REUSEADDR: SO_REUSEPORT would let a second server share our port (and its
-  // connections) instead of failing to start.
-  int yes = 1;
-  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // A long backlog: connections that arrive together are accepted (or refused) by the loop,
-  // not dropped by the kernel to be retried a second later.
-  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 1024) != 0) {
-    int error = errno;
-    ::close(socket);
-    return fail(where + ": " + systemReason(error));
+  // not dropped by the system to be retried a second later.
+  Result<SocketHandle> socket = listenOnLoopback(port, 1024);
+  if (!socket) return fail(where + ": " + socket.error().message);
+  Result<int> bound = localPort(*socket);
+  Status woken = bound ? s.wake.open() : Status(std::unexpected(bound.error()));
+  if (!woken) {
+    closeSocket(*socket);
+    return fail(where + ": " + woken.error().message);
   }
-  socklen_t length = sizeof address;
-  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    int error = errno;
-    ::close(socket);
-    return fail(where + ": " + systemReason(error));
-  }
-  if (s.wake[0] < 0 && ::pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    int error = errno;
-    ::close(socket);
-    return fail(where + ": " + systemReason(error));
-  }
-  s.listenSocket = socket;
-  return ntohs(address.sin_port);
+  s.listenSocket = *socket;
+  return *bound;
 }
-
-int ConnectionLoop::listeningSocket() const { return state_->listenSocket; }
 
 Status ConnectionLoop::run() {
   State& s = *state_;
-  if (s.listenSocket < 0) return fail("the web server was not bound to a port");
-  rlimit files{};
-  size_t fileLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-                         ? static_cast<size_t>(files.rlim_cur)
-                         : s.policy.limits.maxConnections + kFilesKept;
+  if (s.listenSocket == kNoSocket) return fail("the web server was not bound to a port");
+  size_t fileLimit = std::min(openFileLimit(), s.policy.limits.maxConnections + kFilesKept);
   s.cap = connectionCap(s.policy.limits.maxConnections, fileLimit);
   std::vector<std::thread> workers;
   for (size_t i = 0; i < s.policy.limits.workers; ++i) workers.emplace_back([&s] { s.work(); });
   s.loop();
-  ::close(s.listenSocket);
-  s.listenSocket = -1;
+  closeSocket(s.listenSocket);
+  s.listenSocket = kNoSocket;
   {
     std::lock_guard lock(s.jobsMutex);
     s.workersEnd = true;
@@ -340,7 +284,7 @@ void ConnectionLoop::stop() {
   Clock::rep none = 0;
   s.policy.stopAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
   s.policy.stopping.store(true);
-  if (s.wake[1] >= 0) s.signalLoop();
+  if (s.wake.isOpen()) s.signalLoop();
 }
 
 const ConnectionPolicy& ConnectionLoop::policy() const { return state_->policy; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "shell/web/socket_handle.h"
 #include "util/error.h"
 
 namespace tomeliq {
@@ -55,7 +56,7 @@ enum class AfterRequest {
 
 // One open connection: its socket and the bytes read from it that no request has taken yet.
 struct Connection {
-  int socket = -1;
+  SocketHandle socket = kNoSocket;
   std::unique_ptr<char[]> buffer;  // kConnectionBufferBytes, made when the first byte arrives
   size_t begin = 0;                // unread bytes are [begin, end)
   size_t end = 0;
@@ -93,8 +94,6 @@ class ConnectionLoop {
 
   // Binds 127.0.0.1:`port`, or a free port when `port` is 0; answers the port bound.
   [[nodiscard]] Result<int> bind(int port);
-  int listeningSocket() const;
-
   // Serves until stop(); returns once the requests that were being served have finished.
   [[nodiscard]] Status run();
 

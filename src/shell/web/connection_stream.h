@@ -1,24 +1,28 @@
 #pragma once
 
-#include <httplib.h>
+#include <chrono>
+#include <string_view>
 
 #include "shell/web/connection_loop.h"
 
 namespace tomeliq {
 
-// The library's view of one connection while a worker serves a request on it: the bytes the
-// loop has buffered come first, then the socket, each wait bounded by the policy.
-class ConnectionStream final : public httplib::Stream {
+// One connection while a worker serves a request on it: the bytes the loop has buffered come
+// first, then the socket, each wait bounded by the policy.
+class ConnectionStream {
  public:
   ConnectionStream(Connection& connection, const ConnectionPolicy& policy);
 
-  bool is_readable() const override;
-  bool is_writable() const override;
-  ssize_t read(char* ptr, size_t size) override;
-  ssize_t write(const char* ptr, size_t size) override;
-  void get_remote_ip_and_port(std::string& ip, int& port) const override;
-  void get_local_ip_and_port(std::string& ip, int& port) const override;
-  socket_t socket() const override;
+  // The bytes read and not yet taken; take them with consume().
+  [[nodiscard]] std::string_view buffered() const { return c_.unread(); }
+  void consume(size_t n);
+
+  // Once every buffered byte is taken, waits for more and reads them; answers false when the
+  // client closed, failed, or sent nothing within the read timeout.
+  [[nodiscard]] bool fill();
+
+  // Sends all of `bytes`, waiting up to the write timeout each time the client takes none.
+  [[nodiscard]] bool write(std::string_view bytes);
 
  private:
   // Waits until the socket is ready for `events` or the wait's end; answers whether it is.

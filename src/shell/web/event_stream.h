@@ -1,17 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-
-namespace httplib {
-class Server;
-}
 
 namespace tomeliq {
 
@@ -19,6 +17,8 @@ namespace tomeliq {
 // kEventStreamPath (request_check.h) (token in its header, like a call) answered as Server-Sent Events.
 // publish() may be called from any thread; each stream writes on its own worker thread.
 class EventHub {
+  struct Stream;
+
  public:
   // Pages that can listen at once: each stream keeps one worker thread, and the calls need
   // the rest. A page past the cap is refused with 503 and tries again later.
@@ -30,8 +30,30 @@ class EventHub {
   // Ends every stream and refuses new ones; the server can then stop without waiting on them.
   void close();
 
-  // The GET handler of kEventStreamPath on `server`; the request has passed the token check.
-  void mount(httplib::Server& server);
+  // A quiet stream gets a comment line this often: it keeps the stream from looking idle to the
+  // browser and finds a page that went away without closing its connection.
+  static constexpr std::chrono::seconds kHeartbeat{10};
+
+  // One page's place in the hub, from open() until it is destroyed.
+  class Subscription {
+   public:
+    Subscription(EventHub& hub, std::shared_ptr<Stream> stream) : hub_(hub), stream_(std::move(stream)) {}
+    ~Subscription() { hub_.release(stream_); }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    // Waits up to `wait` for events and answers their frames, or the heartbeat's comment
+    // when none came; nothing once the hub has closed.
+    [[nodiscard]] std::optional<std::string> next(std::chrono::milliseconds wait = kHeartbeat);
+
+   private:
+    EventHub& hub_;
+    std::shared_ptr<Stream> stream_;
+  };
+
+  // A stream for a page whose request has passed the token check, starting with the
+  // "connected" event; none once closed or when kMaxStreams are open.
+  [[nodiscard]] std::unique_ptr<Subscription> open();
 
   // One event in the stream's wire form. Lines of `dataJson` each get their own "data:".
   [[nodiscard]] static std::string frame(std::string_view name, std::string_view dataJson);
@@ -40,7 +62,6 @@ class EventHub {
   struct Stream {
     std::deque<std::string> pending;
   };
-  std::shared_ptr<Stream> open();
   void release(const std::shared_ptr<Stream>& stream);
 
   std::mutex mutex_;

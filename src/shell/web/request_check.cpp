@@ -35,9 +35,7 @@ bool isJson(std::string_view contentType) {
   return equalsIgnoringCase(trimSpaces(mediaType), "application/json");
 }
 
-}  // namespace
-
-int refusalStatus(const RequestHead& head, const RequestRules& rules) {
+int judgedFromHead(const RequestHead& head, const RequestRules& rules) {
   if (!isOwnHost(head.host, rules.port)) return 403;
 
   if (head.path.starts_with(kCallPathPrefix)) {
@@ -58,6 +56,14 @@ int refusalStatus(const RequestHead& head, const RequestRules& rules) {
   if (!rules.isPageFile(head.path)) return 404;
   if (head.verb != "GET" && head.verb != "HEAD") return 405;
   return 0;
+}
+
+}  // namespace
+
+int refusalStatus(const RequestHead& head, const RequestRules& rules) {
+  int status = judgedFromHead(head, rules);
+  if (status == 0 && head.declaredLength > rules.maxBody) return 413;
+  return status;
 }
 
 }  // namespace tomeliq

@@ -1,20 +1,20 @@
 #include "shell/web/web_server.h"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <semaphore>
 #include <string_view>
 
 #include "app/bridge_dispatch.h"
 #include "shell/embedded_page.h"
 #include "shell/web/bridge_script.h"
+#include "shell/web/chunked_body.h"
 #include "shell/web/connection_loop.h"
 #include "shell/web/connection_stream.h"
 #include "shell/web/event_stream.h"
+#include "shell/web/head_scan.h"
+#include "shell/web/http_request.h"
+#include "shell/web/http_response.h"
 #include "shell/web/request_check.h"
 
 namespace tomeliq {
@@ -25,17 +25,11 @@ namespace {
 constexpr size_t kLargeBody = 1u << 20;
 constexpr std::ptrdiff_t kLargeBodiesAtOnce = 4;
 
-// The library's own reading of a request on a connection that our loop has accepted and whose
-// head it has gathered; the library's accept loop and thread pool are not used.
-class RequestServer final : public httplib::Server {
- public:
-  bool serveRequest(httplib::Stream& stream, bool closeAfter, bool& closed) {
-    return process_request(stream, closeAfter, closed, nullptr);
-  }
-  // The library ends every answer sent from a provider, a call's included, once this is unset;
-  // it is set for good, so that the answers of running calls are sent whole after stop().
-  void setListening(socket_t socket) { svr_sock_ = socket; }
-};
+// Answers up to this size go out in one send with their head.
+constexpr size_t kJoinedAnswer = 64 * 1024;
+
+constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 
 // Holds one of the large-body places from the moment a body turns out large until the call
 // has been answered.
@@ -71,53 +65,68 @@ std::string errorAnswer(const std::string& message) {
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-const char* reasonText(int status) {
-  switch (status) {
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    default: return "Refused";
+// Sends `head` and the body made of `pieces`; small answers leave in one piece.
+bool sendAnswer(ConnectionStream& stream, ResponseHead head, std::initializer_list<std::string_view> pieces,
+                bool withBody = true) {
+  uint64_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  head.contentLength = total;
+  std::string out = formatResponseHead(head);
+  if (!withBody) return stream.write(out);
+  if (total <= kJoinedAnswer) {
+    for (std::string_view piece : pieces) out.append(piece);
+    return stream.write(out);
   }
-}
-
-// The Content-Length given, when it is a plain number within 19 digits.
-std::optional<unsigned long long> declaredLength(const httplib::Request& req) {
-  if (!req.has_header("Content-Length")) return std::nullopt;
-  const std::string length = req.get_header_value("Content-Length");
-  if (length.empty() || length.size() > 19 || length.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
+  if (!stream.write(out)) return false;
+  for (std::string_view piece : pieces) {
+    if (!stream.write(piece)) return false;
   }
-  return std::stoull(length);
+  return true;
 }
 
-// A Content-Length over the limit is refused before a byte of the body is read.
-bool declaredTooLarge(const httplib::Request& req) {
-  if (req.get_header_value("Content-Length").size() > 19) return true;
-  std::optional<unsigned long long> length = declaredLength(req);
-  return length && *length > kMaxRequestBody;
+ResponseHead headOf(int status, std::string_view contentType, bool keepAlive = false, int keepAliveSeconds = 0) {
+  ResponseHead head;
+  head.status = status;
+  head.contentType = contentType;
+  head.keepAlive = keepAlive;
+  head.keepAliveSeconds = keepAliveSeconds;
+  return head;
 }
 
-// The answer `{"result":...}` sent from its pieces, so the result text is never copied again.
-void setCallAnswer(httplib::Response& res, std::string result) {
-  static constexpr std::string_view kHead = "{\"result\":";
-  static constexpr std::string_view kTail = "}";
-  auto text = std::make_shared<const std::string>(std::move(result));
-  const size_t total = kHead.size() + text->size() + kTail.size();
-  res.set_content_provider(total, "application/json; charset=utf-8",
-                           [text](size_t offset, size_t length, httplib::DataSink& sink) {
-                             const std::string_view pieces[] = {kHead, *text, kTail};
-                             for (std::string_view piece : pieces) {
-                               if (offset >= piece.size()) {
-                                 offset -= piece.size();
-                                 continue;
-                               }
-                               size_t n = std::min(length, piece.size() - offset);
-                               return sink.write(piece.data() + offset, n);
-                             }
-                             return false;
-                           });
+// What becomes of the connection once a request that left no body unread was answered.
+AfterRequest afterAnswer(bool sent, bool keepAlive) {
+  if (!sent) return AfterRequest::close;
+  return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
+}
+
+// Reads the body that `request` frames into `body`; answers 0, or the status to refuse it
+// with (400, 413), or -1 when the client went away or stalled.
+int readBody(ConnectionStream& stream, const HttpRequest& request, LargeBodyPlace& place, std::string& body) {
+  if (request.framing == BodyFraming::length) {
+    // At most the limit: a larger one was refused from its head.
+    const size_t length = static_cast<size_t>(request.contentLength);
+    if (length > kLargeBody) place.take();
+    body.reserve(length);
+    while (body.size() < length) {
+      if (!stream.fill()) return -1;
+      std::string_view piece = stream.buffered().substr(0, length - body.size());
+      body.append(piece);
+      stream.consume(piece.size());
+    }
+    return 0;
+  }
+  if (request.framing == BodyFraming::chunked) {
+    ChunkedDecoder decoder(kMaxRequestBody);
+    for (;;) {
+      if (!stream.fill()) return -1;
+      ChunkedDecoder::Step step = decoder.feed(stream.buffered(), body);
+      stream.consume(step.consumed);
+      if (body.size() > kLargeBody) place.take();
+      if (step.state == ChunkedDecoder::State::refused) return step.status;
+      if (step.state == ChunkedDecoder::State::done) return 0;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -128,122 +137,123 @@ struct WebServer::State {
   int port = 0;
   std::string indexPage;  // index.html with the bridge inlined
   EventHub events;
-  RequestServer server;
   ConnectionLoop connections;
   std::counting_semaphore<> largeBodies{kLargeBodiesAtOnce};
-
-  // The status of the answer just sent on this worker's connection.
-  static thread_local int answeredStatus;
 
   State(App& a, std::string t)
       : app(a),
         token(std::move(t)),
         connections(ConnectionLimits{}, [this](Connection& c, const ConnectionPolicy& policy) {
-          ConnectionStream stream(c, policy);
-          bool closed = false;
-          answeredStatus = 0;
-          const bool answered = server.serveRequest(stream, policy.stopping.load(), closed);
-          if (!answered) return AfterRequest::close;
-          // A refusal is sent before the body is read, so the connection cannot carry another.
-          if (answeredStatus >= 400) return AfterRequest::drainThenClose;
-          return closed ? AfterRequest::close : AfterRequest::keepAlive;
+          return serve(c, policy);
         }) {}
-};
 
-thread_local int WebServer::State::answeredStatus = 0;
-
-WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<State>(app, std::move(token))) {
-  State& s = *state_;
-  s.server.set_logger([](const httplib::Request&, const httplib::Response& res) { State::answeredStatus = res.status; });
-  if (const EmbeddedFile* index = findEmbeddedFile("/")) {
-    s.indexPage = withBridgeScript(index->bytes, webBridgeScript(boundMethodNames()));
+  int keepAliveSeconds() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(connections.policy().limits.idleTimeout).count());
   }
 
-  s.server.set_payload_max_length(kMaxRequestBody);
-  // What the Keep-Alive header tells the client; the loop closes idle connections itself.
-  s.server.set_keep_alive_timeout(
-      std::chrono::duration_cast<std::chrono::seconds>(s.connections.policy().limits.idleTimeout).count());
-  s.server.set_keep_alive_max_count(10000);
+  // A refusal is sent before the body is read, so the connection cannot carry another.
+  AfterRequest refuse(ConnectionStream& stream, int status, std::string_view allow = {}) {
+    ResponseHead head = headOf(status, kPlainText);
+    if (!allow.empty()) head.headers.emplace_back("Allow", allow);
+    (void)sendAnswer(stream, std::move(head), {reasonPhrase(status)});
+    return AfterRequest::drainThenClose;
+  }
 
-  // Everything that can be judged from the headers is judged here, before a body is read.
-  s.server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
-    std::string host = req.get_header_value("Host");
-    std::string token = req.get_header_value("X-Tomeliq-Token");
-    std::string contentType = req.get_header_value("Content-Type");
+  AfterRequest serve(Connection& c, const ConnectionPolicy& policy) {
+    ConnectionStream stream(c, policy);
+    // The loop hands over a connection whose buffer starts with a whole head.
+    const HeadScan scan = scanHead(stream.buffered());
+    ParsedHead parsed = parseRequestHead(stream.buffered().substr(0, scan.length));
+    stream.consume(scan.length);
+    if (parsed.refusal != 0) return refuse(stream, parsed.refusal);
+    const HttpRequest& request = parsed.request;
+
     RequestRules rules{
-        s.port,
-        s.token,
+        port,
+        token,
         [](std::string_view path) { return findEmbeddedFile(path) != nullptr; },
         isBoundMethod,
+        kMaxRequestBody,
     };
-    int status = refusalStatus(RequestHead{req.method, req.path, host, token, contentType}, rules);
-    if (status == 0 && declaredTooLarge(req)) status = 413;
-    if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = status;
-    if (status == 405) {
-      const bool post = req.path.starts_with(kCallPathPrefix);
-      res.set_header("Allow", post ? "POST" : req.path == kEventStreamPath ? "GET" : "GET, HEAD");
-    }
-    res.set_content(reasonText(status), "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  // Before the page files' catch-all, which would take the path otherwise.
-  s.events.mount(s.server);
-
-  s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) {
-    const EmbeddedFile* file = findEmbeddedFile(req.path);
-    if (file == nullptr) {
-      res.status = 404;
-      return;
-    }
-    res.set_header("Cache-Control", "no-cache");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(s.indexPage) : file->bytes;
-    // Served from a provider of known length, which the library sends as is: compressing for a
-    // loopback peer only costs time (brotli takes milliseconds per file).
-    res.set_content_provider(bytes.size(), std::string(file->mediaType),
-                             [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
-                             });
-  });
-
-  s.server.Post("/api/call/([A-Za-z]+)", [&s](const httplib::Request& req, httplib::Response& res,
-                                               const httplib::ContentReader& readContent) {
-    // Read here, with our own limit: the library does not bound a chunked body.
-    LargeBodyPlace place(s.largeBodies);
-    std::string body;
-    if (std::optional<unsigned long long> length = declaredLength(req)) {
-      if (*length > kLargeBody) place.take();
-      body.reserve(*length);  // at most the limit: a larger one was refused from its head
-    }
-    bool tooLarge = false;
-    bool complete = readContent([&](const char* data, size_t length) {
-      if (length > kMaxRequestBody - body.size()) {
-        tooLarge = true;
-        return false;
+    RequestHead judged{request.method, request.path, request.header("Host"), request.header("X-Tomeliq-Token"),
+                       request.header("Content-Type"), request.contentLength};
+    if (int status = refusalStatus(judged, rules); status != 0) {
+      std::string_view allow;
+      if (status == 405) {
+        allow = request.path.starts_with(kCallPathPrefix) ? "POST"
+                : request.path == kEventStreamPath        ? "GET"
+                                                          : "GET, HEAD";
       }
-      if (body.size() + length > kLargeBody) place.take();
-      body.append(data, length);
-      return true;
-    });
-    if (tooLarge) {
-      res.status = 413;
-      res.set_content(reasonText(413), "text/plain; charset=utf-8");
-      return;
+      return refuse(stream, status, allow);
     }
-    if (!complete) {
-      res.status = 400;
-      return;
+    const bool keepAlive = request.keepAlive && !policy.stopping.load();
+
+    if (request.path == kEventStreamPath) return streamEvents(stream, request);
+    if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, request, keepAlive);
+
+    // A page file. A body sent with it is not read, so the connection ends after the answer.
+    const bool bodyLeft = request.framing != BodyFraming::none;
+    const EmbeddedFile* file = findEmbeddedFile(request.path);
+    std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(indexPage) : file->bytes;
+    ResponseHead head = headOf(200, file->mediaType, keepAlive && !bodyLeft, keepAliveSeconds());
+    head.headers = {{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}};
+    const bool sent = sendAnswer(stream, std::move(head), {bytes}, request.method != "HEAD");
+    if (sent && bodyLeft) return AfterRequest::drainThenClose;
+    return afterAnswer(sent, keepAlive);
+  }
+
+  AfterRequest answerCall(ConnectionStream& stream, const HttpRequest& request, bool keepAlive) {
+    LargeBodyPlace place(largeBodies);
+    std::string body;
+    // A client that waits to be told its body is wanted (curl does, for large ones).
+    if (request.framing != BodyFraming::none && sameIgnoringCase(request.header("Expect"), "100-continue") &&
+        !stream.write("HTTP/1.1 100 Continue\r\n\r\n")) {
+      return AfterRequest::close;
     }
-    Result<std::string> result = dispatchCallTakingArguments(s.app, req.matches[1].str(), std::move(body));
-    res.set_header("Cache-Control", "no-store");
-    if (result) {
-      setCallAnswer(res, std::move(*result));
-    } else {
-      res.set_content(errorAnswer(result.error().message), "application/json; charset=utf-8");
+    const int bodyStatus = readBody(stream, request, place, body);
+    if (bodyStatus < 0) return AfterRequest::close;
+    if (bodyStatus > 0) return refuse(stream, bodyStatus);
+
+    const std::string method = request.path.substr(kCallPathPrefix.size());
+    Result<std::string> result = dispatchCallTakingArguments(app, method, std::move(body));
+    ResponseHead head = headOf(200, kJson, keepAlive, keepAliveSeconds());
+    head.headers = {{"Cache-Control", "no-store"}};
+    // The answer `{"result":...}` is sent from its pieces, so the result text is never copied again.
+    const bool sent = result ? sendAnswer(stream, std::move(head), {"{\"result\":", *result, "}"})
+                             : sendAnswer(stream, std::move(head), {errorAnswer(result.error().message)});
+    return afterAnswer(sent, keepAlive);
+  }
+
+  // Lasts as long as the page, or until the server stops: nothing that bounds how long a
+  // request may take applies here (the heartbeat shows it is alive).
+  AfterRequest streamEvents(ConnectionStream& stream, const HttpRequest& request) {
+    std::unique_ptr<EventHub::Subscription> subscription = events.open();
+    if (!subscription) {
+      ResponseHead head = headOf(503, kPlainText);
+      head.headers = {{"Cache-Control", "no-store"}};
+      (void)sendAnswer(stream, std::move(head), {"Too many event streams"});
+      return request.framing == BodyFraming::none ? AfterRequest::close : AfterRequest::drainThenClose;
     }
-  });
+    ResponseHead head = headOf(200, "text/event-stream");
+    head.contentLength = std::nullopt;
+    head.headers = {{"Cache-Control", "no-store"}};
+    if (!stream.write(formatResponseHead(head))) return AfterRequest::close;
+    for (;;) {
+      std::optional<std::string> frames = subscription->next();
+      if (!frames) {
+        (void)stream.write(chunkOf({}));
+        return AfterRequest::close;
+      }
+      if (!stream.write(chunkOf(*frames))) return AfterRequest::close;
+    }
+  }
+};
+
+WebServer::WebServer(App& app, std::string token) : state_(std::make_unique<State>(app, std::move(token))) {
+  if (const EmbeddedFile* index = findEmbeddedFile("/")) {
+    state_->indexPage = withBridgeScript(index->bytes, webBridgeScript(boundMethodNames()));
+  }
 }
 
 WebServer::~WebServer() = default;
@@ -253,7 +263,6 @@ Result<int> WebServer::bind(int port) {
   Result<int> bound = s.connections.bind(port);
   if (!bound) return bound;
   s.port = *bound;
-  s.server.setListening(s.connections.listeningSocket());
   return s.port;
 }
 

@@ -12,6 +12,7 @@ TEST(RefusalStatus, JudgesEveryRequestBeforeItsBody) {
       token,
       [](std::string_view path) { return path == "/" || path == "/index.html" || path == "/assets/app.js"; },
       [](std::string_view method) { return method == "GetConfig" || method == "SaveReport"; },
+      1000,
   };
   const std::string json = "application/json";
   // The rows hold views, so the texts they point at must outlive the table.
@@ -63,6 +64,14 @@ TEST(RefusalStatus, JudgesEveryRequestBeforeItsBody) {
       {"event stream, foreign host", {"GET", "/api/events", "evil.example:4711", token, ""}, 403},
       {"event stream posted", {"POST", "/api/events", "127.0.0.1:4711", token, json}, 405},
       {"below the event stream", {"GET", "/api/events/x", "127.0.0.1:4711", token, ""}, 404},
+
+      {"body at the limit", {"POST", "/api/call/SaveReport", "127.0.0.1:4711", token, json, 1000}, 0},
+      {"body over the limit", {"POST", "/api/call/SaveReport", "127.0.0.1:4711", token, json, 1001}, 413},
+      {"body past 64 bits", {"POST", "/api/call/SaveReport", "127.0.0.1:4711", token, json, UINT64_MAX}, 413},
+      // Who may not send at all learns that first, whatever the size.
+      {"large body, no token", {"POST", "/api/call/SaveReport", "127.0.0.1:4711", "", json, 1001}, 403},
+      {"large body, foreign host", {"POST", "/api/call/SaveReport", "evil.example", token, json, 1001}, 403},
+      {"large body, unknown method", {"POST", "/api/call/Shutdown", "127.0.0.1:4711", token, json, 1001}, 404},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(refusalStatus(row.head, rules), row.status) << row.what;

@@ -1,0 +1,151 @@
+#include "shell/web/web_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/app.h"
+#include "config/app_config.h"
+#include "shell/web/event_stream.h"
+#include "shell/web/socket_seam.h"
+
+namespace tomeliq {
+namespace {
+
+constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+// A real server on a free port of 127.0.0.1, serving on its own thread until the test ends.
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Result<int> bound = server.bind(0);
+    ASSERT_TRUE(bound) << bound.error().message;
+    port = *bound;
+    serving = std::thread([this] { served = server.run(); });
+  }
+  void TearDown() override {
+    server.stop();
+    if (serving.joinable()) serving.join();
+    EXPECT_TRUE(served) << served.error().message;
+  }
+
+  std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+  std::string call(std::string_view method, std::string_view headers, std::string_view body) const {
+    return "POST /api/call/" + std::string(method) + " HTTP/1.1\r\n" + host() +
+           "Content-Type: application/json\r\n" + std::string(headers) + "\r\n" + std::string(body);
+  }
+  std::string withToken() const { return "X-Tomeliq-Token: " + std::string(kToken) + "\r\n"; }
+
+  // Sends `request` on a new connection, ends the sending side, and answers all the server
+  // sends until it closes (or 10 s pass).
+  std::string exchange(std::string_view request, bool endSending = true) const {
+    Result<SocketHandle> socket = connectToLoopback(port);
+    if (!socket) return "connect failed: " + socket.error().message;
+    for (std::string_view left = request; !left.empty();) {
+      std::ptrdiff_t n = sendSome(*socket, left.data(), left.size());
+      if (n <= 0) break;  // refused part-way: what was answered still counts
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+    if (endSending) shutdownWriting(*socket);
+    std::string received = receiveUntilClosed(*socket);
+    closeSocket(*socket);
+    return received;
+  }
+
+  static std::string receiveUntilClosed(SocketHandle socket, std::string_view until = {}) {
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!until.empty() && received.find(until) != std::string::npos) break;
+      PollEntry entry = pollEntry(socket, kPollIn);
+      if (pollSockets(&entry, 1, 100) <= 0) continue;
+      char buffer[4096];
+      std::ptrdiff_t n = receiveSome(socket, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+
+  App app{"", defaultConfig(), DesktopServices{}};
+  WebServer server{app, std::string(kToken)};
+  int port = 0;
+  std::thread serving;
+  Status served;
+};
+
+int statusOf(std::string_view answer) {
+  if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return 0;
+  return std::stoi(std::string(answer.substr(9, 3)));
+}
+
+std::string bodyOf(std::string_view answer) {
+  size_t end = answer.find("\r\n\r\n");
+  return end == std::string_view::npos ? "" : std::string(answer.substr(end + 4));
+}
+
+// Through real sockets (Winsock under wine): the token, the Host, the framing and the limit.
+TEST_F(WebServerTest, AnswersCallsWithTheTokenAndRefusesTheRest) {
+  const std::string chunked = "Transfer-Encoding: chunked\r\n" + withToken();
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } rows[] = {
+      {"call with the token", call("GetTodayDate", withToken() + "Content-Length: 2\r\n", "[]"), 200},
+      {"call without the token", call("GetTodayDate", "Content-Length: 2\r\n", "[]"), 403},
+      {"call with another token", call("GetTodayDate", "X-Tomeliq-Token: " + std::string(64, 'f') + "\r\nContent-Length: 2\r\n", "[]"), 403},
+      {"chunked call", call("GetTodayDate", chunked, "1\r\n[\r\n1;x\r\n]\r\n0\r\nX-Trailer: 1\r\n\r\n"), 200},
+      {"chunked call with a bad size", call("GetTodayDate", chunked, "z\r\n[]\r\n0\r\n\r\n"), 400},
+      {"chunked call over the limit", call("GetTodayDate", chunked, "4000001\r\n[]"), 413},
+      {"declared body over the limit", call("GetTodayDate", withToken() + "Content-Length: 67108865\r\n", "[]"), 413},
+      {"unknown method", call("RemoveAll", withToken() + "Content-Length: 2\r\n", "[]"), 404},
+      {"foreign Host", "GET / HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\n\r\n", 403},
+      {"malformed request line", "GET /\r\n" + host() + "\r\n", 400},
+      {"unknown transfer coding", call("GetTodayDate", "Transfer-Encoding: gzip\r\n" + withToken(), ""), 501},
+  };
+  for (const auto& row : rows) {
+    const std::string answer = exchange(row.request);
+    EXPECT_EQ(statusOf(answer), row.status) << row.what << ":\n" << answer;
+  }
+  const std::string answered = exchange(call("GetTodayDate", withToken() + "Content-Length: 2\r\n", "[]"));
+  EXPECT_NE(answered.find("Content-Type: application/json"), std::string::npos) << answered;
+  EXPECT_TRUE(bodyOf(answered).starts_with("{\"result\":\"")) << answered;
+}
+
+// Two requests sent together on one connection get two answers, in order, and a call that
+// fails answers its error text.
+TEST_F(WebServerTest, KeepsTheConnectionForPipelinedRequests) {
+  const std::string both = call("GetTodayDate", withToken() + "Content-Length: 2\r\n", "[]") +
+                           call("OpenOrCreateDaily", withToken() + "Content-Length: 13\r\n", "[\"2026-1-05\"]");
+  const std::string answer = exchange(both);
+  const size_t second = answer.find("HTTP/1.1 200 OK", 1);
+  ASSERT_NE(second, std::string::npos) << answer;
+  EXPECT_EQ(statusOf(answer), 200);
+  EXPECT_NE(answer.find("{\"result\":"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("{\"error\":", second), std::string::npos) << answer;
+}
+
+// The event stream opens with "connected" and ends with its last chunk when the server stops.
+TEST_F(WebServerTest, StreamsEventsUntilStopped) {
+  Result<SocketHandle> socket = connectToLoopback(port);
+  ASSERT_TRUE(socket) << socket.error().message;
+  const std::string request = "GET /api/events HTTP/1.1\r\n" + host() + withToken() + "\r\n";
+  ASSERT_EQ(sendSome(*socket, request.data(), request.size()), static_cast<std::ptrdiff_t>(request.size()));
+  std::string received = receiveUntilClosed(*socket, "event: connected\n");
+  EXPECT_EQ(statusOf(received), 200) << received;
+  EXPECT_NE(received.find("Content-Type: text/event-stream\r\n"), std::string::npos) << received;
+  EXPECT_NE(received.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << received;
+  server.events().publish("reports-changed", R"({"n":1})");
+  received += receiveUntilClosed(*socket, "data: {\"n\":1}\n\n");
+  EXPECT_NE(received.find("event: reports-changed\ndata: {\"n\":1}\n\n"), std::string::npos) << received;
+  server.stop();
+  received += receiveUntilClosed(*socket);
+  EXPECT_TRUE(received.ends_with("\r\n0\r\n\r\n")) << received;
+  closeSocket(*socket);
+}
+
+}  // namespace
+}  // namespace tomeliq
