@@ -140,7 +140,7 @@ describe('changes from outside the page', () => {
     await page.locator('#month-list .nav-title', { hasText: '外で作成' }).waitFor({ timeout: 5000 });
   });
 
-  test('two web shells on one folder stay safe through the versions', { timeout: 60000 }, async (t) => {
+  test('two web shells on one folder: the clean page takes the other\'s text, the dirty one asks', { timeout: 60000 }, async (t) => {
     const place = makeHome();
     const first = await openTabs(t, 1, { place, shell: await startWebShell(place) });
     const second = await openTabs(t, 1, { place, shell: await startWebShell(place) });
@@ -156,5 +156,24 @@ describe('changes from outside the page', () => {
     await b.locator('#btn-font-inc').click();
     const want = await b.locator('#font-size-value').textContent();
     await a.locator('#font-size-value', { hasText: want }).waitFor({ timeout: 5000 });
+
+    // Both edit; A's save comes first, so B, on the other process, shows the bar instead of
+    // writing. B takes A's text, and B's own is kept beside the report.
+    await a.locator('#report-editor').fill('プロセス1の二回目');
+    await b.locator('#report-editor').fill('プロセス2の本文');
+    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
+    const file = todayFile(place);
+    assert.equal(readFileSync(file, 'utf8'), 'プロセス1の二回目');
+    await b.waitForTimeout(1000);
+    assert.equal(readFileSync(file, 'utf8'), 'プロセス1の二回目', 'B waits for the choice');
+    assert.equal(await b.locator('#report-editor').inputValue(), 'プロセス2の本文');
+    await b.locator('#btn-change-take-disk').click();
+    await b.locator('#change-bar').waitFor({ state: 'hidden', timeout: 5000 });
+    assert.equal(await b.locator('#report-editor').inputValue(), 'プロセス1の二回目');
+    const copies = readdirSync(path.dirname(file)).filter((n) => n.includes('.conflict-'));
+    assert.equal(copies.length, 1);
+    assert.equal(readFileSync(path.join(path.dirname(file), copies[0]), 'utf8'), 'プロセス2の本文');
+    assert.equal(readFileSync(file, 'utf8'), 'プロセス1の二回目');
+    assert.equal(await a.locator('#change-bar').isHidden(), true);
   });
 });
