@@ -110,6 +110,11 @@ TEST_F(WebServerTest, AnswersCallsWithTheTokenAndRefusesTheRest) {
     const std::string answer = exchange(row.request);
     EXPECT_EQ(statusOf(answer), row.status) << row.what << ":\n" << answer;
   }
+  // A client that asks before it sends its body is told to go on; a refused one is not.
+  const std::string continued = exchange(call("GetTodayDate", withToken() + "Expect: 100-continue\r\nContent-Length: 2\r\n", "[]"));
+  EXPECT_TRUE(continued.starts_with("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << continued;
+  EXPECT_EQ(statusOf(exchange(call("GetTodayDate", "Expect: 100-continue\r\nContent-Length: 2\r\n", "[]"))), 403);
+
   const std::string answered = exchange(call("GetTodayDate", withToken() + "Content-Length: 2\r\n", "[]"));
   EXPECT_NE(answered.find("Content-Type: application/json"), std::string::npos) << answered;
   EXPECT_TRUE(bodyOf(answered).starts_with("{\"result\":\"")) << answered;
@@ -126,6 +131,18 @@ TEST_F(WebServerTest, KeepsTheConnectionForPipelinedRequests) {
   EXPECT_EQ(statusOf(answer), 200);
   EXPECT_NE(answer.find("{\"result\":"), std::string::npos) << answer;
   EXPECT_NE(answer.find("{\"error\":", second), std::string::npos) << answer;
+}
+
+// A second server cannot share the port of a running one (Windows would let SO_REUSEADDR take
+// it over), and says which port it could not have.
+TEST_F(WebServerTest, APortInUseFailsWithItsNumber) {
+  WebServer second(app, std::string(kToken));
+  Result<int> bound = second.bind(port);
+  ASSERT_FALSE(bound) << "bound " << *bound;
+  EXPECT_TRUE(bound.error().message.starts_with("listen 127.0.0.1:" + std::to_string(port) + ": "))
+      << bound.error().message;
+  EXPECT_EQ(statusOf(exchange(call("GetTodayDate", withToken() + "Content-Length: 2\r\n", "[]"))), 200)
+      << "the first still answers";
 }
 
 // The event stream opens with "connected" and ends with its last chunk when the server stops.
