@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/history_database.h"
@@ -42,9 +43,14 @@ class Scratch {
 std::pair<std::string, std::string> twoTexts(std::size_t size) {
   std::string a;
   for (int i = 0; a.size() < size; ++i) a += "作業メモ " + std::to_string(i) + " 設計と実装の確認\n";
+  // Cut at a character's start and pad with ASCII: a report that is not whole UTF-8 opens read-only.
   a.resize(size);
+  std::size_t cut = size;
+  while (cut > 0 && (static_cast<unsigned char>(a[cut - 1]) & 0xC0) == 0x80) --cut;
+  if (cut > 0 && static_cast<unsigned char>(a[cut - 1]) >= 0xC0) --cut;
+  a.replace(cut, std::string::npos, size - cut, '.');
   std::string b = a;
-  b[0] = 'X';
+  b.replace(0, std::string_view("作業").size(), "要点");  // as many bytes, still UTF-8
   return {a, b};
 }
 
@@ -73,7 +79,7 @@ void BM_SaveReport(benchmark::State& state) {
     flip = !flip;
     auto doc = store.SaveReport("daily", 2026, 12, 20, flip ? b : a, "日報", "txt");
     if (!doc) {
-      state.SkipWithError("save failed");
+      state.SkipWithError(("save failed: " + doc.error().message).c_str());
       break;
     }
     benchmark::DoNotOptimize(doc);
@@ -112,9 +118,9 @@ void BM_SaveSideBySide(benchmark::State& state) {
     const std::string& text = flip ? b : a;
     auto timed = [&](const ReportStore& store) {
       const auto start = std::chrono::steady_clock::now();
-      const bool ok = store.SaveReport("daily", 2026, 12, 20, text, "日報", "txt").has_value();
+      const auto saved = store.SaveReport("daily", 2026, 12, 20, text, "日報", "txt");
       const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-      if (!ok) state.SkipWithError("save failed");
+      if (!saved) state.SkipWithError(("save failed: " + saved.error().message).c_str());
       return took.count();
     };
     // Alternate which goes first, so neither always follows the other's fsync.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the backend (util, store, config, desktop, app), the loopback web server and
-# their GoogleTest suites for 64-bit Windows with mingw-w64 and runs them under wine, in a fresh wine prefix that is
-# removed afterwards. The build lives in build-windows/ (WINDOWS_BUILD_DIR to change it).
+# Cross-builds the backend (util, store, config, desktop, history, app), the loopback web
+# server and their GoogleTest suites for 64-bit Windows with mingw-w64 and runs them under
+# wine, in a fresh wine prefix that is removed afterwards. The build lives in build-windows/
+# (WINDOWS_BUILD_DIR to change it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -69,6 +70,19 @@ mkdir -p "$prefix/include" "$prefix/share/cmake"
 ln -sfn /usr/include/nlohmann "$prefix/include/nlohmann"
 rm -rf "$prefix/share/cmake/nlohmann_json"
 cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+# SQLite for Windows: Debian builds none for mingw-w64, so its public-domain amalgamation from
+# the npm package pinned in scripts/windows-sqlite (cmake/SqliteAmalgamation.cmake). Only the
+# C source is used: the package's install scripts never run.
+sqlite_inputs=scripts/windows-sqlite
+if ! cmp -s "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.installed-lock" 2>/dev/null; then
+  if ! command -v npm >/dev/null; then
+    echo "test-windows: npm is not installed (make deps installs it)" >&2
+    exit 1
+  fi
+  (cd "$sqlite_inputs" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.installed-lock"
+fi
 
 # One wine server for the whole run: starting it afresh for each test costs seconds.
 "$wineserver" -p

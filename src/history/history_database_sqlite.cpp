@@ -1,6 +1,4 @@
 // The snapshot file in SQLite.
-#ifdef TOMELIQ_HISTORY_SQLITE
-
 #include <sqlite3.h>
 
 #include <utility>
@@ -261,5 +259,3 @@ Result<std::string> HistoryDatabase::integrityCheck() {
 }
 
 }  // namespace tomeliq
-
-#endif  // TOMELIQ_HISTORY_SQLITE

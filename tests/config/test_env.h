@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "config/app_config.h"
+#ifdef _WIN32
+#include "util/wide_text.h"
+#endif
 
 // Paths are UTF-8 text, as the backend carries them; on Windows std::filesystem would read a
 // narrow string in the ANSI code page.
@@ -63,23 +66,30 @@ class ScopedEnv {
   }
 
  private:
+  // On Windows through the wide environment, so that a UTF-8 value (a user folder with a
+  // Japanese name) reaches _wgetenv whole rather than through the ANSI code page.
   static void put(const std::string& name, const std::string& value) {
 #ifdef _WIN32
-    ::_putenv_s(name.c_str(), value.c_str());
+    ::_wputenv_s(tomeliq::toWide(name).c_str(), tomeliq::toWide(value).c_str());
 #else
     ::setenv(name.c_str(), value.c_str(), 1);
 #endif
   }
   static void clear(const std::string& name) {
 #ifdef _WIN32
-    ::_putenv_s(name.c_str(), "");
+    ::_wputenv_s(tomeliq::toWide(name).c_str(), L"");
 #else
     ::unsetenv(name.c_str());
 #endif
   }
   void remember(const std::string& name) {
+#ifdef _WIN32
+    const wchar_t* old = ::_wgetenv(tomeliq::toWide(name).c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(tomeliq::toUtf8(old)) : std::nullopt);
+#else
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+#endif
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };

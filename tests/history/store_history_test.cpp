@@ -1,9 +1,14 @@
 // The store with the history attached, on real folders and a real SQLite file.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <memory>
@@ -14,16 +19,23 @@
 #include "app/app.h"
 #include "history/content_hash.h"
 #include "history/history_database.h"
+#include "history/history_paths.h"
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "util/file_version.h"
+#include "snapshot_writer.h"
 #include "temp_folder.h"
+#include "test_env.h"
+#ifdef _WIN32
+#include "util/wide_text.h"
+#endif
 
 namespace tomeliq {
 namespace {
 
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::roundText;
 using testing::TempFolder;
 
 // A clock the test moves by hand.
@@ -149,14 +161,18 @@ TEST_F(StoreHistoryTest, AHistoryThatCannotBeOpenedNeverStopsASave) {
   const auto saved = save(store, "v1");
   ASSERT_TRUE(saved.has_value()) << saved.error().message;
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
+#ifdef _WIN32
+  EXPECT_EQ(history->problem(), "mkdir " + tmp.at("share") + ": " + windowsErrorText(ERROR_ALREADY_EXISTS));
+#else
   EXPECT_EQ(history->problem(), "stat " + tmp.at("share") + "/Brivane: Not a directory");
+#endif
   ASSERT_TRUE(save(store, "v2"));
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
   EXPECT_FALSE(history->listReport(tmp.at("data"), "daily:2026-12-20").has_value());
 
   // And one whose folder takes no writes (as root the permission bits do not stop us, so the
   // file's place is a folder).
-  std::filesystem::create_directories(tmp.at("other/Brivane/history.sqlite3"));
+  std::filesystem::create_directories(TempFolder::fsPath(tmp.at("other/Brivane/history.sqlite3")));
   auto blocked = std::make_shared<ReportHistory>(tmp.at("other/Brivane/history.sqlite3"), clock.fn());
   const ReportStore store2(tmp.at("data"), blocked);
   ASSERT_TRUE(save(store2, "v3"));
@@ -164,6 +180,8 @@ TEST_F(StoreHistoryTest, AHistoryThatCannotBeOpenedNeverStopsASave) {
   EXPECT_NE(blocked->problem(), "");
 }
 
+#ifndef _WIN32
+// A folder's permission bits do not stop writes on Windows: a read-only file (below) does.
 TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   tmp.mkdir("share/Brivane");
@@ -176,34 +194,160 @@ TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
   EXPECT_NE(history->problem(), "");
   ::chmod(tmp.at("share/Brivane").c_str(), 0755);
 }
+#endif
 
-// The text the writer below saves in its round `i`: large, so that a kill lands in a snapshot.
-std::string roundText(int i) {
-  std::string s = "round " + std::to_string(i) + "\n";
-  while (s.size() < 300000) s += "行 " + std::to_string(std::int64_t{i} * 7919 + static_cast<std::int64_t>(s.size())) + "\n";
-  return s;
+TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
+  tmp.put("data/2026/1220.txt", "v0");
+  {
+    auto first = newSession();
+    const ReportStore store(tmp.at("data"), first);
+    ASSERT_TRUE(save(store, "v1"));
+    ASSERT_EQ(first->problem(), "");
+  }
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_READONLY));
+  // Wine run as root maps the attribute to permission bits, which root writes through.
+  const HANDLE probe = CreateFileW(toWide(dbPath()).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system writes through the read-only attribute";
+  }
+#else
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
+  ::chmod(dbPath().c_str(), 0444);
+#endif
+  clock.advance(minutes(1));
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v2"));
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
+  EXPECT_NE(history->problem(), "");
+#ifdef _WIN32
+  SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  ::chmod(dbPath().c_str(), 0644);
+#endif
 }
+
+TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
+  const std::string base = tmp.at("利用者/山田 花子");
+  ScopedEnv env;
+#ifdef _WIN32
+  env.set("LOCALAPPDATA", base);
+#else
+  env.set("XDG_DATA_HOME", base);
+#endif
+  const std::string path = historyDatabasePath().value();
+  ASSERT_EQ(path, tmp.at("利用者/山田 花子/Brivane/history.sqlite3"));
+  tmp.put("data/2026/1220.txt", "v0");
+  auto history = std::make_shared<ReportHistory>(path, clock.fn());
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v1"));
+  EXPECT_EQ(history->problem(), "");
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), Texts{"v0"});
+  // The file is where the name says, not under a name mangled by a code page.
+  EXPECT_TRUE(tmp.exists("利用者/山田 花子/Brivane/history.sqlite3"));
+  EXPECT_EQ(tmp.names("利用者"), std::vector<std::string>{"山田 花子"});
+  history.reset();
+  EXPECT_EQ(HistoryDatabase::open(path).value()->snapshotCount().value(), 1);
+}
+
+TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInTheirOrder) {
+  tmp.put("data/2026/1220.txt", roundText(0));
+  {
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    for (int i = 1; i <= 12; ++i) {
+      clock.advance(minutes(5));
+      ASSERT_TRUE(save(store, roundText(i)));
+    }
+  }  // the store and the session end with snapshots handed to the writer
+  auto db = HistoryDatabase::open(dbPath()).value();
+  const std::vector<SnapshotRow> rows = db->listReport(tmp.at("data"), "daily:2026-12-20").value();
+  ASSERT_EQ(rows.size(), 12u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(db->read(rows[k].id).value()->second, roundText(11 - static_cast<int>(k))) << k;
+    if (k > 0) {
+      EXPECT_LT(rows[k].id, rows[k - 1].id) << "written out of order";
+    }
+  }
+}
+
+// saveRoundsUntilKilled in a process of its own, killed without warning: SIGKILL, or on
+// Windows TerminateProcess, which gives the process no more say than SIGKILL does.
+class WriterProcess {
+ public:
+  WriterProcess(const std::string& dataDir, const std::string& dbPath, int firstRound) {
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program(self, n);
+    program.erase(program.find_last_of(L'\\') + 1);
+    program += L"history_snapshot_writer.exe";
+    std::wstring command = L"\"" + program + L"\" \"" + toWide(dataDir) + L"\" \"" + toWide(dbPath) + L"\" " +
+                           std::to_wstring(firstRound);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_)) {
+      throw std::runtime_error("cannot start the writer: error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(process_.hThread);
+#else
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) testing::saveRoundsUntilKilled(dataDir, dbPath, firstRound);
+#endif
+  }
+  ~WriterProcess() {
+#ifdef _WIN32
+    CloseHandle(process_.hProcess);
+#endif
+  }
+  WriterProcess(const WriterProcess&) = delete;
+  WriterProcess& operator=(const WriterProcess&) = delete;
+
+  // Kills the writer and waits for it; false when it had stopped by itself.
+  bool kill() {
+#ifdef _WIN32
+    DWORD code = 0;
+    if (GetExitCodeProcess(process_.hProcess, &code) && code != STILL_ACTIVE) return false;
+    TerminateProcess(process_.hProcess, 137);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    return GetExitCodeProcess(process_.hProcess, &code) && code == 137;
+#else
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    return WIFSIGNALED(status);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  PROCESS_INFORMATION process_{};
+#else
+  pid_t child_ = -1;
+#endif
+};
 
 TEST_F(StoreHistoryTest, AKillDuringASnapshotLeavesTheDatabaseSoundAndTheReportWhole) {
   tmp.put("data/2026/1220.txt", roundText(0));
+  std::int64_t kept = 0;
   for (int kill = 0; kill < 4; ++kill) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Every save keeps a snapshot: the clock moves five minutes each round.
-      FakeClock own;
-      auto history = std::make_shared<ReportHistory>(dbPath(), own.fn());
-      const ReportStore store(tmp.at("data"), history);
-      for (int i = 1;; ++i) {
-        own.advance(minutes(5));
-        if (!store.SaveReport("daily", 2026, 12, 20, roundText(kill * 100000 + i), "", "txt")) ::_exit(2);
-      }
+    const std::string started = testing::writerStartedMark(dbPath());
+    std::filesystem::remove(TempFolder::fsPath(started));
+    WriterProcess writer(tmp.at("data"), dbPath(), kill * 100000 + 1);
+    // Once the writer has kept a snapshot of its own, let it go on a while so that the kill
+    // lands at a different point of a save each round.
+    for (int wait = 0; wait < 6000 && !std::filesystem::exists(TempFolder::fsPath(started)); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * kill));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 45 * kill));
+    ASSERT_TRUE(writer.kill()) << "the writer stopped by itself";
+    ASSERT_TRUE(std::filesystem::exists(TempFolder::fsPath(started))) << "the writer kept no snapshot";
 
     auto db = HistoryDatabase::open(dbPath());
     ASSERT_TRUE(db.has_value()) << db.error().message;
@@ -214,12 +358,13 @@ TEST_F(StoreHistoryTest, AKillDuringASnapshotLeavesTheDatabaseSoundAndTheReportW
       EXPECT_EQ(static_cast<std::int64_t>(content.size()), row.size);
       EXPECT_EQ(contentHash(content), row.hash);
     }
+    EXPECT_GT(static_cast<std::int64_t>(rows.size()), kept);
+    kept = static_cast<std::int64_t>(rows.size());
     // The report holds one whole round's text.
     const std::string onDisk = tmp.read("data/2026/1220.txt");
     const int round = std::stoi(onDisk.substr(6, onDisk.find('\n') - 6));
     EXPECT_EQ(onDisk, roundText(round));
   }
-  EXPECT_GT(HistoryDatabase::open(dbPath()).value()->snapshotCount().value(), 4);
   // The next session saves and keeps snapshots as before.
   auto history = newSession();
   const ReportStore store(tmp.at("data"), history);
@@ -293,7 +438,7 @@ TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
   ASSERT_TRUE(app.AppendToMonthly(2026, 12, "追記"));
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
 
-  std::filesystem::remove(tmp.at("data/2026/1220-定例.md"));
+  ASSERT_TRUE(std::filesystem::remove(TempFolder::fsPath(tmp.at("data/2026/1220-定例.md"))));
   const auto deleted = app.ListDeletedReports();
   ASSERT_TRUE(deleted.has_value()) << deleted.error().message;
   ASSERT_EQ(deleted->size(), 1u);
