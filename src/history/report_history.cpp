@@ -25,9 +25,17 @@ std::int64_t epochMs(std::chrono::system_clock::time_point t) {
 ReportHistory::ReportHistory(Result<std::string> databasePath, std::function<Clock::time_point()> now)
     : path_(std::move(databasePath)), now_(std::move(now)) {}
 
-ReportHistory::~ReportHistory() = default;
+ReportHistory::~ReportHistory() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
 
-void ReportHistory::noteProblem(const Error& error) {
+void ReportHistory::noteProblem(const Error& error) const {
+  std::lock_guard lock(problemMutex_);
   if (problem_.empty()) problem_ = error.message;
 }
 
@@ -53,11 +61,11 @@ Result<HistoryDatabase*> ReportHistory::database() {
 void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
                                   ReplaceReason reason) noexcept {
   try {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const Clock::time_point now = now_();
     // Nothing to go back to in an empty file.
     if (!previous.empty() && pace_.wantsSnapshot(report.reportKey, previous, reason, now)) {
-      addLocked(report, previous, now);
+      enqueue(lock, report, previous, now);
     }
     pace_.wrote(report.reportKey, next);
   } catch (...) {
@@ -67,52 +75,88 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view
 
 void ReportHistory::keepText(const ReplacedReport& report, std::string_view text) noexcept {
   try {
-    std::lock_guard lock(mutex_);
-    if (!text.empty()) addLocked(report, text, now_());
+    std::unique_lock lock(mutex_);
+    if (!text.empty()) enqueue(lock, report, text, now_());
   } catch (...) {
     // As above: keeping the text is never worth failing the caller.
   }
 }
 
-void ReportHistory::addLocked(const ReplacedReport& report, std::string_view text, Clock::time_point now) {
-  auto db = database();
-  if (!db) return;
-  auto added = (*db)->add(report.dataDir, report.reportKey, report.relPath, epochMs(now), text);
-  if (added) {
-    pace_.tookSnapshot(report.reportKey, now);
-  } else {
-    noteProblem(added.error());
+void ReportHistory::enqueue(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
+                            Clock::time_point now) {
+  // A writer far behind (a slow disk) holds the save back rather than the memory growing.
+  changed_.wait(lock, [&] { return waiting_.empty() || waitingBytes_ + text.size() <= kMaxWaitingBytes; });
+  waiting_.push_back(Waiting{std::string(report.dataDir), std::string(report.reportKey), std::string(report.relPath),
+                             epochMs(now), std::string(text)});
+  waitingBytes_ += text.size();
+  // Counted as taken now, so that the saves meanwhile do not take it again; one that fails
+  // is tried again at the next turn of the pace.
+  pace_.tookSnapshot(report.reportKey, now);
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeWaiting(); });
+  changed_.notify_all();
+}
+
+void ReportHistory::writeWaiting() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;  // stopping, with everything written
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    {
+      std::lock_guard db(dbMutex_);
+      if (auto open = database()) {
+        auto added = (*open)->add(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text);
+        if (!added) noteProblem(added.error());
+      }
+    }
+    lock.lock();
+    waitingBytes_ -= next.text.size();
+    writing_ = false;
+    changed_.notify_all();
   }
 }
 
+void ReportHistory::waitForWriter() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return waiting_.empty() && !writing_; });
+}
+
 std::string ReportHistory::problem() const {
-  std::lock_guard lock(mutex_);
+  waitForWriter();
+  std::lock_guard lock(problemMutex_);
   return problem_;
 }
 
 Result<std::vector<SnapshotRow>> ReportHistory::listReport(const std::string& dataDir, const std::string& reportKey) {
-  std::lock_guard lock(mutex_);
+  waitForWriter();
+  std::lock_guard lock(dbMutex_);
   auto db = database();
   if (!db) return std::unexpected(db.error());
   return (*db)->listReport(dataDir, reportKey);
 }
 
 Result<std::vector<SnapshotRow>> ReportHistory::latestPerReport(const std::string& dataDir) {
-  std::lock_guard lock(mutex_);
+  waitForWriter();
+  std::lock_guard lock(dbMutex_);
   auto db = database();
   if (!db) return std::unexpected(db.error());
   return (*db)->latestPerReport(dataDir);
 }
 
 Result<std::optional<std::pair<SnapshotRow, std::string>>> ReportHistory::read(std::int64_t id) {
-  std::lock_guard lock(mutex_);
+  waitForWriter();
+  std::lock_guard lock(dbMutex_);
   auto db = database();
   if (!db) return std::unexpected(db.error());
   return (*db)->read(id);
 }
 
 Status ReportHistory::thin() {
-  std::lock_guard lock(mutex_);
+  waitForWriter();
+  std::lock_guard lock(dbMutex_);
   auto db = database();
   if (!db) return std::unexpected(db.error());
   return thinLocked();

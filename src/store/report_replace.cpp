@@ -1,6 +1,7 @@
 // Replacing a report's text with the observer told first, and putting back a report that was
 // deleted from one of its earlier texts.
 #include <cstdio>
+#include <optional>
 
 #include "store/report_results.h"
 #include "store/report_store.h"
@@ -28,19 +29,25 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
 
 Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
                                                  std::string_view content, ReplaceReason reason) const {
-  if (observer_) {
-    std::string read;
-    if (previous == nullptr) {
-      // A file that cannot be read now has nothing to keep; the write reports its own failure.
-      // The history keeps texts, as the page shows them: a Shift_JIS file's decoded.
-      if (auto bytes = readFile(report.fullPath)) read = decodeFileText(std::move(*bytes)).text;
-      previous = &read;
-    }
-    const std::string key = reportKeyOf(report);
-    observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath}, *previous, content, reason);
-  }
   // The text goes back in the file's own encoding.
-  return replaceReportText(report.fullPath, content);
+  if (!observer_) return replaceReportText(report.fullPath, content);
+  std::string read;
+  std::optional<TextEncoding> encoding;
+  if (previous == nullptr) {
+    // One read gives the text to keep (as the page shows it: a Shift_JIS file's decoded) and
+    // the encoding to write in. A file that cannot be read now has nothing to keep; the
+    // write then checks it again and reports its own failure.
+    if (auto bytes = readFile(report.fullPath)) {
+      DecodedText decoded = decodeFileText(std::move(*bytes));
+      read = std::move(decoded.text);
+      encoding = decoded.encoding;
+    }
+    previous = &read;
+  }
+  const std::string key = reportKeyOf(report);
+  observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath}, *previous, content, reason);
+  return encoding ? replaceReportTextAs(report.fullPath, content, *encoding)
+                  : replaceReportText(report.fullPath, content);
 }
 
 void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {

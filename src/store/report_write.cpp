@@ -44,6 +44,10 @@ Result<TextEncoding> replaceReportText(const std::string& path, std::string_view
       encoding = detectEncoding(*current);
     }
   }
+  return replaceReportTextAs(path, text, encoding);
+}
+
+Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
     return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }

@@ -9,7 +9,7 @@
 
 namespace tomeliq {
 
-// Every change the store makes to a report file passes through these three, with the store
+// Every change the store makes to a report file passes through these, with the store
 // lock held: a check of the file before it is replaced or moved belongs here, once.
 
 // Replaces the bytes of the existing (or vanished) report at `path` (writeFileAtomic).
@@ -19,6 +19,10 @@ namespace tomeliq {
 // UTF-8): UTF-8 as given; code page 932 encoded, where a character it cannot hold refuses the
 // save and nothing is written; a file of neither is read-only and refused. Gives the encoding.
 [[nodiscard]] Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text);
+// The same for a caller that has just read the file and found its `encoding` (decodeFileText),
+// so that a large report is not read twice.
+[[nodiscard]] Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text,
+                                                       TextEncoding encoding);
 
 // Puts a new report at `path` unless a file holds the name (createFileExclusive).
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);
