@@ -86,13 +86,14 @@ void ReportHistory::enqueue(std::unique_lock<std::mutex>& lock, const ReplacedRe
                             Clock::time_point now) {
   // A writer far behind (a slow disk) holds the save back rather than the memory growing.
   changed_.wait(lock, [&] { return waiting_.empty() || waitingBytes_ + text.size() <= kMaxWaitingBytes; });
+  // Started before anything waits for it: a thread that cannot start leaves nothing queued.
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeWaiting(); });
   waiting_.push_back(Waiting{std::string(report.dataDir), std::string(report.reportKey), std::string(report.relPath),
                              epochMs(now), std::string(text)});
   waitingBytes_ += text.size();
   // Counted as taken now, so that the saves meanwhile do not take it again; one that fails
   // is tried again at the next turn of the pace.
   pace_.tookSnapshot(report.reportKey, now);
-  if (!writer_.joinable()) writer_ = std::thread([this] { writeWaiting(); });
   changed_.notify_all();
 }
 
