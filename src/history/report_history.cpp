@@ -106,12 +106,14 @@ void ReportHistory::writeWaiting() {
     waiting_.pop_front();
     writing_ = true;
     lock.unlock();
-    {
+    try {
       std::lock_guard db(dbMutex_);
       if (auto open = database()) {
         auto added = (*open)->add(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text);
         if (!added) noteProblem(added.error());
       }
+    } catch (...) {
+      // Out of memory and the like: this snapshot is lost, the next ones are still tried.
     }
     lock.lock();
     waitingBytes_ -= next.text.size();
