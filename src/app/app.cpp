@@ -11,6 +11,7 @@
 #include "config/config_json.h"
 #include "util/json_text.h"
 #include "util/file_io.h"
+#include "util/file_version.h"
 
 namespace tomeliq {
 
@@ -95,6 +96,13 @@ void App::onFolderChanges(const FolderChanges& changes) {
   for (const std::string& path : changes.paths) data["paths"].push_back(toValidUtf8(path));
   data["months"] = changes.months;
   data["everything"] = changes.everything;
+  // Each file as it stands once the burst has settled (null: gone), so that a page can tell
+  // its own writes, whose versions it holds, from another's without listing the month again.
+  data["versions"] = nlohmann::ordered_json::array();
+  for (const std::string& path : changes.paths) {
+    auto version = fileVersionOf(path);
+    data["versions"].push_back(version && *version ? toJson(**version) : nlohmann::ordered_json(nullptr));
+  }
   publish("reports-changed", dumpJson(data));
 }
 
@@ -193,6 +201,10 @@ Result<std::vector<MonthGroup>> App::ListMonths() const {
 
 Result<MonthGroup> App::ListMonth(std::int64_t year, std::int64_t month) const {
   return current().store->ListMonth(year, month);
+}
+
+Result<std::vector<YearOutline>> App::ListMonthOutline() const {
+  return current().store->ListOutline(std::chrono::system_clock::now());
 }
 
 Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const {

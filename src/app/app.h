@@ -70,6 +70,8 @@ class App {
   [[nodiscard]] std::string GetTodayDate() const;
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths() const;
   [[nodiscard]] Result<MonthGroup> ListMonth(std::int64_t year, std::int64_t month) const;
+  // The store's outline of the listing for the present moment (local time).
+  [[nodiscard]] Result<std::vector<YearOutline>> ListMonthOutline() const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,

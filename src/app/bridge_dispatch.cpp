@@ -173,7 +173,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 28> kMethods{{
+const std::array<BoundMethod, 29> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -207,6 +207,10 @@ const std::array<BoundMethod, 28> kMethods{{
        return callWith<std::int64_t, std::int64_t>(m, {"year", "month"}, a, [&](std::int64_t y, std::int64_t mo) {
          return encoded(app.ListMonth(y, mo));
        });
+     }},
+    {"ListMonthOutline",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.ListMonthOutline()); });
      }},
     {"OpenOrCreateDaily",
      [](App& app, std::string_view m, const Json& a) {

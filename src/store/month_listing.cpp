@@ -9,6 +9,7 @@
 #include "store/report_store.h"
 #include "store/store_lock.h"
 #include "store/zero_padded.h"
+#include "util/file_version.h"
 #include "util/local_time.h"
 
 namespace tomeliq {
@@ -110,7 +111,51 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
       year);
   if (!scanned) return std::unexpected(scanned.error());
   orderDays(group.dailyReports);
+  // The page writes to these records, so each carries the version of its file; a file gone
+  // since the folder was listed leaves the month as the next listing would.
+  auto stamp = [](ReportSummary& s) -> Result<bool> {
+    auto version = fileVersionOf(s.fullPath);
+    if (!version) return std::unexpected(version.error());
+    s.version = *version;
+    return version->has_value();
+  };
+  if (group.monthlyReport) {
+    auto kept = stamp(*group.monthlyReport);
+    if (!kept) return std::unexpected(kept.error());
+    if (!*kept) {
+      group.monthlyReport.reset();
+      group.hasMonthly = false;
+    }
+  }
+  std::vector<ReportSummary> days;
+  days.reserve(group.dailyReports.size());
+  for (ReportSummary& s : group.dailyReports) {
+    auto kept = stamp(s);
+    if (!kept) return std::unexpected(kept.error());
+    if (*kept) days.push_back(std::move(s));
+  }
+  group.dailyReports = std::move(days);
   return group;
+}
+
+Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear, std::int64_t currentMonth) const {
+  // The listing's own rules decide which months there are; only the files are left out.
+  auto listing = listMonthsAt(currentYear, currentMonth);
+  if (!listing) return std::unexpected(listing.error());
+  std::vector<YearOutline> outline;
+  for (MonthGroup& g : *listing) {
+    if (outline.empty() || outline.back().year != g.year) outline.push_back({g.year, {}});
+    MonthOutline m{g.year, g.month, std::move(g.key), std::move(g.label), g.hasMonthly, {}};
+    m.days.reserve(g.dailyReports.size());
+    for (const ReportSummary& s : g.dailyReports) m.days.push_back(s.day);
+    outline.back().months.push_back(std::move(m));
+  }
+  return outline;
+}
+
+Result<std::vector<YearOutline>> ReportStore::ListOutline(std::chrono::system_clock::time_point now) const {
+  const std::tm local = localTime(now);
+  return outlineAt(static_cast<std::int64_t>(local.tm_year) + 1900, static_cast<std::int64_t>(local.tm_mon) + 1);
 }
 
 Result<std::vector<MonthGroup>> ReportStore::ListMonths(std::chrono::system_clock::time_point now) const {

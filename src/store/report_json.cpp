@@ -58,6 +58,22 @@ void eachField(const MonthGroup& g, Visit&& visit) {
   visit("dailyReports", g.dailyReports);
 }
 
+template <class Visit>
+void eachField(const MonthOutline& m, Visit&& visit) {
+  visit("year", m.year);
+  visit("month", m.month);
+  visit("key", m.key);
+  visit("label", m.label);
+  visit("hasMonthly", m.hasMonthly);
+  visit("days", m.days);
+}
+
+template <class Visit>
+void eachField(const YearOutline& y, Visit&& visit) {
+  visit("year", y.year);
+  visit("months", y.months);
+}
+
 template <class T>
 concept Record = requires(const T& r) { eachField(r, [](const char*, const auto&) {}); };
 
@@ -200,6 +216,7 @@ nlohmann::ordered_json toJson(const ReportSummary& summary) { return treeOf(summ
 nlohmann::ordered_json toJson(const ReportDocument& document) { return treeOf(document); }
 nlohmann::ordered_json toJson(const MonthGroup& group) { return treeOf(group); }
 nlohmann::ordered_json toJson(const std::vector<MonthGroup>& listing) { return treeOf(listing); }
+nlohmann::ordered_json toJson(const std::vector<YearOutline>& outline) { return treeOf(outline); }
 
 std::string toJsonText(const ReportSummary& summary) { return textOf(summary, summarySize(summary)); }
 
@@ -216,6 +233,12 @@ std::string toJsonText(const std::vector<MonthGroup>& listing) {
     for (const ReportSummary& s : g.dailyReports) expected += summarySize(s) + 1;
   }
   return textOf(listing, expected);
+}
+
+std::string toJsonText(const std::vector<YearOutline>& outline) {
+  std::size_t expected = 2;
+  for (const YearOutline& y : outline) expected += 24 + y.months.size() * 200;
+  return textOf(outline, expected);
 }
 
 }  // namespace tomeliq

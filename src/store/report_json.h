@@ -19,6 +19,8 @@ namespace tomeliq {
 // `monthlyReport` is null when absent; `dailyReports` is an array, empty when there are none.
 [[nodiscard]] nlohmann::ordered_json toJson(const MonthGroup& group);
 [[nodiscard]] nlohmann::ordered_json toJson(const std::vector<MonthGroup>& listing);
+// {"year", "months": [{"year", "month", "key", "label", "hasMonthly", "days": [day, ...]}]}
+[[nodiscard]] nlohmann::ordered_json toJson(const std::vector<YearOutline>& outline);
 
 // The same JSON as compact text (the bytes dumpJson makes of toJson), written directly: a
 // listing of many years is thousands of records, and a tree of them costs far more than the
@@ -27,5 +29,6 @@ namespace tomeliq {
 [[nodiscard]] std::string toJsonText(const ReportDocument& document);
 [[nodiscard]] std::string toJsonText(const MonthGroup& group);
 [[nodiscard]] std::string toJsonText(const std::vector<MonthGroup>& listing);
+[[nodiscard]] std::string toJsonText(const std::vector<YearOutline>& outline);
 
 }  // namespace tomeliq

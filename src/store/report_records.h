@@ -52,6 +52,26 @@ struct MonthGroup {
   friend bool operator==(const MonthGroup&, const MonthGroup&) = default;
 };
 
+// One month of the outline: what its header shows and the calendar marks, without the files.
+struct MonthOutline {
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  std::string key;    // YYYY-MM
+  std::string label;  // YYYY年MM月
+  bool hasMonthly = false;
+  std::vector<std::int64_t> days;  // the day of each daily report, in the listing's order
+
+  friend bool operator==(const MonthOutline&, const MonthOutline&) = default;
+};
+
+// The months of one year in the outline, latest first.
+struct YearOutline {
+  std::int64_t year = 0;
+  std::vector<MonthOutline> months;
+
+  friend bool operator==(const YearOutline&, const YearOutline&) = default;
+};
+
 inline constexpr const char* kDailyType = "daily";
 inline constexpr const char* kMonthlyType = "monthly";
 inline constexpr const char* kMonthlyTitle = "月報";

@@ -99,9 +99,16 @@ class ReportStore {
   // The same for a given current year and month.
   [[nodiscard]] Result<std::vector<MonthGroup>> listMonthsAt(std::int64_t currentYear,
                                                              std::int64_t currentMonth) const;
-  // One month of the listing, as the whole listing would give it; the month's group, empty
-  // when it holds no report. Fails for a year outside 0000 to 9999 or a month outside 1 to 12.
+  // One month of the listing, as the whole listing would give it, each record with the version
+  // of its file (which the whole listing leaves out); the month's group, empty when it holds
+  // no report. Fails for a year outside 0000 to 9999 or a month outside 1 to 12, or when a
+  // listed file cannot be looked at.
   [[nodiscard]] Result<MonthGroup> ListMonth(std::int64_t year, std::int64_t month) const;
+  // The listing's months by year, latest first, each with the days of its daily reports and
+  // whether it has a monthly report, but no records: what a list shows before it is unfolded.
+  [[nodiscard]] Result<std::vector<YearOutline>> ListOutline(std::chrono::system_clock::time_point now) const;
+  [[nodiscard]] Result<std::vector<YearOutline>> outlineAt(std::int64_t currentYear,
+                                                           std::int64_t currentMonth) const;
 
   // The checked writes: each names the report by its full path and the version of the file it
   // was based on (nothing: no file was there), and writes only while the file at that path is

@@ -8,6 +8,9 @@
 
 #include "app_fixture.h"
 #include "config/config_file.h"
+#include "store/report_json.h"
+#include "util/file_version.h"
+#include "util/json_text.h"
 
 namespace tomeliq {
 namespace {
@@ -53,12 +56,25 @@ TEST_F(ChangeFeedTest, ReportFilesWrittenByAnotherProgramAreNamedWithTheirMonth)
   EXPECT_EQ((*changed)["paths"], json::array({home / "data/2026/1220-定例.txt"})) << changed->dump();
   EXPECT_EQ((*changed)["months"], json::array({"2026-12"}));
   EXPECT_EQ((*changed)["everything"], false);
+  const FileVersion written = fileVersionOf(home / "data/2026/1220-定例.txt").value().value();
+  EXPECT_EQ((*changed)["versions"], json::array({json::parse(dumpJson(toJson(written)))})) << changed->dump();
 
   fs::rename(fsPath(home / "data/2026/1220-定例.txt"), fsPath(home / "data/2026/0105-外部変更.md"));
   const auto renamed = next("reports-changed");
   ASSERT_TRUE(renamed);
   EXPECT_EQ((*renamed)["months"], json::array({"2026-01", "2026-12"})) << renamed->dump();
-  EXPECT_EQ((*renamed)["paths"].size(), 2u);
+  ASSERT_EQ((*renamed)["paths"].size(), 2u);
+  // Each path with the file now there: none at the old name, the same file at the new one.
+  const FileVersion moved = fileVersionOf(home / "data/2026/0105-外部変更.md").value().value();
+  EXPECT_EQ(moved.fileId, written.fileId);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const json& version = (*renamed)["versions"][i];
+    if ((*renamed)["paths"][i] == home / "data/2026/0105-外部変更.md") {
+      EXPECT_EQ(version, json::parse(dumpJson(toJson(moved)))) << renamed->dump();
+    } else {
+      EXPECT_TRUE(version.is_null()) << renamed->dump();
+    }
+  }
 }
 
 TEST_F(ChangeFeedTest, ANewYearFolderIsWatchedFromThenOn) {

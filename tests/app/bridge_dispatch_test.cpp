@@ -149,6 +149,22 @@ TEST_F(DispatchTest, DecodesArgumentsAndEncodesResults) {
          EXPECT_EQ(j["key"], "2026-12");
          EXPECT_EQ(j["dailyReports"].size(), 1u);
          EXPECT_EQ(j["dailyReports"][0]["fileName"], "1220-定例.md");
+         EXPECT_TRUE(j["dailyReports"][0]["version"].is_object());
+       }},
+      {"ListMonthOutline", "[]",
+       [](const json& j) {
+         ASSERT_TRUE(j.is_array());
+         bool sawDecember = false;
+         for (const json& y : j) {
+           for (const json& m : y["months"]) {
+             if (m["key"] != "2026-12") continue;
+             sawDecember = true;
+             EXPECT_EQ(y["year"], 2026);
+             EXPECT_EQ(m["hasMonthly"], true);
+             EXPECT_EQ(m["days"], json::array({20}));
+           }
+         }
+         EXPECT_TRUE(sawDecember);
        }},
       // Null gives the empty value of the parameter's type; the store then judges it.
       {"SaveReport", "[null, 2026, 12, 21, null]",
@@ -221,7 +237,7 @@ TEST_F(DispatchTest, ResultsWithInvalidUtf8StillEncode) {
 TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
   const std::vector<std::string> want{
       "GetConfig",          "SaveConfig",           "SelectDataDir",     "OpenDataDir",
-      "GetSystemFonts",     "GetTodayDate",         "ListMonths",        "ListMonth",
+      "GetSystemFonts",     "GetTodayDate",         "ListMonths",        "ListMonth",         "ListMonthOutline",
       "OpenOrCreateDaily",  "OpenOrCreateMonthly",  "SaveReport",        "RenameDailyTitle",
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",

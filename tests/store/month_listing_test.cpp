@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "store_fixture.h"
+#include "util/file_version.h"
 #include "util/json_text.h"
 
 namespace tomeliq {
@@ -66,11 +68,42 @@ TEST_F(StoreTest, ListingGroupsByMonthLatestFirst) {
     auto listing = local.listMonthsAt(row.year, row.month);
     ASSERT_TRUE(listing) << row.name << ": " << listing.error().message;
     EXPECT_EQ(outline(*listing), row.want) << row.name;
-    // One month alone is exactly that month of the whole listing.
+    // One month alone is exactly that month of the whole listing, with each file's version.
     for (const MonthGroup& g : *listing) {
       auto one = local.ListMonth(g.year, g.month);
       ASSERT_TRUE(one) << row.name << " " << g.key << ": " << one.error().message;
-      EXPECT_EQ(*one, g) << row.name << " " << g.key;
+      MonthGroup unstamped = *one;
+      auto check = [&](ReportSummary& s) {
+        EXPECT_TRUE(s.version) << row.name << " " << s.relPath;
+        EXPECT_EQ(s.version, fileVersionOf(s.fullPath).value()) << row.name << " " << s.relPath;
+        s.version.reset();
+      };
+      if (unstamped.monthlyReport) check(*unstamped.monthlyReport);
+      for (ReportSummary& s : unstamped.dailyReports) check(s);
+      EXPECT_EQ(unstamped, g) << row.name << " " << g.key;
+    }
+    // The outline is the listing without its records.
+    auto outlined = local.outlineAt(row.year, row.month);
+    ASSERT_TRUE(outlined) << row.name;
+    std::vector<MonthGroup> flat;
+    for (const YearOutline& y : *outlined) {
+      for (const MonthOutline& m : y.months) {
+        EXPECT_EQ(m.year, y.year) << row.name << " " << m.key;
+        MonthGroup g{m.year, m.month, m.key, m.label, m.hasMonthly, std::nullopt, {}};
+        flat.push_back(g);
+      }
+    }
+    ASSERT_EQ(flat.size(), listing->size()) << row.name;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+      const MonthGroup& g = (*listing)[i];
+      EXPECT_EQ(flat[i].key, g.key) << row.name;
+      EXPECT_EQ(flat[i].label, g.label) << row.name;
+      EXPECT_EQ(flat[i].hasMonthly, g.hasMonthly) << row.name << " " << g.key;
+      std::vector<std::int64_t> days;
+      for (const ReportSummary& s : g.dailyReports) days.push_back(s.day);
+      const auto& y = *std::find_if(outlined->begin(), outlined->end(), [&](const YearOutline& o) { return o.year == g.year; });
+      const auto& m = *std::find_if(y.months.begin(), y.months.end(), [&](const MonthOutline& o) { return o.key == g.key; });
+      EXPECT_EQ(m.days, days) << row.name << " " << g.key;
     }
   }
 }
@@ -106,6 +139,45 @@ TEST_F(StoreTest, OneMonthAloneWhenEmptyMissingOrOutOfRange) {
 #else
   EXPECT_EQ(broken.error().message, "open " + tmp.at("data") + ": Not a directory");
 #endif
+}
+
+// The exact text the page receives: the month's records with their versions, and the outline.
+TEST_F(StoreTest, OneMonthAndTheOutlineAsText) {
+  put("2026/1220-定例.md", "本文");
+  put("2026/1201.txt", "");
+  put("2026/12-月報.txt", "まとめ\n");
+  put("2025/0105.txt", "");
+  auto versionText = [&](const std::string& rel) {
+    const FileVersion v = fileVersionOf(full(rel)).value().value();
+    return R"({"mtimeNs":")" + std::to_string(v.mtimeNs) + R"(","size":)" + std::to_string(v.size) +
+           R"(,"fileId":")" + std::to_string(v.fileId) + R"("})";
+  };
+  auto record = [&](const std::string& type, int day, const std::string& dateKey, const std::string& title,
+                    const std::string& ext, const std::string& name) {
+    return R"({"type":")" + type + R"(","year":2026,"month":12,"day":)" + std::to_string(day) + R"(,"dateKey":")" +
+           dateKey + R"(","title":")" + title + R"(","ext":")" + ext + R"(","fileName":")" + name +
+           R"(","relPath":"2026/)" + name + R"(","fullPath":")" + full("2026/" + name) + R"(","version":)" +
+           versionText("2026/" + name) + "}";
+  };
+  auto december = store.ListMonth(2026, 12);
+  ASSERT_TRUE(december) << december.error().message;
+  EXPECT_EQ(toJsonText(*december),
+            R"({"year":2026,"month":12,"key":"2026-12","label":"2026年12月","hasMonthly":true,"monthlyReport":)" +
+                record("monthly", 0, "2026-12", "月報", "txt", "12-月報.txt") + R"(,"dailyReports":[)" +
+                record("daily", 20, "2026-12-20", "定例", "md", "1220-定例.md") + "," +
+                record("daily", 1, "2026-12-01", "", "txt", "1201.txt") + "]}");
+  EXPECT_EQ(toJsonText(*december), dumpJson(toJson(*december)));
+
+  auto outline = store.outlineAt(2026, 11);
+  ASSERT_TRUE(outline) << outline.error().message;
+  const std::string want =
+      R"([{"year":2026,"months":[)"
+      R"({"year":2026,"month":12,"key":"2026-12","label":"2026年12月","hasMonthly":true,"days":[20,1]},)"
+      R"({"year":2026,"month":11,"key":"2026-11","label":"2026年11月","hasMonthly":false,"days":[]}]},)"
+      R"({"year":2025,"months":[)"
+      R"({"year":2025,"month":1,"key":"2025-01","label":"2025年01月","hasMonthly":false,"days":[5]}]}])";
+  EXPECT_EQ(toJsonText(*outline), want);
+  EXPECT_EQ(dumpJson(toJson(*outline)), want);
 }
 
 TEST_F(StoreTest, GroupFieldsAndLabel) {
