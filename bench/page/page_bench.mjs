@@ -341,7 +341,8 @@ async function startWindow(binary, env, marker) {
     const timer = setTimeout(() => reject(new Error(`no '${marker}' from ${binary}`)), 120000);
     proc.stdout.on('data', (chunk) => {
       out += chunk;
-      if (out.split('\n').some((line) => line.startsWith(marker))) {
+      const markers = Array.isArray(marker) ? marker : [marker];
+      if (out.split('\n').some((line) => markers.some((m) => line === m || (!Array.isArray(marker) && line.startsWith(m))))) {
         clearTimeout(timer);
         resolve();
       }
@@ -399,7 +400,8 @@ async function desktopFigures(place) {
       DISPLAY: xvfb.display,
     });
     windows.push(await startWindow(path.join(benchDir, 'peer_window'), env(path.join(bareHome, 'home')), 'answered'));
-    windows.push(await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), 'answered ListMonths'));
+    // The page's first listing call: the whole listing before, the outline since.
+    windows.push(await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), ['answered ListMonths', 'answered ListMonthOutline']));
     const [peer, app] = await settledSideBySide(windows);
     return { app, peer };
   } finally {
@@ -531,7 +533,7 @@ if (results.desktop) {
   const ratio = app.pssMiB / peer.pssMiB;
   row('desktop window PSS at 100 y, settled / bare WebKitGTK window', `${app.pssMiB.toFixed(0)} MiB / ${peer.pssMiB.toFixed(0)} MiB = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
   row('  the same, private memory only', `${app.privateMiB.toFixed(0)} MiB / ${peer.privateMiB.toFixed(0)} MiB = ${x(app.privateMiB / peer.privateMiB)}`, '', undefined);
-  row('desktop window at 100 y: start -> ListMonths answered, busy until', `${ms(app.answeredMs)}, ${ms(app.busyMs)} (bare: ${ms(peer.answeredMs)}, ${ms(peer.busyMs)})`, '', undefined);
+  row('desktop window at 100 y: start -> first listing answered, busy until', `${ms(app.answeredMs)}, ${ms(app.busyMs)} (bare: ${ms(peer.answeredMs)}, ${ms(peer.busyMs)})`, '', undefined);
 }
 if (results.store) {
   const s = results.store;

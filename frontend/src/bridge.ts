@@ -67,6 +67,23 @@ export interface MonthGroup {
   dailyReports: ReportSummary[];
 }
 
+/** One month of the outline: what its header and the calendar show, without the files. */
+export interface OutlineMonth {
+  year: number;
+  month: number;
+  key: string;
+  label: string;
+  hasMonthly: boolean;
+  /** The day of each daily report, in the listing's order (latest first). */
+  days: number[];
+}
+
+/** The months of one year, latest first. */
+export interface OutlineYear {
+  year: number;
+  months: OutlineMonth[];
+}
+
 /** One matching line of a search; offsets count UTF-16 code units. */
 export interface SearchHit {
   report: ReportSummary;
@@ -158,6 +175,7 @@ export interface BoundApp {
   AppendToMonthly(year: number, month: number, text: string): Promise<ReportSummary>;
   ListMonths(): Promise<MonthGroup[]>;
   ListMonth(year: number, month: number): Promise<MonthGroup>;
+  ListMonthOutline(): Promise<OutlineYear[]>;
   SearchReports(query: string, limit: number): Promise<SearchResult>;
   SaveFontSettings(fontFamily: string, fontSize: number): Promise<AppConfig>;
   SaveReportChecked(fullPath: string, version: FileVersion | null, content: string): Promise<CheckedWrite>;
@@ -260,7 +278,12 @@ export const AppendToMonthly = (year: number, month: number, text: string): Prom
 
 export const ListMonths = (): Promise<MonthGroup[]> => call('ListMonths');
 
+/** One month with its records, each carrying its file's version. */
 export const ListMonth = (year: number, month: number): Promise<MonthGroup> => call('ListMonth', year, month);
+
+/** The listing's years and months with their days, without records: cheap at any size. */
+export const ListMonthOutline = (): Promise<OutlineYear[]> => call('ListMonthOutline');
+
 export const SearchReports = (query: string, limit: number): Promise<SearchResult> =>
   call('SearchReports', query, limit);
 

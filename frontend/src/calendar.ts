@@ -2,11 +2,12 @@
 // holidays, a mark on each day that has a daily report, today outlined, the
 // open report's day filled and past working days without a report set apart.
 // It is drawn from pageState alone, after every update of the month list.
-import type { MonthGroup } from './bridge';
+import type { OutlineMonth } from './bridge';
 import { calendarWeeks, monthKeyOf, shiftMonth } from './calendar_grid';
 import type { CalendarDay } from './calendar_grid';
 import { openDaily, openMonthly } from './documents';
 import { holidayName } from './holidays';
+import { dateKeyOfDay, findOutlineMonth, outlineMonths } from './month_outline';
 import { pageState, weekdayLabels } from './state';
 
 function calendarElement(): HTMLElement | null {
@@ -23,28 +24,24 @@ function button(id: string, className: string, text: string, title: string): HTM
   return el;
 }
 
-function groupOf(year: number, month: number): MonthGroup | undefined {
-  const key = monthKeyOf(year, month);
-  return pageState.months.find((g) => g.key === key);
-}
-
 /** The dates with a daily report in the shown month and the two beside it. */
 function reportedDays(year: number, month: number): Set<string> {
   const days = new Set<string>();
   for (const delta of [-1, 0, 1]) {
     const m = shiftMonth(year, month, delta);
-    for (const report of groupOf(m.year, m.month)?.dailyReports ?? []) days.add(report.dateKey);
+    const shown = findOutlineMonth(pageState.outline, monthKeyOf(m.year, m.month));
+    for (const day of shown?.days ?? []) days.add(dateKeyOfDay(shown!, day));
   }
   return days;
 }
 
 // Days before the first report ever written were not forgotten, only not yet kept here.
 function firstReportedDay(): string {
-  for (let i = pageState.months.length - 1; i >= 0; i--) {
-    const reports = pageState.months[i]!.dailyReports;
-    if (reports.length > 0) return reports.reduce((min, r) => (r.dateKey < min ? r.dateKey : min), reports[0]!.dateKey);
+  let first: { month: OutlineMonth; day: number } | null = null;
+  for (const month of outlineMonths(pageState.outline)) {
+    if (month.days.length > 0) first = { month, day: Math.min(...month.days) };
   }
-  return '';
+  return first ? dateKeyOfDay(first.month, first.day) : '';
 }
 
 /** The classes and tooltip of one day's cell; no text from a report goes into them. */

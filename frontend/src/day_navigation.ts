@@ -1,27 +1,28 @@
 // Moving from day to day with the keyboard: Alt+← and Alt+→ open the
 // previous and next daily report that exists, Alt+↑ and Alt+↓ the day a week
 // before and after, created with the carry-over as a click on a day would be.
-import type { MonthGroup } from './bridge';
+import type { OutlineYear } from './bridge';
 import { dateKeyOf, shiftDays } from './calendar_grid';
 import { openDaily } from './documents';
 import { isInputMethodKey } from './input_method';
+import { dateKeyOfDay, outlineMonths } from './month_outline';
 import { pageState } from './state';
 import { showToast } from './ui';
 
 /**
  * The latest report dated before `from` (direction -1), or the earliest after `to`
- * (direction 1), among the listing's daily reports; null when there is none.
+ * (direction 1), among the outline's daily reports; null when there is none.
  */
 export function adjacentReportKey(
-  months: readonly MonthGroup[],
+  outline: readonly OutlineYear[],
   from: string,
   to: string,
   direction: -1 | 1,
 ): string | null {
   let best: string | null = null;
-  for (const group of months) {
-    for (const report of group.dailyReports) {
-      const key = report.dateKey;
+  for (const month of outlineMonths(outline)) {
+    for (const day of month.days) {
+      const key = dateKeyOfDay(month, day);
       if (direction < 0 ? key < from && (best === null || key > best) : key > to && (best === null || key < best)) {
         best = key;
       }
@@ -41,9 +42,9 @@ function openSpan(): { from: string; to: string } | null {
 function target(key: string, span: { from: string; to: string }): string | null | undefined {
   switch (key) {
     case 'ArrowLeft':
-      return adjacentReportKey(pageState.months, span.from, span.to, -1);
+      return adjacentReportKey(pageState.outline, span.from, span.to, -1);
     case 'ArrowRight':
-      return adjacentReportKey(pageState.months, span.from, span.to, 1);
+      return adjacentReportKey(pageState.outline, span.from, span.to, 1);
     case 'ArrowUp':
       return shiftDays(span.from, -7);
     case 'ArrowDown':

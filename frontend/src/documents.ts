@@ -14,7 +14,7 @@ import { renderChangeBar, renderComparison } from './change_bar';
 import { editorElement, getSelectedText, isReadOnlyDoc, renderDocHeader, titleField } from './doc_header';
 import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
-import { refreshMonth, showOpenedInList } from './months';
+import { showOpenedInList, showOwnWrite } from './months';
 import { pageState } from './state';
 import { trimWhitespace } from './text_trim';
 import { setSaveStatus, showFailure, showToast, updateCharCount } from './ui';
@@ -157,6 +157,7 @@ export async function saveCurrentDoc(): Promise<boolean> {
     if (answer.conflict) return await onWriteConflict(doc, answer.record);
     // A rename, format change or newer save that answered meanwhile holds the newer record.
     if (pageState.currentDoc === doc && answer.record) pageState.currentDoc = { ...answer.record, content: text };
+    if (answer.record) showOwnWrite(answer.record, '', answer.record.isCreated);
     if (pageState.changeBar?.kind === 'deleted' && !pageState.changeBar.recreated) {
       pageState.changeBar = { kind: 'deleted', recreated: true };
       renderChangeBar();
@@ -346,11 +347,10 @@ export async function commitTitle(): Promise<boolean> {
       if (field.value === typed) field.value = renamed.title ?? '';
       renderDocHeader();
     }
-    await refreshMonth(renamed.year, renamed.month);
+    showOwnWrite(renamed, base.fullPath);
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
   }
-  // A listing that fails after the rename leaves nothing of the title unwritten.
   return renamedOnDisk;
 }
 
@@ -373,7 +373,7 @@ export async function changeExt(ext: ReportExt): Promise<void> {
       if (ext !== 'md') pageState.isPreview = false;
       renderDocHeader();
     }
-    await refreshMonth(changed.year, changed.month);
+    showOwnWrite(changed, base.fullPath);
     showToast(`ファイル形式を .${ext} に変更しました`, 'success');
   } catch (err) {
     showFailure('拡張子の変更に失敗しました: ', err);
@@ -389,7 +389,7 @@ export async function copySelectionToMonthly(): Promise<void> {
     return;
   }
   try {
-    const group = pageState.months.find((g) => g.year === doc.year && g.month === doc.month);
+    const group = pageState.monthRecords.get(monthKey(doc.year, doc.month));
     const known = group?.monthlyReport ?? null;
     let answer = await AppendToMonthlyChecked(doc.year, doc.month, known?.fullPath ?? '', known?.version ?? null, selection);
     // An append takes nothing away: on a monthly report newer than the list showed, it is
@@ -399,7 +399,7 @@ export async function copySelectionToMonthly(): Promise<void> {
       answer = await AppendToMonthlyChecked(doc.year, doc.month, now.fullPath, now.version ?? null, selection);
     }
     if (answer.conflict) throw new Error('月報が別の場所で変更され続けています');
-    await refreshMonth(doc.year, doc.month);
+    if (answer.record) showOwnWrite(answer.record);
     showToast(`${doc.month}月の月報へコピーしました`, 'success');
   } catch (err) {
     showFailure('月報へのコピーに失敗しました: ', err);

@@ -1,10 +1,22 @@
-// The sidebar's month navigator and the quick-open controls above it. The
-// list follows the listing in place: a month is rebuilt only when its reports
-// changed, and a month's items are built only once it is unfolded and near the
-// visible part of the list, so a listing of many years costs what is on screen.
-import { GetTodayDate, ListMonth, ListMonths } from './bridge';
-import type { MonthGroup, ReportDocument, ReportSummary } from './bridge';
+// The sidebar's month navigator and the quick-open controls above it. The list is drawn
+// from the outline (every month's header, cheap at any size); a month's records are fetched
+// and its items built only once it is unfolded and near the visible part of the list, and
+// the list follows changes in place: only the months that changed are touched. Months stand
+// in one block per year, the unit the browser skips laying out off screen.
+import { GetTodayDate, ListMonth, ListMonthOutline } from './bridge';
+import type { FileVersion, MonthGroup, OutlineMonth, ReportDocument, ReportSummary } from './bridge';
 import { openDaily, openMonthly } from './documents';
+import { sameVersion } from './file_version';
+import {
+  emptyGroup,
+  findOutlineMonth,
+  monthKeyOf,
+  outlineMonths,
+  outlineOfGroup,
+  sameOutlineMonth,
+  withOutlineMonth,
+  withReport,
+} from './month_outline';
 import { pageState } from './state';
 import { showToast } from './ui';
 
@@ -13,6 +25,7 @@ const BUILD_MARGIN_PX = 1200;
 /** The heights a header and an item are taken to have until their month is shown. */
 const HEADER_HEIGHT_PX = 41;
 const ITEM_HEIGHT_PX = 31;
+const MONTH_GAP_PX = 8;
 
 function pad2(n: number): string {
   return String(n).padStart(2, '0');
@@ -42,19 +55,37 @@ function isActiveDaily(report: ReportSummary): boolean {
   return doc?.type === 'daily' && doc.relPath === report.relPath;
 }
 
-/** One month on screen: its element, and its items once they are built. */
+/** One month on screen: its element, and its items once its records have been fetched. */
 interface MonthView {
-  group: MonthGroup;
+  outline: OutlineMonth;
   el: HTMLDivElement;
+  count: HTMLSpanElement;
   items: HTMLDivElement;
+  /** The records the items were built from; null until then. */
+  group: MonthGroup | null;
   monthlyItem: HTMLButtonElement | null;
   dailyItems: HTMLButtonElement[];
 }
 
-// The views of the list element they were built in, by month key, in list order.
+interface YearView {
+  year: number;
+  el: HTMLDivElement;
+  months: MonthView[];
+}
+
+// The views of the list element they were built in, in list order.
 let listElement: HTMLElement | null = null;
-let views = new Map<string, MonthView>();
+let yearViews: YearView[] = [];
+let monthViews = new Map<string, MonthView>();
 let buildScheduled = false;
+// Months whose records are being fetched, and those whose records may be out of date.
+const fetching = new Set<string>();
+const staleMonths = new Set<string>();
+// Paths the page's own renames moved a file away from: an event naming one as gone is known.
+const movedAway = new Set<string>();
+// Counts the page's own writes into each month: a fetch that began before one answers for
+// the month as it was, and is set aside.
+const ownWrites = new Map<string, number>();
 
 function monthlyItem(group: MonthGroup): HTMLButtonElement {
   const item = document.createElement('button');
@@ -80,47 +111,73 @@ function dailyItem(report: ReportSummary): HTMLButtonElement {
   return item;
 }
 
-function isFolded(view: MonthView): boolean {
-  return pageState.collapsedMonths.has(view.group.key);
+function isFolded(key: string): boolean {
+  return pageState.collapsedMonths.has(key);
 }
 
-function isBuilt(view: MonthView): boolean {
-  return view.monthlyItem !== null;
+function itemsHeight(outline: OutlineMonth): number {
+  return (outline.days.length + 1) * ITEM_HEIGHT_PX;
 }
 
-function buildItems(view: MonthView): void {
-  view.monthlyItem = monthlyItem(view.group);
-  view.dailyItems = view.group.dailyReports.map(dailyItem);
+function estimatedHeight(outline: OutlineMonth): number {
+  return HEADER_HEIGHT_PX + MONTH_GAP_PX + (isFolded(outline.key) ? 0 : itemsHeight(outline));
+}
+
+// Off screen a year is laid out at this size, until it has been shown once.
+function sizeYear(view: YearView): void {
+  const estimate = view.months.reduce((sum, m) => sum + estimatedHeight(m.outline), 0);
+  view.el.style.setProperty('contain-intrinsic-size', `auto ${estimate}px`);
+}
+
+function placeholdItems(view: MonthView): void {
+  // Until it is built, the block holds the room its items will take.
+  view.items.replaceChildren();
+  view.items.style.height = `${itemsHeight(view.outline)}px`;
+  view.monthlyItem = null;
+  view.dailyItems = [];
+  view.group = null;
+}
+
+function buildItems(view: MonthView, group: MonthGroup): void {
+  view.group = group;
+  view.monthlyItem = monthlyItem(group);
+  view.dailyItems = group.dailyReports.map(dailyItem);
   view.items.removeAttribute('style');
-  view.items.append(view.monthlyItem, ...view.dailyItems);
+  view.items.replaceChildren(view.monthlyItem, ...view.dailyItems);
 }
 
-function monthView(group: MonthGroup): MonthView {
+function monthView(outline: OutlineMonth): MonthView {
   const el = document.createElement('div');
   el.className = 'month-group';
   const header = document.createElement('button');
   header.className = 'month-header';
   const left = span('', 'month-header-left');
-  left.append(span('▾', 'chevron'), span(group.label));
-  header.append(left, span(`${group.dailyReports.length}日`, 'month-count'));
+  left.append(span('▾', 'chevron'), span(outline.label));
+  const count = span(`${outline.days.length}日`, 'month-count');
+  header.append(left, count);
   const items = document.createElement('div');
   items.className = 'month-items';
-  // Until it is built, the block holds the room its items will take.
-  items.style.height = `${(group.dailyReports.length + 1) * ITEM_HEIGHT_PX}px`;
   el.append(header, items);
-  // Off screen a month is laid out at this size, until it has been shown once.
-  const folded = pageState.collapsedMonths.has(group.key);
-  const estimate = HEADER_HEIGHT_PX + (folded ? 0 : (group.dailyReports.length + 1) * ITEM_HEIGHT_PX);
-  el.style.setProperty('contain-intrinsic-size', `auto ${estimate}px`);
-  const view: MonthView = { group, el, items, monthlyItem: null, dailyItems: [] };
+  const view: MonthView = { outline, el, count, items, group: null, monthlyItem: null, dailyItems: [] };
+  placeholdItems(view);
   header.addEventListener('click', () => {
-    const folded = !pageState.collapsedMonths.has(view.group.key);
-    if (folded) pageState.collapsedMonths.add(view.group.key);
-    else pageState.collapsedMonths.delete(view.group.key);
+    const key = view.outline.key;
+    const folded = !pageState.collapsedMonths.has(key);
+    if (folded) pageState.collapsedMonths.add(key);
+    else pageState.collapsedMonths.delete(key);
     el.classList.toggle('collapsed', folded);
+    const year = yearViews.find((y) => y.year === view.outline.year);
+    if (year) sizeYear(year);
     if (!folded) buildNearItems();
   });
   return view;
+}
+
+function yearView(year: number): YearView {
+  const el = document.createElement('div');
+  el.className = 'year-block';
+  el.dataset.year = String(year);
+  return { year, el, months: [] };
 }
 
 // What a month shows comes from these fields alone (a file's name holds its date, title and
@@ -140,36 +197,59 @@ function looksTheSame(a: MonthGroup, b: MonthGroup): boolean {
 }
 
 function markActive(view: MonthView): void {
-  if (!isBuilt(view)) return;
-  view.monthlyItem?.classList.toggle('active', isActiveMonthly(view.group));
-  view.group.dailyReports.forEach((report, i) => view.dailyItems[i]!.classList.toggle('active', isActiveDaily(report)));
+  const group = view.group;
+  if (!group) return;
+  view.monthlyItem?.classList.toggle('active', isActiveMonthly(group));
+  group.dailyReports.forEach((report, i) => view.dailyItems[i]!.classList.toggle('active', isActiveDaily(report)));
 }
 
-/** Builds the items of the unfolded months near the visible part of the list. */
+// Brings a month's items in step with the records held for it.
+function updateItems(view: MonthView): void {
+  const group = pageState.monthRecords.get(view.outline.key);
+  if (!view.group) return;
+  if (!group) placeholdItems(view);
+  else if (!looksTheSame(view.group, group)) buildItems(view, group);
+  else {
+    view.group = group;
+    markActive(view);
+  }
+}
+
+/** Fetches the records of each unfolded month near the visible part of the list and builds its items. */
 function buildNearItems(): void {
   const list = listElement;
   if (!list) return;
   const frame = list.getBoundingClientRect();
   const top = frame.top - BUILD_MARGIN_PX;
   const bottom = frame.bottom + BUILD_MARGIN_PX;
-  // Months stand one under another, so the near ones are a run found by halving: a listing
+  // Years stand one under another, so the near ones are a run found by halving: a listing
   // of many years costs a few positions, not one per month.
-  const ordered = [...views.values()];
   let low = 0;
-  let high = ordered.length;
+  let high = yearViews.length;
   while (low < high) {
     const mid = (low + high) >> 1;
-    if (ordered[mid]!.el.getBoundingClientRect().bottom < top) low = mid + 1;
+    if (yearViews[mid]!.el.getBoundingClientRect().bottom < top) low = mid + 1;
     else high = mid;
   }
   // Every position is read before anything is built, so the list is laid out once.
   const due: MonthView[] = [];
-  for (let i = low; i < ordered.length; i++) {
-    const view = ordered[i]!;
-    if (view.el.getBoundingClientRect().top > bottom) break;
-    if (!isBuilt(view) && !isFolded(view)) due.push(view);
+  for (let i = low; i < yearViews.length; i++) {
+    const year = yearViews[i]!;
+    if (year.el.getBoundingClientRect().top > bottom) break;
+    for (const view of year.months) {
+      if (isFolded(view.outline.key)) continue;
+      const rect = view.el.getBoundingClientRect();
+      if (rect.bottom < top) continue;
+      if (rect.top > bottom) break;
+      due.push(view);
+    }
   }
-  for (const view of due) buildItems(view);
+  for (const view of due) {
+    const key = view.outline.key;
+    const group = pageState.monthRecords.get(key);
+    if (group && !view.group) buildItems(view, group);
+    if (!group || staleMonths.has(key)) void fetchMonth(view.outline.year, view.outline.month);
+  }
 }
 
 function scheduleBuild(): void {
@@ -181,44 +261,84 @@ function scheduleBuild(): void {
   });
 }
 
+// Fetches a month's records for the list; a failure leaves its place held, to be tried again
+// when the list next looks for what it shows.
+async function fetchMonth(year: number, month: number): Promise<void> {
+  const key = monthKeyOf(year, month);
+  if (fetching.has(key)) return;
+  fetching.add(key);
+  const writes = ownWrites.get(key) ?? 0;
+  try {
+    const group = await ListMonth(year, month);
+    if ((ownWrites.get(key) ?? 0) !== writes) return;
+    placeMonth(group);
+    renderMonthList();
+  } catch {
+    // Held as it is; the next scroll or change asks again.
+  } finally {
+    fetching.delete(key);
+  }
+}
+
 /**
- * Brings the list in step with `pageState.months`: months whose reports are unchanged keep
- * their elements, changed ones are rebuilt, and the folding and the active mark are set anew.
+ * Brings the list in step with `pageState.outline` and the records held: months whose
+ * header and records are unchanged keep their elements, changed ones are updated where they
+ * stand, and the folding and the active mark are set anew.
  */
 export function renderMonthList(): void {
   const list = document.getElementById('month-list');
   if (!list) return;
   if (list !== listElement) {
     listElement = list;
-    views = new Map();
+    yearViews = [];
+    monthViews = new Map();
+    fetching.clear();
+    staleMonths.clear();
+    movedAway.clear();
+    ownWrites.clear();
     list.replaceChildren();
     list.addEventListener('scroll', scheduleBuild, { passive: true });
   }
-  // Months that left the listing go first, so that the walk below moves no element that
-  // stays: moving one would cost its layout anew.
-  const listed = new Set(pageState.months.map((g) => g.key));
-  for (const [key, view] of views) if (!listed.has(key)) view.el.remove();
-  const next = new Map<string, MonthView>();
-  let cursor = list.firstElementChild;
-  for (const group of pageState.months) {
-    let view = views.get(group.key);
-    if (view && looksTheSame(view.group, group)) {
-      view.group = group;
-      markActive(view);
-    } else {
-      const fresh = monthView(group);
-      if (view) {
-        if (cursor === view.el) cursor = fresh.el;
-        view.el.replaceWith(fresh.el);
+  const nextYears: YearView[] = [];
+  const nextMonths = new Map<string, MonthView>();
+  const oldYears = new Map(yearViews.map((y) => [y.year, y]));
+  // Years and months that left the outline go first, so that the walk below moves no element
+  // that stays: moving one would cost its layout anew.
+  const listedYears = new Set(pageState.outline.map((y) => y.year));
+  for (const y of yearViews) if (!listedYears.has(y.year)) y.el.remove();
+  const listedMonths = new Set([...outlineMonths(pageState.outline)].map((m) => m.key));
+  for (const [key, view] of monthViews) if (!listedMonths.has(key)) view.el.remove();
+
+  let yearCursor = list.firstElementChild;
+  for (const outlineYear of pageState.outline) {
+    const year = oldYears.get(outlineYear.year) ?? yearView(outlineYear.year);
+    year.months = [];
+    let cursor = year.el.firstElementChild;
+    for (const outline of outlineYear.months) {
+      let view = monthViews.get(outline.key);
+      if (!view) view = monthView(outline);
+      else if (!sameOutlineMonth(view.outline, outline)) {
+        view.outline = outline;
+        view.el.querySelector('.month-header-left > span:last-child')!.textContent = outline.label;
+        view.count.textContent = `${outline.days.length}日`;
+        if (!view.group) view.items.style.height = `${itemsHeight(outline)}px`;
+      } else {
+        view.outline = outline;
       }
-      view = fresh;
+      updateItems(view);
+      view.el.classList.toggle('collapsed', isFolded(outline.key));
+      year.months.push(view);
+      nextMonths.set(outline.key, view);
+      if (view.el === cursor) cursor = cursor.nextElementSibling;
+      else year.el.insertBefore(view.el, cursor);
     }
-    view.el.classList.toggle('collapsed', pageState.collapsedMonths.has(group.key));
-    next.set(group.key, view);
-    if (view.el === cursor) cursor = cursor.nextElementSibling;
-    else list.insertBefore(view.el, cursor);
+    sizeYear(year);
+    nextYears.push(year);
+    if (year.el === yearCursor) yearCursor = yearCursor.nextElementSibling;
+    else list.insertBefore(year.el, yearCursor);
   }
-  views = next;
+  yearViews = nextYears;
+  monthViews = nextMonths;
   buildNearItems();
   afterRender();
 }
@@ -230,60 +350,134 @@ export function setAfterMonthListRender(fn: () => void): void {
   afterRender = fn;
 }
 
-/** Fetches the whole listing afresh and updates the list; a failure passes to the caller, leaving the old list. */
+/**
+ * Fetches the outline afresh and updates the list; the records held are shown until their
+ * months, fetched again as they come into view, replace them. A failure passes to the caller,
+ * leaving the old list.
+ */
 export async function refreshMonths(): Promise<void> {
-  const months = await ListMonths();
-  pageState.months = months;
+  const outline = await ListMonthOutline();
+  pageState.outline = outline;
+  for (const key of [...pageState.monthRecords.keys()]) {
+    if (!findOutlineMonth(outline, key)) pageState.monthRecords.delete(key);
+    else staleMonths.add(key);
+  }
   renderMonthList();
 }
 
-/** Fetches one month afresh, after a write into it, and updates that month of the list. */
+/** Fetches one month afresh and updates that month of the list. */
 export async function refreshMonth(year: number, month: number): Promise<void> {
-  const group = await ListMonth(year, month);
-  const listed = pageState.months.some((g) => g.key === group.key);
-  // A month that nothing was written in stays out, as the whole listing would leave it.
-  if (listed || group.hasMonthly || group.dailyReports.length > 0) placeMonth(group);
+  placeMonth(await ListMonth(year, month));
   renderMonthList();
 }
 
-// Puts `group` into the listing in its place, latest month first, instead of any older copy.
+function isListed(key: string): boolean {
+  return findOutlineMonth(pageState.outline, key) !== undefined;
+}
+
+// Puts the records of a month into the held ones and the outline. A month that nothing was
+// written in stays out, as the whole listing would leave it.
 function placeMonth(group: MonthGroup): void {
-  const months = pageState.months.filter((g) => g.key !== group.key);
-  const at = months.findIndex((g) => g.key < group.key);
-  months.splice(at < 0 ? months.length : at, 0, group);
-  pageState.months = months;
+  staleMonths.delete(group.key);
+  for (const report of group.dailyReports) movedAway.delete(report.fullPath);
+  const empty = !group.hasMonthly && group.dailyReports.length === 0;
+  if (!isListed(group.key) && empty) return;
+  pageState.monthRecords.set(group.key, group);
+  pageState.outline = withOutlineMonth(pageState.outline, outlineOfGroup(group));
 }
 
 /**
- * Follows changes made outside the page: the months named are fetched again, or the whole
- * listing when everything may have changed, when no listing has been shown yet, or when a
- * month was left empty (whether it stays listed is the whole listing's to say).
+ * Puts a report the page has just written (created, saved, renamed from `replacedPath` or
+ * switched in format) into the list without fetching anything: the write's answer is the
+ * file as it now stands.
  */
-export async function refreshChangedMonths(monthKeys: readonly string[], everything: boolean): Promise<void> {
-  const months = monthKeys.flatMap((key) => {
+export function showOwnWrite(report: ReportSummary, replacedPath = '', created = false): void {
+  const key = monthKeyOf(report.year, report.month);
+  if (replacedPath && replacedPath !== report.fullPath) movedAway.add(replacedPath);
+  ownWrites.set(key, (ownWrites.get(key) ?? 0) + 1);
+  const held = pageState.monthRecords.get(key);
+  if (held) {
+    const group = withReport(held, report, replacedPath);
+    pageState.monthRecords.set(key, group);
+    // A save changes the version alone: nothing on screen changes.
+    if (looksTheSame(held, group)) return;
+    pageState.outline = withOutlineMonth(pageState.outline, outlineOfGroup(group));
+  } else {
+    // The month's records are fetched when it is shown; its header learns of the new file now.
+    const known = findOutlineMonth(pageState.outline, key) ?? outlineOfGroup(emptyGroup(report.year, report.month));
+    let outline = known;
+    if (report.type === 'monthly') outline = { ...known, hasMonthly: true };
+    else if (created) outline = { ...known, days: [...known.days, report.day].sort((a, b) => b - a) };
+    if (outline !== known || !isListed(key)) pageState.outline = withOutlineMonth(pageState.outline, outline);
+  }
+  renderMonthList();
+}
+
+/** A burst of changes on disk, as the backend tells it: each path with its version now. */
+export interface DiskChanges {
+  paths: readonly string[];
+  months: readonly string[];
+  everything: boolean;
+  versions?: ReadonlyArray<FileVersion | null>;
+}
+
+// Whether the list already shows every path of the burst as it now stands: the page's own
+// writes, whose answers it has put in place, come back this way.
+function alreadyShown(changes: DiskChanges): boolean {
+  const versions = changes.versions;
+  if (!versions || versions.length !== changes.paths.length || changes.paths.length === 0) return false;
+  const held = new Map<string, ReportSummary>();
+  for (const group of pageState.monthRecords.values()) {
+    if (group.monthlyReport) held.set(group.monthlyReport.fullPath, group.monthlyReport);
+    for (const report of group.dailyReports) held.set(report.fullPath, report);
+  }
+  return changes.paths.every((path, i) => {
+    const version = versions[i] ?? null;
+    const report = held.get(path);
+    if (version === null) return !report && movedAway.has(path);
+    return report !== undefined && sameVersion(report.version, version);
+  });
+}
+
+/**
+ * Follows changes on disk: nothing when the list already shows them (the page's own writes),
+ * else the months named are fetched again, or the outline when everything may have changed,
+ * when no list has been shown yet, or when a month was left empty (whether it stays listed is
+ * the whole listing's to say).
+ */
+export async function refreshChangedMonths(changes: DiskChanges): Promise<void> {
+  const months = changes.months.flatMap((key) => {
     const found = /^(\d{4})-(\d{2})$/.exec(key);
     return found ? [{ year: Number(found[1]), month: Number(found[2]) }] : [];
   });
-  if (everything || pageState.months.length === 0 || months.length !== monthKeys.length) {
+  if (changes.everything || pageState.outline.length === 0 || months.length !== changes.months.length) {
     await refreshMonths();
     return;
   }
+  if (alreadyShown(changes)) {
+    for (const path of changes.paths) movedAway.delete(path);
+    return;
+  }
+  const writes = months.map(({ year, month }) => ownWrites.get(monthKeyOf(year, month)) ?? 0);
   const groups = await Promise.all(months.map(({ year, month }) => ListMonth(year, month)));
   if (groups.some((g) => !g.hasMonthly && g.dailyReports.length === 0)) {
     await refreshMonths();
     return;
   }
-  for (const group of groups) placeMonth(group);
+  // A month the page wrote into meanwhile holds its newer records.
+  groups.forEach((group, i) => {
+    if ((ownWrites.get(group.key) ?? 0) === writes[i]) placeMonth(group);
+  });
   renderMonthList();
 }
 
 /**
- * Shows a report just opened in the list: the first open fetches the listing, an open that
- * created the report fetches its month, and any other open only moves the marks.
+ * Shows a report just opened in the list: the first open fetches the outline, an open that
+ * created the report puts it in its month, and any other open only moves the marks.
  */
 export async function showOpenedInList(doc: ReportDocument): Promise<void> {
-  if (pageState.months.length === 0) await refreshMonths();
-  else if (doc.isCreated) await refreshMonth(doc.year, doc.month);
+  if (pageState.outline.length === 0) await refreshMonths();
+  else if (doc.isCreated) showOwnWrite(doc, '', true);
   else renderMonthList();
 }
 

@@ -2,7 +2,7 @@
 // itself: another tab, another window or another program. Its own writes come
 // back too; the versions tell them apart.
 import { GetTodayDate, onBackendEvent, ReadReport, SaveConflictCopy, SaveReportChecked } from './bridge';
-import type { AppConfig, ReportDocument } from './bridge';
+import type { AppConfig, FileVersion, ReportDocument } from './bridge';
 import { renderChangeBar } from './change_bar';
 import { editorElement } from './doc_header';
 import {
@@ -68,6 +68,8 @@ interface ReportsChanged {
   paths: string[];
   months: string[];
   everything: boolean;
+  /** Each path's file as it stands once the burst settled (null: gone); absent from older backends. */
+  versions?: Array<FileVersion | null>;
 }
 
 function isReportsChanged(data: unknown): data is ReportsChanged {
@@ -114,7 +116,12 @@ export async function applyReportsChanged(data: unknown): Promise<void> {
   const touchesOpen =
     !!doc && (data.everything || data.paths.includes(doc.fullPath) || data.months.includes(monthKeyOf(doc)));
   try {
-    await refreshChangedMonths(data.months.filter((m): m is string => typeof m === 'string'), data.everything);
+    await refreshChangedMonths({
+      paths: data.paths.filter((p): p is string => typeof p === 'string'),
+      months: data.months.filter((m): m is string => typeof m === 'string'),
+      everything: data.everything,
+      versions: Array.isArray(data.versions) && data.versions.length === data.paths.length ? data.versions : undefined,
+    });
   } catch {
     // The list on screen stays; the next change or write of the page brings it up to date.
   }

@@ -1,6 +1,14 @@
 // The page's one state record. Every module reads and writes it here; nothing
 // of it is persisted by the page.
-import type { AppConfig, DeletedReport, MonthGroup, ReportDocument, SnapshotDocument, SnapshotSummary } from './bridge';
+import type {
+  AppConfig,
+  DeletedReport,
+  MonthGroup,
+  OutlineYear,
+  ReportDocument,
+  SnapshotDocument,
+  SnapshotSummary,
+} from './bridge';
 import { initialSearchState } from './search_state';
 import type { SearchState } from './search_state';
 
@@ -25,7 +33,10 @@ export interface PageState {
   /** The settings as last received; the initial value stands until GetConfig answers. */
   config: AppConfig;
   fonts: string[];
-  months: MonthGroup[];
+  /** Every month of the listing by year, latest first, from ListMonthOutline and the page's own writes. */
+  outline: OutlineYear[];
+  /** The months whose records have been fetched (ListMonth), by month key. */
+  monthRecords: Map<string, MonthGroup>;
   collapsedMonths: Set<string>;
   currentDoc: ReportDocument | null;
   /** Written by setSaveStatus only. */
@@ -74,7 +85,8 @@ export function createPageState(): PageState {
   return {
     config: initialConfig(),
     fonts: [],
-    months: [],
+    outline: [],
+    monthRecords: new Map<string, MonthGroup>(),
     collapsedMonths: new Set<string>(),
     currentDoc: null,
     isDirty: false,

@@ -26,6 +26,7 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'AppendToMonthly', args: [2026, 1, '追記'] },
   { method: 'ListMonths', args: [] },
   { method: 'ListMonth', args: [2026, 12] },
+  { method: 'ListMonthOutline', args: [] },
   { method: 'SearchReports', args: ['会議 ＡＢＣ', 50] },
   { method: 'SaveFontSettings', args: ['Meiryo', 18] },
   { method: 'SaveReportChecked', args: ['/d/2026/1220.txt', { mtimeNs: '1', size: 2, fileId: '3' }, '本文'] },

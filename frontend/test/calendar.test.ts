@@ -4,7 +4,7 @@ import { adjacentReportKey } from '../src/day_navigation';
 import { openDaily } from '../src/documents';
 import { holidayName } from '../src/holidays';
 import { pageState } from '../src/state';
-import { byId, clearCalls, dailyDoc, monthlyDoc, settle, usePage, summaryOf, toasts, typeInEditor } from './fake_backend';
+import { byId, clearCalls, dailyDoc, monthlyDoc, outlineOf, settle, usePage, summaryOf, toasts, typeInEditor } from './fake_backend';
 
 describe('the weeks of a month', () => {
   const rows: Array<{ year: number; month: number; firstWeekday: number; days: number; weeks: number }> = [
@@ -160,12 +160,12 @@ describe('moving from day to day with the keyboard', () => {
   }
 
   it('finds the report before and after a day or a month', () => {
-    const months = [
+    const months = outlineOf([
       { year: 2027, month: 1, key: '2027-01', label: '', hasMonthly: false, monthlyReport: null,
         dailyReports: ['2027-01-04', '2027-01-06'].map((k) => summaryOf(dailyDoc(k))) },
       { year: 2026, month: 12, key: '2026-12', label: '', hasMonthly: false, monthlyReport: null,
         dailyReports: ['2026-12-25', '2026-12-28'].map((k) => summaryOf(dailyDoc(k))) },
-    ];
+    ]);
     expect(adjacentReportKey(months, '2027-01-04', '2027-01-04', -1)).toBe('2026-12-28');
     expect(adjacentReportKey(months, '2026-12-28', '2026-12-28', 1)).toBe('2027-01-04');
     expect(adjacentReportKey(months, '2027-01-05', '2027-01-05', 1)).toBe('2027-01-06');

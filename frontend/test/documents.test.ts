@@ -26,6 +26,7 @@ import {
   toasts,
   typeInEditor,
   typeTitle,
+  outlineOf,
   anyVersion,
   reportAt,
 } from './fake_backend';
@@ -94,7 +95,8 @@ describe('the flush before a switch', () => {
 
   // A pending title commits first, saving the dirty text before the rename;
   // only then is the switching call made.
-  const flushed = ['SaveReportChecked', 'RenameDailyTitleChecked', 'ListMonth'];
+  // The writes' answers update the list themselves: no listing call follows them.
+  const flushed = ['SaveReportChecked', 'RenameDailyTitleChecked'];
 
   it.each([
     {
@@ -106,8 +108,8 @@ describe('the flush before a switch', () => {
       // A report that was there already changes nothing in the listing.
       then: ['OpenOrCreateDaily'],
     },
-    { action: 'opening a monthly report', act: () => void openMonthly(2026, 1), then: ['OpenOrCreateMonthly', 'ListMonth'] },
-    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExtChecked', 'ListMonth'] },
+    { action: 'opening a monthly report', act: () => void openMonthly(2026, 1), then: ['OpenOrCreateMonthly'] },
+    { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExtChecked'] },
     {
       action: 'saving the settings',
       act: () => {
@@ -142,10 +144,10 @@ describe('opening a report', () => {
     { case: 'a first day', before: [], open: '2026-01-05', toast: ['success: 2026-01-05 の日報を新規作成しました'] },
   ])('$case shows its creation message after the list is rebuilt', async ({ before, open, toast }) => {
     for (const d of before) page.store.put(dailyDoc(d, { content: `${d} の本文` }));
-    page.app.ListMonths.mockImplementation(async () => {
+    page.app.ListMonthOutline.mockImplementation(async () => {
       // The message follows the refresh, never precedes it.
       expect(toasts()).toEqual([]);
-      return page.store.listMonths();
+      return outlineOf(page.store.listMonths());
     });
     await openDaily(open);
     expect(toasts()).toEqual(toast);
@@ -188,8 +190,11 @@ describe('opening a report', () => {
       shown: '2026-01-05',
     },
     {
-      case: 'the listing fails after the open',
-      fail: (p: Page) => p.app.ListMonth.mockRejectedValueOnce(new Error('list')),
+      case: 'the first listing fails after the open',
+      fail: (p: Page) => {
+        p.app.ListMonthOutline.mockRejectedValueOnce(new Error('list'));
+        pageState.outline = [];
+      },
       act: () => openDaily('2026-01-06'),
       toast: 'error: 日報を開けませんでした: Error: list',
       shown: '2026-01-06',
@@ -230,7 +235,7 @@ describe('committing the title', () => {
     await act();
     await settle();
     await vi.advanceTimersByTimeAsync(2000);
-    expect(page.calls()).toEqual(['RenameDailyTitleChecked(daily:2026-01-05,"会議/メモ")', 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(['RenameDailyTitleChecked(daily:2026-01-05,"会議/メモ")']);
     expect(pageState.currentDoc?.title).toBe('会議メモ');
     expect(document.activeElement).toBe(focus === 'editor' ? editor() : titleInput());
     if (focus === 'editor') expect(titleInput().value).toBe('会議メモ');
@@ -283,7 +288,7 @@ describe('committing the title', () => {
     typeTitle('週報');
     editor().focus();
     await settle();
-    expect(methods()).toEqual(['SaveReportChecked', 'RenameDailyTitleChecked', 'ListMonth']);
+    expect(methods()).toEqual(['SaveReportChecked', 'RenameDailyTitleChecked']);
     expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ title: '週報', content: '本文。' });
   });
 
@@ -298,17 +303,6 @@ describe('committing the title', () => {
     await commitTitle();
     expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(2);
     expect(pageState.currentDoc?.title).toBe('新題');
-  });
-
-  it('lets a switch go on when only the listing after a rename failed', async () => {
-    page.store.put(dailyDoc('2026-01-06'));
-    page.app.ListMonth.mockRejectedValueOnce(new Error('list'));
-    typeTitle('新題');
-    await openDaily('2026-01-06');
-    expect(toasts()).toEqual(['error: タイトル変更に失敗しました: Error: list']);
-    expect(window.confirm).not.toHaveBeenCalled();
-    expect(pageState.currentDoc?.dateKey).toBe('2026-01-06');
-    expect(page.store.get('daily', 2026, 1, 5).title).toBe('新題');
   });
 
   it('makes no call for a monthly report, whose title field is hidden', async () => {
@@ -457,7 +451,7 @@ describe('a failed save', () => {
     await settle();
     clearCalls(page.app);
     await openDaily('2026-01-06');
-    expect(methods()).toEqual(['SaveReportChecked', 'OpenOrCreateDaily', 'ListMonth']);
+    expect(methods()).toEqual(['SaveReportChecked', 'OpenOrCreateDaily']);
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文x');
   });
 
@@ -492,7 +486,7 @@ describe('changing the format', () => {
   it('renames the file, marks the new format and offers the preview for Markdown', async () => {
     click('btn-ext-md');
     await settle();
-    expect(page.calls()).toEqual(['ChangeReportExtChecked(daily:2026-01-05,"md")', 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(['ChangeReportExtChecked(daily:2026-01-05,"md")']);
     expect(toasts()).toEqual(['success: ファイル形式を .md に変更しました']);
     expect(byId('btn-ext-md').classList.contains('active')).toBe(true);
     expect(byId('btn-ext-txt').classList.contains('active')).toBe(false);
@@ -622,7 +616,7 @@ describe('copying to the monthly report', () => {
     select(sel[0]!, sel[1]!);
     click('btn-copy-monthly');
     await settle();
-    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthlyChecked(2026,1,"",${JSON.stringify(call)})`, 'ListMonth(2026,1)']);
+    expect(page.calls()).toEqual(call === null ? [] : [`AppendToMonthlyChecked(2026,1,"",${JSON.stringify(call)})`]);
     expect(toasts()).toEqual([toast]);
   });
 

@@ -11,6 +11,7 @@ import type {
   DeletedReport,
   FileVersion,
   MonthGroup,
+  OutlineYear,
   ReportDocument,
   ReportExt,
   ReportSummary,
@@ -332,6 +333,23 @@ export class FakeStore {
   }
 }
 
+/** The outline the backend gives of a listing: its months by year, with their days. */
+export function outlineOf(listing: readonly MonthGroup[]): OutlineYear[] {
+  const years: OutlineYear[] = [];
+  for (const g of listing) {
+    if (years.at(-1)?.year !== g.year) years.push({ year: g.year, months: [] });
+    years.at(-1)!.months.push({
+      year: g.year,
+      month: g.month,
+      key: g.key,
+      label: g.label,
+      hasMonthly: g.hasMonthly,
+      days: g.dailyReports.map((r) => r.day),
+    });
+  }
+  return years;
+}
+
 export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): FakeApp {
   return {
     GetConfig: vi.fn(async () => ({ ...config })),
@@ -350,6 +368,7 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
     AppendToMonthly: vi.fn(async (y: number, m: number, text: string) => store.append(y, m, text)),
     ListMonths: vi.fn(async () => store.listMonths()),
     ListMonth: vi.fn(async (y: number, m: number) => store.listMonth(y, m)),
+    ListMonthOutline: vi.fn(async () => outlineOf(store.listMonths())),
     // A test that searches gives its own answers.
     SearchReports: vi.fn(async (_query: string, _limit: number) => ({ hits: [], total: 0, reports: 0 }) as SearchResult),
     SaveFontSettings: vi.fn(async (fontFamily: string, fontSize: number) => ({ ...config, fontFamily, fontSize })),

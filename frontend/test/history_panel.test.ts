@@ -261,7 +261,9 @@ describe('history panel', () => {
     clearCalls(page.app);
     click('btn-history-restore');
     await settle();
-    expect(page.calls().slice(0, 3)).toEqual([`RestoreDeletedReport(${snap.id})`, 'ListMonths()', 'OpenOrCreateDaily("2025-12-24")']);
+    // The months on screen are fetched again as the outline comes; the open follows the outline.
+    const calls = page.calls().filter((c) => !c.startsWith('ListMonth('));
+    expect(calls.slice(0, 3)).toEqual([`RestoreDeletedReport(${snap.id})`, 'ListMonthOutline()', 'OpenOrCreateDaily("2025-12-24")']);
     expect(byId('history-modal').classList.contains('hidden')).toBe(true);
     expect(editor().value).toBe('消えた本文');
     expect(toasts()).toEqual(['success: 2025/1224-イブ.txt を復元しました']);

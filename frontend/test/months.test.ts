@@ -3,7 +3,19 @@ import type { MonthGroup, ReportSummary } from '../src/bridge';
 import { openDaily, openMonthly } from '../src/documents';
 import { refreshMonth, refreshMonths } from '../src/months';
 import { pageState } from '../src/state';
-import { byId, clearCalls, click, dailyDoc, monthlyDoc, settle, usePage, summaryOf, toasts, typeTitle } from './fake_backend';
+import {
+  byId,
+  clearCalls,
+  click,
+  dailyDoc,
+  monthlyDoc,
+  outlineOf,
+  settle,
+  usePage,
+  summaryOf,
+  toasts,
+  typeTitle,
+} from './fake_backend';
 
 const page = usePage();
 
@@ -43,9 +55,14 @@ function activeItems(): string[] {
   return [...byId('month-list').querySelectorAll('.nav-item.active')].map((i) => i.querySelector('.nav-title')!.textContent!);
 }
 
+// The backend answers from `listing`: its outline, and each month's records.
 async function showListing(listing: MonthGroup[]): Promise<void> {
-  page.app.ListMonths.mockResolvedValue(listing);
+  page.app.ListMonthOutline.mockResolvedValue(outlineOf(listing));
+  page.app.ListMonth.mockImplementation(
+    async (y: number, m: number) => listing.find((g) => g.year === y && g.month === m) ?? group(y, m),
+  );
   await refreshMonths();
+  await settle();
 }
 
 describe('the month list', () => {
@@ -59,10 +76,10 @@ describe('the month list', () => {
       }),
     ]);
     const [feb, jan] = groups();
-    // The size a month is laid out at off screen: its header and its items.
-    expect(feb!.style.getPropertyValue('contain-intrinsic-size')).toBe('auto 72px');
-    expect(jan!.style.getPropertyValue('contain-intrinsic-size')).toBe('auto 134px');
-    for (const g of groups()) g.removeAttribute('style');
+    // One block per year, laid out off screen at the size of its months' headers and items.
+    const years = [...byId('month-list').children] as HTMLElement[];
+    expect(years.map((y) => `${y.className} ${y.dataset.year}`)).toEqual(['year-block 2026']);
+    expect(years[0]!.style.getPropertyValue('contain-intrinsic-size')).toBe('auto 222px');
     expect(feb!.outerHTML).toBe(
       '<div class="month-group">' +
         '<button class="month-header"><span class="month-header-left"><span class="chevron">▾</span><span>2026年02月</span></span>' +
@@ -131,10 +148,10 @@ describe('the month list', () => {
   it('keeps the previous list when the listing fails', async () => {
     await showListing([group(2026, 1)]);
     const before = byId('month-list').innerHTML;
-    page.app.ListMonths.mockRejectedValueOnce(new Error('list'));
+    page.app.ListMonthOutline.mockRejectedValueOnce(new Error('list'));
     await expect(refreshMonths()).rejects.toThrow('list');
     expect(byId('month-list').innerHTML).toBe(before);
-    expect(pageState.months).toHaveLength(1);
+    expect(pageState.outline).toHaveLength(1);
   });
 });
 
@@ -234,42 +251,33 @@ describe('updating in place', () => {
     clearCalls(page.app);
   });
 
-  it('keeps the elements of unchanged months and rebuilds, adds and drops only what changed', async () => {
+  it('keeps the elements of unchanged months, updates a changed one where it stands, adds and drops', async () => {
     const [jan, dec, nov] = [element('2026年01月'), element('2025年12月'), element('2025年11月')];
+    const janItems = [...jan.querySelectorAll('.nav-item')];
+    const removed: Node[] = [];
+    const observer = new MutationObserver((records) => records.forEach((r) => removed.push(...r.removedNodes)));
+    observer.observe(byId('month-list'), { childList: true, subtree: true });
     const listing = page.store.listMonths();
     const changed = listing.map((g) =>
       g.key === '2025-12' ? { ...g, dailyReports: [daily('2025-12-25', 'クリスマス'), ...g.dailyReports] } : { ...g },
     );
-    changed.splice(2, 0, group(2025, 11.5 as number, { key: '2025-11x', label: '2025年11x月' }));
     await showListing(changed.filter((g) => g.key !== '2025-11').concat(group(2024, 3)));
+    observer.takeRecords().forEach((r) => removed.push(...r.removedNodes));
+    observer.disconnect();
     expect(groups().map((g) => g.querySelector('.month-header-left')!.textContent)).toEqual([
       '▾2026年01月',
       '▾2025年12月',
-      '▾2025年11x月',
       '▾2024年03月',
     ]);
     expect(element('2026年01月')).toBe(jan);
-    expect(element('2025年12月')).not.toBe(dec);
-    expect(element('2025年12月').querySelector('.month-count')!.textContent).toBe('2日');
+    expect([...jan.querySelectorAll('.nav-item')]).toEqual(janItems);
+    expect(element('2025年12月')).toBe(dec);
+    expect(dec.querySelector('.month-count')!.textContent).toBe('2日');
+    expect([...dec.querySelectorAll('.nav-title')].map((t) => t.textContent)).toEqual(['12月の月報', 'クリスマス', 'イブ']);
     expect(nov.isConnected).toBe(false);
-  });
-
-  it('takes out only the element of a changed or dropped month, moving none of the others', async () => {
-    const [jan, dec, nov] = [element('2026年01月'), element('2025年12月'), element('2025年11月')];
-    const removed: Node[] = [];
-    const observer = new MutationObserver((records) => records.forEach((r) => removed.push(...r.removedNodes)));
-    observer.observe(byId('month-list'), { childList: true });
-    const listing = page.store.listMonths().filter((g) => g.key !== '2025-12');
-    listing[0] = { ...listing[0]!, dailyReports: [daily('2026-01-07', '七日')] };
-    await showListing(listing);
-    await Promise.resolve();
-    // Records not yet handed to the callback (happy-dom delivers them on a timer).
-    observer.takeRecords().forEach((r) => removed.push(...r.removedNodes));
-    observer.disconnect();
-    expect(removed).toHaveLength(2);
-    expect(removed).toContain(jan);
-    expect(removed).toContain(dec);
-    expect(element('2025年11月')).toBe(nov);
+    // Only November's element and December's old items left the list; no year block moved.
+    expect(removed.filter((n) => n instanceof HTMLElement && !n.classList.contains('nav-item'))).toEqual([nov]);
+    expect(removed.filter((n) => n instanceof HTMLElement && n.classList.contains('nav-item'))).toHaveLength(2);
   });
 
   it('moves the active mark without a listing call when an existing report opens', async () => {
@@ -294,15 +302,21 @@ describe('updating in place', () => {
       click('btn-ext-md');
       await settle();
     }, month: '2026年01月', shows: '五日' },
-  ])('fetches and rebuilds only the month that $case wrote into', async ({ act, month, shows }) => {
-    const others = groups().filter((g) => g !== element(month));
+  ])('updates only the month that $case wrote into, from the write\'s answer', async ({ act, month, shows }) => {
+    const months = groups();
+    const itemsOf = (g: HTMLElement) => [...g.querySelectorAll('.nav-item')];
+    const before = months.map(itemsOf);
     await act();
-    expect(page.calls().filter((c) => c.startsWith('List'))).toEqual([
-      month === '2026年01月' ? 'ListMonth(2026,1)' : 'ListMonth(2025,12)',
-    ]);
+    expect(page.calls().filter((c) => c.startsWith('List'))).toEqual([]);
     expect(activeItems()).toEqual([shows]);
-    for (const g of others) expect(g.isConnected).toBe(true);
-    expect(groups().filter((g) => !others.includes(g))).toHaveLength(1);
+    expect(groups()).toEqual(months);
+    months.forEach((g, i) => {
+      if (g === element(month)) expect(itemsOf(g)).not.toEqual(before[i]);
+      else expect(itemsOf(g)).toEqual(before[i]);
+    });
+    // What the list holds is what a fetch of the month would give.
+    const key = month === '2026年01月' ? '2026-01' : '2025-12';
+    expect(pageState.monthRecords.get(key)).toEqual(page.store.listMonth(Number(key.slice(0, 4)), Number(key.slice(5))));
   });
 
   it('adds a month that a write filled, in its place, and no month that stays empty', async () => {
@@ -320,12 +334,13 @@ describe('updating in place', () => {
 });
 
 describe('building items near the visible part only', () => {
-  // Months laid out one under another, 1,000 pixels each, in a list 500 pixels high.
+  // Years of one month each laid out one under another, 1,000 pixels each, in a list 500 pixels high.
   function layOut(scrolledBy: number): void {
     vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
       const list = byId('month-list');
       if (this === list) return new DOMRect(0, 0, 272, 500);
-      const index = [...list.children].indexOf(this);
+      const year = this.classList.contains('month-group') ? this.parentElement! : this;
+      const index = [...list.children].indexOf(year);
       return new DOMRect(0, index * 1000 - scrolledBy, 272, 1000);
     });
   }
@@ -340,12 +355,16 @@ describe('building items near the visible part only', () => {
       group(2026 - i, 1, { dailyReports: [daily(`${2026 - i}-01-02`, '二日')] }),
     );
     await showListing(listing);
+    // Only the months in reach were fetched.
+    expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toEqual(['ListMonth(2026,1)', 'ListMonth(2025,1)']);
     expect(built()).toEqual([2, 2, 0, 0, 0, 0]);
     expect(groups()[2]!.querySelector<HTMLElement>('.month-items')!.style.height).toBe('62px');
     layOut(3000);
     byId('month-list').dispatchEvent(new Event('scroll'));
     await vi.advanceTimersByTimeAsync(20);
+    await settle();
     expect(built()).toEqual([2, 2, 2, 2, 2, 0]);
+    expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toHaveLength(5);
     expect(groups()[2]!.querySelector('.month-items')!.hasAttribute('style')).toBe(false);
   });
 
@@ -353,7 +372,10 @@ describe('building items near the visible part only', () => {
     pageState.collapsedMonths.add('2026-01');
     await showListing([group(2026, 1, { dailyReports: [daily('2026-01-02', '二日')] })]);
     expect(built()).toEqual([0]);
+    expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toEqual([]);
     groups()[0]!.querySelector<HTMLElement>('.month-header')!.click();
+    await settle();
+    expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toEqual(['ListMonth(2026,1)']);
     expect(built()).toEqual([2]);
   });
 });

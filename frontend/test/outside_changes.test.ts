@@ -17,6 +17,7 @@ import {
   titleInput,
   toasts,
   typeInEditor,
+  typeTitle,
 } from './fake_backend';
 import type { Page } from './fake_backend';
 
@@ -291,10 +292,14 @@ describe('reports changed outside the page', () => {
   it.each([
     { case: 'everything may have changed', data: { paths: [], months: [], everything: true } },
     { case: 'a month name is not one', data: { paths: [], months: ['2025-1'], everything: false } },
-  ])('fetches the whole listing when $case', async ({ data }) => {
+  ])('fetches the outline, then the months it shows, when $case', async ({ data }) => {
+    const january = byId('month-list').querySelector('.month-group');
     emit('reports-changed', data);
     await settle();
-    expect(page.calls()).toEqual(['ListMonths()']);
+    expect(page.calls()).toEqual(['ListMonthOutline()', 'ListMonth(2026,1)', 'ListMonth(2025,12)']);
+    // Nothing changed: every element stays.
+    expect(byId('month-list').querySelector('.month-group')).toBe(january);
+    expect(titles()).toEqual(['01月の月報', '五日', '12月の月報', 'イブ']);
   });
 
   it('leaves it to the whole listing whether a month emptied outside stays', async () => {
@@ -302,8 +307,82 @@ describe('reports changed outside the page', () => {
     page.store.put(dailyDoc('2026-01-05', { title: '五日' }));
     emit('reports-changed', { paths: ['/data/2025/1224-イブ.txt'], months: ['2025-12'], everything: false });
     await settle();
-    expect(page.calls()).toEqual(['ListMonth(2025,12)', 'ListMonths()']);
+    expect(page.calls()).toEqual(['ListMonth(2025,12)', 'ListMonthOutline()', 'ListMonth(2026,1)']);
     expect(titles()).toEqual(['01月の月報', '五日']);
+  });
+
+  const OPEN = '/data/2026/0105-五日.txt';
+
+  // The page's own writes come back from the watcher with the versions their answers gave.
+  it.each([
+    {
+      case: 'a title commit',
+      act: async () => {
+        typeTitle('新題');
+        editor().focus();
+        await settle();
+      },
+      shows: ['01月の月報', '新題', '12月の月報', 'イブ'],
+    },
+    {
+      case: 'a save',
+      act: async () => {
+        typeInEditor('追記');
+        await vi.advanceTimersByTimeAsync(500);
+        await settle();
+      },
+      shows: ['01月の月報', '五日', '12月の月報', 'イブ'],
+    },
+    {
+      case: 'a new report',
+      act: () => openDaily('2026-01-06'),
+      shows: ['01月の月報', '五日', '五日', '12月の月報', 'イブ'],
+    },
+  ])('takes the event of its own $case as shown, fetching nothing', async ({ act, shows }) => {
+    await openDaily('2026-01-05');
+    await settle();
+    const before = page.store.listMonths().flatMap((g) => g.dailyReports.map((r) => r.fullPath));
+    clearCalls(page.app);
+    await act();
+    const after = page.store.listMonths().flatMap((g) => g.dailyReports.map((r) => r.fullPath));
+    const paths = [...new Set([...before, ...after])].filter((p) => !before.includes(p) || !after.includes(p) || p === OPEN);
+    const writes = page.calls();
+    emit('reports-changed', {
+      paths,
+      months: ['2026-01'],
+      everything: false,
+      versions: paths.map((p) => page.store.atPath(p)?.version ?? null),
+    });
+    await settle();
+    expect(page.calls().filter((c) => c.startsWith('List'))).toEqual([]);
+    expect(page.calls()).toEqual(writes.concat(page.calls().slice(writes.length).filter((c) => c.startsWith('ReadReport'))));
+    expect(titles()).toEqual(shows);
+  });
+
+  it('fetches the month when a path of the event is not as the page wrote it', async () => {
+    await openDaily('2026-01-05');
+    await settle();
+    typeInEditor('追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    clearCalls(page.app);
+    // Another program writes the same file after the page's save, then adds one beside it.
+    const outside = [
+      () => page.store.put({ ...page.store.atPath(OPEN)!, content: '外から' }),
+      () => page.store.put(dailyDoc('2026-01-02', { title: '二日' })),
+    ];
+    for (const write of outside) {
+      const paths = [OPEN, write().fullPath];
+      emit('reports-changed', {
+        paths,
+        months: ['2026-01'],
+        everything: false,
+        versions: paths.map((p) => page.store.atPath(p)!.version),
+      });
+      await settle();
+    }
+    expect(page.calls().filter((c) => c.startsWith('List'))).toEqual(['ListMonth(2026,1)', 'ListMonth(2026,1)']);
+    expect(titles()).toEqual(['01月の月報', '五日', '二日', '12月の月報', 'イブ']);
   });
 
   it('keeps the list as it is when the data is not a change or the fetch fails', async () => {

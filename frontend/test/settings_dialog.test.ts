@@ -169,7 +169,8 @@ describe('the settings dialog', () => {
     field('settings-data-dir').value = folder;
     click('btn-save-settings');
     await settle();
-    expect(methods()).toEqual(['SaveConfig', 'ListMonths', 'GetTodayDate', 'OpenOrCreateDaily', 'ListMonth']);
+    // The outline of the new folder, the months it shows, then today's report, which the list takes from the open.
+    expect(methods()).toEqual(['SaveConfig', 'ListMonthOutline', 'ListMonth', 'GetTodayDate', 'OpenOrCreateDaily']);
     expect(page.app.SaveConfig.mock.calls[0]![0].dataDir).toBe(sent);
     expect(pageState.currentDoc?.dateKey).toBe('2026-01-07');
     expect(picker.value).toBe('2026-01-05');
@@ -191,7 +192,7 @@ describe('the settings dialog', () => {
 
   it.each([
     { step: 'asking for today', fail: (p: Page) => p.app.GetTodayDate.mockRejectedValueOnce(new Error('t')), folder: '/new' },
-    { step: 'listing the new folder', fail: (p: Page) => p.app.ListMonths.mockRejectedValueOnce(new Error('t')), folder: '/new' },
+    { step: 'listing the new folder', fail: (p: Page) => p.app.ListMonthOutline.mockRejectedValueOnce(new Error('t')), folder: '/new' },
   ])('reports a failure of $step after the settings were stored', async ({ fail, folder }) => {
     fail(page);
     click('btn-open-settings');
