@@ -247,7 +247,8 @@ function callDirect(shell, agent, method) {
       (res) => {
         let bytes = 0;
         res.on('data', (chunk) => (bytes += chunk.length));
-        res.on('end', () => resolve(bytes));
+        // A build without the method answers an error: no size to speak of.
+        res.on('end', () => resolve(res.statusCode === 200 ? bytes : -1));
       },
     );
     req.on('error', reject);
@@ -269,8 +270,16 @@ async function listMonthsFigures(shell, dataDir, turns = 15) {
     execFileSync('find', [dataDir, '-type', 'f'], { maxBuffer: 1 << 28 });
     findTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
+  // The page's first listing call now: the outline, without the records.
+  const outlineTimes = [];
+  let outlineSize = await callDirect(shell, agent, 'ListMonthOutline');
+  for (let i = 0; outlineSize >= 0 && i < turns; i++) {
+    const start = process.hrtime.bigint();
+    outlineSize = await callDirect(shell, agent, 'ListMonthOutline');
+    outlineTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
   agent.destroy();
-  return { listMs: median(listTimes), findMs: median(findTimes), size };
+  return { listMs: median(listTimes), findMs: median(findTimes), size, outlineMs: outlineSize >= 0 ? median(outlineTimes) : undefined, outlineSize };
 }
 
 // ---- The desktop window beside the bare WebKitGTK window ----
@@ -527,6 +536,11 @@ for (const years of pageYears) {
     years === 20 ? '<= 2x' : '', years === 20 ? ratio <= 2 : undefined);
 }
 for (const years of pageYears) row(`ListMonths reply size, ${years} y`, `${(at(years).size / 1024).toFixed(0)} KiB`, '', undefined);
+for (const years of pageYears) {
+  const r = at(years);
+  const figure = r.outlineMs === undefined ? 'n/a' : `${ms(r.outlineMs)}, ${(r.outlineSize / 1024).toFixed(0)} KiB`;
+  row(`ListMonthOutline through the web shell, reply size, ${years} y`, figure, '', undefined);
+}
 for (const years of pageYears) row(`DOM nodes, ${years} y`, String(at(years).domNodes), '', undefined);
 if (results.desktop) {
   const { app, peer } = results.desktop;

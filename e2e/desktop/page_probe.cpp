@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   ScriptQueue queue;
   tomeliq::DesktopShellOptions options;
   options.onCallAnswered = [&](std::string_view method, tomeliq::ShellControl& control) {
-    if (asked || method != "ListMonths") return;
+    if (asked || method != "ListMonthOutline") return;
     asked = true;
     if (fromInput) queue.start(control);
     else control.runScript(body, printAnswer);

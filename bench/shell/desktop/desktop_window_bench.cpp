@@ -219,7 +219,7 @@ void BM_PeerWindowStart(benchmark::State& state) {
 void BM_DesktopWindowStart(benchmark::State& state) {
   std::vector<std::string> argv = {TOMELIQ_MEASURED_WINDOW};
   if (state.range(0) != 0) argv.push_back("--accel");
-  measureStart(state, argv, "answered ListMonths");
+  measureStart(state, argv, "answered ListMonthOutline");
 }
 
 // Spawn to the first answer of any call, the same moment the peer is timed to; the difference

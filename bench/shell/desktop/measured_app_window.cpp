@@ -2,7 +2,7 @@
 // that reports on standard output what the measurements wait for:
 //   "answered <Method>" after each answer has gone back to the page, and, with --roundtrips N,
 //   "roundtrip_median_mean_ms [median,mean]" for N sequential GetConfig round trips made by the
-//   page once ListMonths has been answered (the median timed by the window, the mean by the page). Then it idles until it is closed or ended.
+//   page once ListMonthOutline has been answered (the median timed by the window, the mean by the page). Then it idles until it is closed or ended.
 // Usage: measured_app_window [--accel] [--roundtrips N]
 #include <algorithm>
 #include <chrono>
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     std::printf("answered %.*s\n", static_cast<int>(method.size()), method.data());
     std::fflush(stdout);
-    if (method != "ListMonths" || roundTrips <= 0) return;
+    if (method != "ListMonthOutline" || roundTrips <= 0) return;
     measured = true;
     const std::string body = "const start = performance.now();"
                              "for (let i = 0; i < " + std::to_string(roundTrips + 1) + "; ++i) {"
