@@ -12,7 +12,8 @@ struct HeadScan {
   size_t scanned = 0;  // pass this back as `from` once more bytes have arrived
 };
 
-// Scans `bytes` (the unread bytes of a connection) for the blank line that ends a head,
+// Scans `bytes` (the unread bytes of a connection) for the blank line that ends a head (CRLF
+// or a bare LF, which the parser then refuses),
 // resuming at `from`, so a head that arrives a byte at a time is not scanned again each time.
 [[nodiscard]] HeadScan scanHead(std::string_view bytes, size_t from = 0);
 

@@ -25,7 +25,11 @@ TEST(ScanHead, FindsTheBlankLineThatEndsAHead) {
       {"only empty lines", "\r\n\r\n", 4, 0},
       {"request line only", "GET / HTTP/1.1\r\n", 0, 0},
       {"last line feed missing", get.substr(0, get.size() - 1), 0, 0},
-      {"line feeds without returns", "GET / HTTP/1.1\nHost: x\n\n", 0, 0},
+      // Ended, so that the parser refuses it now rather than the deadline later.
+      {"line feeds without returns", "GET / HTTP/1.1\nHost: x\n\n", 0, 24},
+      {"last line ended by a bare LF", "GET / HTTP/1.1\r\nHost: x\n\r\n", 0, 26},
+      {"blank line of a bare LF", "GET / HTTP/1.1\r\nHost: x\r\n\n", 0, 26},
+      {"a lone LF inside a line", "GET / HTTP/1.1\nHost: x\r\n", 0, 0},
   };
   for (const Row& row : rows) {
     HeadScan scan = scanHead(row.bytes);
