@@ -7,13 +7,6 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The characters of a method or a header name (RFC 9110 token).
-bool isTokenChar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
-  return kMarks.find(c) != std::string_view::npos;
-}
-
 bool isToken(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -52,6 +45,16 @@ bool listHolds(std::string_view value, std::string_view token) {
 // token, the body's type, its framing.
 constexpr std::array<std::string_view, 5> kSingleHeaders = {"host", "content-length", "transfer-encoding",
                                                              "content-type", "x-tomeliq-token"};
+// Of those, the ones a second line changes even when it repeats the first: two Host lines are
+// refused outright, and two Transfer-Encoding lines read as "chunked, chunked".
+constexpr std::array<std::string_view, 2> kOnceHeaders = {"host", "transfer-encoding"};
+
+bool holds(const HttpRequest& request, std::string_view name) {
+  for (const auto& [key, value] : request.headers) {
+    if (sameIgnoringCase(key, name)) return true;
+  }
+  return false;
+}
 
 bool parseRequestLine(std::string_view line, HttpRequest& request, int& refusal) {
   const size_t firstSpace = line.find(' ');
@@ -91,6 +94,12 @@ bool parseRequestLine(std::string_view line, HttpRequest& request, int& refusal)
 }
 
 }  // namespace
+
+bool isTokenChar(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return kMarks.find(c) != std::string_view::npos;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -149,6 +158,12 @@ ParsedHead parseRequestHead(std::string_view head) {
       return parsed;
     }
     std::string_view name = line.substr(0, colon);
+    for (std::string_view once : kOnceHeaders) {
+      if (sameIgnoringCase(name, once) && holds(request, once)) {
+        parsed.refusal = 400;
+        return parsed;
+      }
+    }
     for (std::string_view single : kSingleHeaders) {
       if (!sameIgnoringCase(name, single)) continue;
       // The same value twice is harmless, two values are not.
@@ -203,6 +218,11 @@ ParsedHead parseRequestHead(std::string_view head) {
     }
     request.contentLength = length;
     request.framing = length > 0 ? BodyFraming::length : BodyFraming::none;
+  }
+
+  if (request.minorVersion == 1 && !holds(request, "host")) {
+    parsed.refusal = 400;  // every HTTP/1.1 request names its host
+    return parsed;
   }
 
   std::string_view connection = request.header("connection");

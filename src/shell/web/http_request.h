@@ -33,7 +33,7 @@ struct HttpRequest {
 
 struct ParsedHead {
   // 0 when the head may be served, else the status to refuse it with: 400 for a head that is
-  // not well formed or that frames its body two ways, 431 for too many header lines, 501 for
+  // not well formed, that frames its body two ways, or an HTTP/1.1 head without exactly one Host, 431 for too many header lines, 501 for
   // a transfer coding other than chunked, 505 for an HTTP version other than 1.0 and 1.1.
   int refusal = 0;
   HttpRequest request;
@@ -41,6 +41,9 @@ struct ParsedHead {
 
 // Reads `head`: the request line and header lines, each ended by CRLF, then the blank line.
 [[nodiscard]] ParsedHead parseRequestHead(std::string_view head);
+
+// Whether `c` may stand in a method or a header name (an RFC 9110 token).
+[[nodiscard]] bool isTokenChar(char c);
 
 // Whether `a` and `b` are the same apart from the case of ASCII letters.
 [[nodiscard]] bool sameIgnoringCase(std::string_view a, std::string_view b);

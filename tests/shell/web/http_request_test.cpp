@@ -11,10 +11,10 @@ std::string headWith(std::string_view lines) { return std::string(lines) + "\r\n
 
 // What the server refuses before anything else looks at the request.
 TEST(ParseRequestHead, RefusesHeadsThatAreNotWellFormed) {
-  std::string manyHeaders = "GET / HTTP/1.1\r\n";
-  for (size_t i = 0; i < kMaxHeaderFields + 1; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
-  std::string justEnoughHeaders = "GET / HTTP/1.1\r\n";
-  for (size_t i = 0; i < kMaxHeaderFields; ++i) justEnoughHeaders += "X-" + std::to_string(i) + ": v\r\n";
+  std::string manyHeaders = "GET / HTTP/1.1\r\nHost: a\r\n";
+  for (size_t i = 1; i < kMaxHeaderFields + 1; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+  std::string justEnoughHeaders = "GET / HTTP/1.1\r\nHost: a\r\n";
+  for (size_t i = 1; i < kMaxHeaderFields; ++i) justEnoughHeaders += "X-" + std::to_string(i) + ": v\r\n";
   const struct {
     const char* what;
     std::string head;
@@ -43,7 +43,12 @@ TEST(ParseRequestHead, RefusesHeadsThatAreNotWellFormed) {
       {"empty header name", headWith("GET / HTTP/1.1\r\n: a\r\n"), 400},
       {"NUL in a value", headWith(std::string("GET / HTTP/1.1\r\nX-A: a\0b\r\n", 26)), 400},
       {"two different Hosts", headWith("GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n"), 400},
-      {"the same Host twice", headWith("GET / HTTP/1.1\r\nHost: a\r\nhost: a\r\n"), 0},
+      // One Host line, always on HTTP/1.1; one Transfer-Encoding line, as two read "chunked, chunked".
+      {"the same Host twice", headWith("GET / HTTP/1.1\r\nHost: a\r\nhost: a\r\n"), 400},
+      {"no Host on HTTP/1.1", headWith("GET / HTTP/1.1\r\nX-A: a\r\n"), 400},
+      {"empty Host on HTTP/1.1", headWith("GET / HTTP/1.1\r\nHost:\r\n"), 0},
+      {"chunked on two lines", headWith("POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"), 400},
+      {"the same length twice", headWith("POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 3\r\n"), 0},
       {"two different tokens", headWith("GET / HTTP/1.1\r\nX-Tomeliq-Token: a\r\nX-Tomeliq-Token: b\r\n"), 400},
       {"length and chunked both", headWith("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n"), 400},
       {"two different lengths", headWith("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n"), 400},
@@ -83,15 +88,15 @@ TEST(ParseRequestHead, ReadsTheRequestLineHeadersAndFraming) {
     uint64_t length;
     bool keepAlive;
   } rows[] = {
-      {"1.1 keeps alive", "GET / HTTP/1.1\r\n\r\n", BodyFraming::none, 0, true},
-      {"1.1 with close", "GET / HTTP/1.1\r\nConnection: keep-alive, Close\r\n\r\n", BodyFraming::none, 0, false},
+      {"1.1 keeps alive", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", BodyFraming::none, 0, true},
+      {"1.1 with close", "GET / HTTP/1.1\r\nHost: a\r\nConnection: keep-alive, Close\r\n\r\n", BodyFraming::none, 0, false},
       {"1.0 closes", "GET / HTTP/1.0\r\n\r\n", BodyFraming::none, 0, false},
       {"1.0 asking to keep alive", "GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", BodyFraming::none, 0, true},
-      {"zero length is no body", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", BodyFraming::none, 0, true},
-      {"chunked in any case", "POST / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n", BodyFraming::chunked, 0, true},
-      {"length past 64 bits is held as the largest", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+      {"zero length is no body", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n", BodyFraming::none, 0, true},
+      {"chunked in any case", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: Chunked\r\n\r\n", BodyFraming::chunked, 0, true},
+      {"length past 64 bits is held as the largest", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 99999999999999999999999\r\n\r\n",
        BodyFraming::length, UINT64_MAX, true},
-      {"largest 64-bit length", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n", BodyFraming::length,
+      {"largest 64-bit length", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 18446744073709551615\r\n\r\n", BodyFraming::length,
        UINT64_MAX, true},
   };
   for (const auto& row : rows) {
