@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/web/http_request.h"
+
 namespace tomeliq {
 namespace {
 
@@ -88,12 +90,22 @@ ChunkedDecoder::Step ChunkedDecoder::feed(std::string_view input, std::string& b
         } else {
           phase_ = Phase::trailer;
           lineBytes_ = 0;
+          trailerNameDone_ = false;
           continue;  // the byte is the trailer line's first
         }
         ++i;
         break;
       case Phase::trailer:
-        if (c == '\r') {
+        // Each trailer line is a field: a name, then its colon. A line that is not one (a request
+        // line where the trailers' blank line was left out) ends the body malformed.
+        if (!trailerNameDone_) {
+          if (c == ':' && lineBytes_ > 0) {
+            trailerNameDone_ = true;
+          } else if (!isTokenChar(c)) {
+            return refuse(i, 400);
+          }
+          ++lineBytes_;
+        } else if (c == '\r') {
           phase_ = Phase::trailerEnd;
         } else if (c == '\n' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) {
           return refuse(i, 400);

@@ -39,6 +39,7 @@ class ChunkedDecoder {
   size_t lineBytes_ = 0;
   size_t trailerBytes_ = 0;
   bool spaceAfterSize_ = false;
+  bool trailerNameDone_ = false;
   Phase phase_ = Phase::size;
 };
 
