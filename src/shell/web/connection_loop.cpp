@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/web/head_scan.h"
+#include "shell/web/http_response.h"
 #include "shell/web/socket_seam.h"
 
 namespace tomeliq {
@@ -124,11 +125,31 @@ struct ConnectionLoop::State {
     return Gathered::waiting;
   }
 
+  // A head longer than we take is told so (431) when the answer fits in the socket at once,
+  // then read and dropped like any refused request, so a reset does not swallow the answer.
+  Gathered refuseLongHead(Connection& c, Clock::time_point now) {
+    static const std::string answer = [] {
+      ResponseHead head;
+      head.status = 431;
+      head.contentType = "text/plain; charset=utf-8";
+      head.contentLength = reasonPhrase(431).size();
+      return formatResponseHead(head).append(reasonPhrase(431));
+    }();
+    if (sendSome(c.socket, answer.data(), answer.size()) != static_cast<std::ptrdiff_t>(answer.size())) {
+      return Gathered::closed;
+    }
+    shutdownWriting(c.socket);
+    c.draining = true;
+    c.begin = c.end = 0;
+    c.deadline = now + kDrainTime;
+    return Gathered::waiting;
+  }
+
   Gathered readMore(Connection& c, Clock::time_point now) {
     if (!c.buffer) c.buffer = std::make_unique<char[]>(kConnectionBufferBytes);
     if (c.draining) c.begin = c.end = 0;
     if (c.end == kConnectionBufferBytes) {
-      if (c.begin == 0) return Gathered::closed;  // a head longer than we take
+      if (c.begin == 0) return refuseLongHead(c, now);
       std::memmove(c.buffer.get(), c.buffer.get() + c.begin, c.end - c.begin);
       c.end -= c.begin;
       c.begin = 0;

@@ -29,7 +29,7 @@ struct ConnectionLimits {
   size_t workers = 32;
 };
 
-// The largest head taken; a longer one closes its connection.
+// The largest head taken; a longer one is refused with 431 and its connection closed.
 inline constexpr size_t kConnectionBufferBytes = 16 * 1024;
 
 // Open files left to the rest of the program (reports, settings, the page's own files).
