@@ -246,23 +246,36 @@ describe('web shell HTTP framing', () => {
     });
   }
 
-  // Answers go out on a worker; a client that asks for many and takes none must not hold up
-  // the page's calls, whoever it is: the page's files need no token.
+  // Answers go out on a worker; clients that ask for many and take none, reconnecting as each
+  // is dropped, must not hold up the page's calls: the page's files need no token, so any
+  // local process can be such a client.
   test('clients that pipeline page requests and read nothing do not hold up a call', { timeout: 120000 }, async () => {
-    const readers = [];
+    // Each reader asks for more than the socket buffers hold, then is replaced after 8 s (past the write timeout), so
+    // the workers are kept busy writing to clients that never read for as long as the test runs.
+    const readers = new Set();
+    let attacking = true;
+    const many = get(script).repeat(60);
+    const open = () => {
+      const socket = net.connect(shell.port, '127.0.0.1');
+      socket.on('error', () => {});
+      socket.pause();
+      socket.write(many);
+      readers.add(socket);
+      setTimeout(() => {
+        readers.delete(socket);
+        socket.destroy();
+        if (attacking) open();
+      }, 8000);
+    };
     try {
-      const many = get(script).repeat(400);
-      for (let i = 0; i < 80; i++) {
-        const socket = net.connect(shell.port, '127.0.0.1');
-        socket.on('error', () => {});
-        socket.pause();
-        socket.write(many);
-        readers.push(socket);
+      for (let i = 0; i < 100; i++) open();
+      await sleep(1000);
+      for (let round = 0; round < 3; round++) {
+        const got = await exchange(shell.port, [call()], { answers: 1, followUp: '', halfClose: true, waitMs: 2000 });
+        assert.deepEqual(got.answers.map((a) => a.status), [200], `call ${round + 1} while the readers hold their answers`);
       }
-      await sleep(500);
-      const got = await exchange(shell.port, [call()], { answers: 1, followUp: '', halfClose: true, waitMs: 4000 });
-      assert.deepEqual(got.answers.map((a) => a.status), [200]);
     } finally {
+      attacking = false;
       for (const socket of readers) socket.destroy();
     }
   });

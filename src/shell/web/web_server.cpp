@@ -52,6 +52,30 @@ class LargeBodyPlace {
   bool held_ = false;
 };
 
+// One of the places for answers to requests that have not shown the token (the page's files,
+// every refusal), held until the answer is sent. Answers go out on a worker, and a client that
+// takes none holds it for the write timeout each time; with these capped, a local process that
+// asks and never reads leaves the page's calls and event streams their workers.
+class OpenPlace {
+ public:
+  explicit OpenPlace(std::counting_semaphore<>& places) : places_(places) {}
+  ~OpenPlace() {
+    if (held_) places_.release();
+  }
+  OpenPlace(const OpenPlace&) = delete;
+  OpenPlace& operator=(const OpenPlace&) = delete;
+  // False when every place is taken: the connection is then dropped unanswered, as an answer
+  // could block as well.
+  [[nodiscard]] bool take() {
+    if (!held_) held_ = places_.try_acquire();
+    return held_;
+  }
+
+ private:
+  std::counting_semaphore<>& places_;
+  bool held_ = false;
+};
+
 bool isBoundMethod(std::string_view name) {
   for (const std::string& bound : boundMethodNames()) {
     if (bound == name) return true;
@@ -139,6 +163,7 @@ struct WebServer::State {
   EventHub events;
   ConnectionLoop connections;
   std::counting_semaphore<> largeBodies{kLargeBodiesAtOnce};
+  std::counting_semaphore<> openPlaces{static_cast<std::ptrdiff_t>(ConnectionLimits{}.workers / 2)};
 
   State(App& a, std::string t)
       : app(a),
@@ -161,12 +186,13 @@ struct WebServer::State {
   }
 
   AfterRequest serve(Connection& c, const ConnectionPolicy& policy) {
+    OpenPlace open(openPlaces);
     ConnectionStream stream(c, policy);
     // The loop hands over a connection whose buffer starts with a whole head.
     const HeadScan scan = scanHead(stream.buffered());
     ParsedHead parsed = parseRequestHead(stream.buffered().substr(0, scan.length));
     stream.consume(scan.length);
-    if (parsed.refusal != 0) return refuse(stream, parsed.refusal);
+    if (parsed.refusal != 0) return open.take() ? refuse(stream, parsed.refusal) : AfterRequest::close;
     const HttpRequest& request = parsed.request;
 
     RequestRules rules{
@@ -185,7 +211,7 @@ struct WebServer::State {
                 : request.path == kEventStreamPath        ? "GET"
                                                           : "GET, HEAD";
       }
-      return refuse(stream, status, allow);
+      return open.take() ? refuse(stream, status, allow) : AfterRequest::close;
     }
     const bool keepAlive = request.keepAlive && !policy.stopping.load();
 
@@ -193,6 +219,7 @@ struct WebServer::State {
     if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, request, keepAlive);
 
     // A page file. A body sent with it is not read, so the connection ends after the answer.
+    if (!open.take()) return AfterRequest::close;
     const bool bodyLeft = request.framing != BodyFraming::none;
     const EmbeddedFile* file = findEmbeddedFile(request.path);
     std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(indexPage) : file->bytes;
