@@ -111,6 +111,9 @@ void App::reloadSettings() {
   LoadedConfig loaded = loadConfigFrom(configPath_);
   // A file this process just wrote, or one another program left unreadable, changes nothing.
   if (!loaded.status || loaded.config == current().config) return;
+  // As at start: the folder is made here too, or its watch could not begin when this process
+  // reads the settings before their writer has made it.
+  (void)makeDirs(loaded.config.DataDir);
   putInForce(loaded.config);
   publish("settings-changed", dumpJson(configToJson(loaded.config)));
 }

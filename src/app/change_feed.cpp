@@ -70,9 +70,9 @@ void ChangeFeed::watchDataDir(const std::string& dataDir) {
 std::vector<std::string> ChangeFeed::watched() const { return watcher_->watched(); }
 
 void ChangeFeed::onBatch(const std::vector<WatchEvent>& batch) {
-  std::vector<std::string> newYears;
   {
     std::lock_guard lock(mutex_);
+    std::vector<std::string> newYears;
     for (const WatchEvent& e : batch) {
       if (e.kind == WatchEvent::Kind::overflow) {
         everything_ = true;
@@ -105,16 +105,14 @@ void ChangeFeed::onBatch(const std::vector<WatchEvent>& batch) {
       paths_.insert(joinPath(e.folder, e.name));
       months_.insert(monthKey(*year, month));
     }
+    // A new year folder is watched before this batch can be handed on (the delivery takes this
+    // lock): a listener that lists it on `everything` hears of every file written there after.
+    for (const std::string& dir : newYears) {
+      if (watcher_->watch(dir)) yearDirs_.insert(dir);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (firstHeld_ == std::chrono::steady_clock::time_point{}) firstHeld_ = now;
     lastEvent_ = now;
-  }
-  // A new year folder is watched from now on; what it already holds is covered by `everything`.
-  for (const std::string& dir : newYears) {
-    if (watcher_->watch(dir)) {
-      std::lock_guard lock(mutex_);
-      yearDirs_.insert(dir);
-    }
   }
   changed_.notify_all();
 }

@@ -82,8 +82,7 @@ TEST_F(ChangeFeedTest, ANewYearFolderIsWatchedFromThenOn) {
   const auto year = next("reports-changed");
   ASSERT_TRUE(year);
   EXPECT_EQ((*year)["everything"], true);
-  // The watch of a new folder begins once the event for it has arrived: give it that moment.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Its event comes once the new folder is watched, so a write right after it is seen.
   writeText(home / "data/2027/01-月報.md", "新年");
   const auto inside = next("reports-changed");
   ASSERT_TRUE(inside);
@@ -105,11 +104,24 @@ TEST_F(ChangeFeedTest, SettingsWrittenByAnotherProcessAreInForceHereToo) {
   // The folder watched follows the settings.
   fs::create_directories(home / "elsewhere/2026");
   ASSERT_TRUE(next("reports-changed"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   writeText(home / "elsewhere/2026/1230.txt", "新しいフォルダ");
   const auto there = next("reports-changed");
   ASSERT_TRUE(there);
   EXPECT_EQ((*there)["paths"], json::array({home / "elsewhere/2026/1230.txt"}));
+}
+
+// Another program may write settings naming a folder it has not made yet: this process makes
+// it, as it does at start, so that its watch begins there at once.
+TEST_F(ChangeFeedTest, SettingsNamingAFolderNotMadeYetAreWatchedThere) {
+  ASSERT_TRUE(saveConfigTo(home.configFile(), settingsWith(home / "later")));
+  ASSERT_TRUE(next("settings-changed"));
+  EXPECT_TRUE(fs::is_directory(fsPath(home / "later")));
+  fs::create_directories(fsPath(home / "later/2026"));
+  ASSERT_TRUE(next("reports-changed")) << "the new data folder is not watched";
+  writeText(home / "later/2026/1230.txt", "後から");
+  const auto there = next("reports-changed");
+  ASSERT_TRUE(there);
+  EXPECT_EQ((*there)["paths"], json::array({home / "later/2026/1230.txt"}));
 }
 
 }  // namespace
