@@ -208,13 +208,12 @@ function baseName(path: string): string {
 export function listenForOutsideChanges(): void {
   onBackendEvent('settings-changed', (data) => void applySettingsChanged(data));
   onBackendEvent('reports-changed', (data) => void applyReportsChanged(data));
-  // A stream opened again may have missed changes: look at everything once.
+  // Changes made while no stream was open are never sent: a stream opened again looks at
+  // everything once, and so does the first when the page had read its report before it.
   let first = true;
   onBackendEvent('connected', () => {
-    if (first) {
-      first = false;
-      return;
-    }
-    void applyReportsChanged({ paths: [], months: [], everything: true });
+    const mayHaveMissed = !first || pageState.currentDoc !== null;
+    first = false;
+    if (mayHaveMissed) void applyReportsChanged({ paths: [], months: [], everything: true });
   });
 }

@@ -80,6 +80,18 @@ describe('the open report changed by another program', () => {
     expect(toasts()).toEqual(['info: 別の場所で変更された内容を読み込みました']);
   });
 
+  // The page may have read the report before the backend began to send it events; the stream's
+  // first "connected" comes after that, and every later one after a stream lost meanwhile.
+  it('written before the event stream connected, or while it was lost, is taken once it connects', async () => {
+    for (const content of ['接続の前に外で書いた', '切断中に外で書いた']) {
+      writeOutside(content);
+      emit('connected', {});
+      await settle();
+      expect(editor().value).toBe(content);
+      expect(barShown()).toBe(false);
+    }
+  });
+
   it('with unsaved edits, shows the bar, keeps the text and holds the autosave', async () => {
     typeInEditor('と追記');
     writeOutside('外で書いた');
