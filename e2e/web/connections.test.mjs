@@ -5,11 +5,12 @@ import http from 'node:http';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
 
-import { makeHome, startWebShell } from './web_shell.mjs';
+import { eventually, makeHome, startWebShell } from './web_shell.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// One raw connection; `closed` settles when the server ends it, with what it sent first.
+// One raw connection; `closed` settles when the server ends it, with what it sent first, and
+// `received()` tells what it has sent so far.
 function connect(port) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(port, '127.0.0.1');
@@ -19,7 +20,7 @@ function connect(port) {
       socket.on('error', () => {});
       socket.on('close', () => done(Buffer.concat(received).toString('utf8')));
     });
-    socket.once('connect', () => resolve({ socket, closed }));
+    socket.once('connect', () => resolve({ socket, closed, received: () => Buffer.concat(received).toString('utf8') }));
     socket.once('error', reject);
   });
 }
@@ -193,6 +194,8 @@ describe('web shell stopping with slow clients open', () => {
         open.push(events);
         events.socket.write(`GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:${shell.port}\r\nX-Tomeliq-Token: ${shell.token}\r\n\r\n`);
         for (let i = 0; i < 40; i++) open.push(await connect(shell.port));
+        // The stream must be open before the signal, or there is nothing for the stop to end.
+        await eventually(() => /event: connected/.test(events.received()), { timeoutMs: 10000, what: 'the event stream to open' });
         await sleep(300);
 
         const ended = await shell.stop(signal, 5000);
