@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { artefact } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { localDateKey, makeHome, startWebShell } from './web_shell.mjs';
+import { eventually, localDateKey, makeHome, startWebShell } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -19,6 +19,19 @@ const todayFile = (place, title = '日報') => path.join(place.dataDir, year, `$
 const editorShows = (page, text) =>
   page.waitForFunction((t) => document.getElementById('report-editor').value === t, text, { timeout: 5000 });
 const q = (p) => `'${p.replace(/'/g, "'\\''")}'`;
+
+// Holds the page's saves until the function it answers is called: which write comes first is
+// then the test's to say, not the autosave timers' of two pages on a loaded machine.
+async function holdSaves(page) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  await page.route('**/api/call/SaveReportChecked', async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}
+const holds = (file, text) => () => existsSync(file) && readFileSync(file, 'utf8') === text;
 
 let browser;
 before(async () => {
@@ -72,10 +85,13 @@ describe('changes from outside the page', () => {
     await editorShows(b, 'タブAの本文');
     assert.equal(await b.locator('#change-bar').isHidden(), true);
     // Both edit now: B's save meets A's write and shows the bar instead of overwriting it.
+    const file = todayFile(place);
+    const releaseB = await holdSaves(b);
     await a.locator('#report-editor').fill('タブAの二回目');
     await b.locator('#report-editor').fill('タブBの本文');
-    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
-    const file = todayFile(place);
+    await eventually(holds(file, 'タブAの二回目'), { timeoutMs: 10000, what: "A's save" });
+    releaseB();
+    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 10000 });
     assert.equal(readFileSync(file, 'utf8'), 'タブAの二回目');
     await b.locator('#btn-change-keep-mine').click();
     await b.locator('#change-bar').waitFor({ state: 'hidden', timeout: 5000 });
@@ -91,10 +107,12 @@ describe('changes from outside the page', () => {
     const file = todayFile(place);
     sh(`printf '外で書いた' > ${q(file)}`);
     await editorShows(page, '外で書いた');
+    // Typed, not yet saved: the outside write comes first, whenever the autosave runs.
+    const releaseSaves = await holdSaves(page);
     await page.locator('#report-editor').fill('画面で書いている');
-    // Typed, not yet saved: the autosave runs 500 ms later; the outside write comes first.
     sh(`printf 'もう一度外で' > ${q(file)}`);
-    await page.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
+    releaseSaves();
+    await page.locator('#change-bar').waitFor({ state: 'visible', timeout: 10000 });
     assert.equal(await page.locator('#report-editor').inputValue(), '画面で書いている');
     await page.waitForTimeout(1000);
     assert.equal(readFileSync(file, 'utf8'), 'もう一度外で', 'autosave waits for the choice');
