@@ -32,3 +32,15 @@ export async function openApp(browser, t, { seed, viewport = { width: 1120, heig
   await page.locator('#file-path-display').filter({ hasText: /\S/ }).waitFor({ timeout: 10000 });
   return { place, shell, page };
 }
+
+// Holds the page's saves until the function this answers is called: what happens first is then
+// the test's to say, not the autosave timer's on a loaded machine.
+export async function holdSaves(page) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  await page.route('**/api/call/SaveReportChecked', async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}

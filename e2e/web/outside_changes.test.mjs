@@ -6,7 +6,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { artefact } from './app_page.mjs';
+import { artefact, holdSaves } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
 import { eventually, localDateKey, makeHome, startWebShell } from './web_shell.mjs';
 
@@ -20,17 +20,6 @@ const editorShows = (page, text) =>
   page.waitForFunction((t) => document.getElementById('report-editor').value === t, text, { timeout: 5000 });
 const q = (p) => `'${p.replace(/'/g, "'\\''")}'`;
 
-// Holds the page's saves until the function it answers is called: which write comes first is
-// then the test's to say, not the autosave timers' of two pages on a loaded machine.
-async function holdSaves(page) {
-  let release;
-  const released = new Promise((resolve) => (release = resolve));
-  await page.route('**/api/call/SaveReportChecked', async (route) => {
-    await released;
-    await route.continue();
-  });
-  return release;
-}
 const holds = (file, text) => () => existsSync(file) && readFileSync(file, 'utf8') === text;
 
 let browser;

@@ -4,7 +4,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { openApp } from './app_page.mjs';
+import { holdSaves, openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
 import { eventually, localDateKey } from './web_shell.mjs';
 
@@ -51,11 +51,13 @@ describe('the page in a browser', () => {
 
   test('typing saves the text to the file', { timeout: 60000 }, async (t) => {
     const { place, page } = await openApp(browser, t);
+    const releaseSaves = await holdSaves(page);
     await page.locator('#report-editor').click();
     await page.keyboard.type('本日の作業');
     await page.keyboard.press('Enter');
     await page.keyboard.type('- 設計 <b>&amp;</b>');
     assert.equal(await page.locator('#save-status').textContent(), '未保存');
+    releaseSaves();
     const expected = '本日の作業\n- 設計 <b>&amp;</b>';
     await eventually(() => read(todayFile(place.dataDir)) === expected, { what: 'the typed text on disk' });
     await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
