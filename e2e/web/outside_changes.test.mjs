@@ -166,10 +166,13 @@ describe('changes from outside the page', () => {
 
     // Both edit; A's save comes first, so B, on the other process, shows the bar instead of
     // writing. B takes A's text, and B's own is kept beside the report.
+    const file = todayFile(place);
+    const releaseB = await holdSaves(b);
     await a.locator('#report-editor').fill('プロセス1の二回目');
     await b.locator('#report-editor').fill('プロセス2の本文');
-    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 5000 });
-    const file = todayFile(place);
+    await eventually(holds(file, 'プロセス1の二回目'), { timeoutMs: 10000, what: "A's save" });
+    releaseB();
+    await b.locator('#change-bar').waitFor({ state: 'visible', timeout: 10000 });
     assert.equal(readFileSync(file, 'utf8'), 'プロセス1の二回目');
     await b.waitForTimeout(1000);
     assert.equal(readFileSync(file, 'utf8'), 'プロセス1の二回目', 'B waits for the choice');
