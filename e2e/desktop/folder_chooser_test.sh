@@ -23,6 +23,15 @@ chooser_window() { xdotool search --onlyvisible --name "^${chooser_title}\$" 2>/
 chooser_shown() { [ -n "$(chooser_window)" ]; }
 chooser_gone() { [ -z "$(chooser_window)" ]; }
 config_has() { grep -qF "\"dataDir\": \"$1\"" "$config" 2>/dev/null; }
+# The top-level window (the window manager's frame) under the pointer at a point of the window.
+frame_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  echo "$WINDOW"
+}
+# The chooser's frame outlives its window for a moment, and takes a click meant for the page.
+uncovered() { [ "$(frame_at "${save_button[@]}")" = "$app_frame" ]; }
 
 open_chooser() {
   click "${settings_button[@]}"
@@ -30,13 +39,20 @@ open_chooser() {
   click "${browse_button[@]}"
   wait_for 10 chooser_shown || fail "no folder chooser after the browse button"
   chooser=$(chooser_window)
-  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  # Its keys (Escape, the typed folder) must reach it, not the window behind.
+  wait_for 10 chooser_active || fail "the chooser did not take the focus"
+}
+chooser_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$chooser" ] && return 0
+  xdotool windowactivate "$chooser" 2>/dev/null
+  return 1
 }
 
 start_display
 start_app "$app"
 wait_for_todays_report
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+app_frame=$(frame_at "${save_button[@]}")
 
 open_chooser
 xprop -id "$chooser" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$window")" || fail "the chooser is not tied to the window"
@@ -46,6 +62,7 @@ import -window root "$artefacts/folder-chooser.png"
 # Cancelled: the field keeps the data folder, so saving stores it unchanged.
 xdotool key Escape
 wait_for 10 chooser_gone || fail "the chooser stayed after Escape"
+wait_for 10 uncovered || fail "the chooser's frame stayed over the window after Escape"
 click "${save_button[@]}"
 wait_for 10 config_has "$data" || fail "after a cancel the saved folder is not $data: $(cat "$config" 2>/dev/null)"
 
@@ -56,6 +73,7 @@ sleep 0.3
 xdotool type --delay 10 "$chosen/"
 xdotool key Return
 wait_for 10 chooser_gone || fail "the chooser stayed after a folder was picked"
+wait_for 10 uncovered || fail "the chooser's frame stayed over the window after the pick"
 click "${save_button[@]}"
 wait_for 10 config_has "$chosen" || fail "the picked folder was not saved: $(cat "$config" 2>/dev/null)"
 chosen_report() { compgen -G "$chosen/$(date +%Y)/$(date +%m%d)*" >/dev/null; }
