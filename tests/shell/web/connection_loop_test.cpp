@@ -1,0 +1,142 @@
+#include "shell/web/connection_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "shell/web/connection_stream.h"
+#include "shell/web/head_scan.h"
+#include "shell/web/socket_seam.h"
+
+namespace tomeliq {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A loop with short limits whose every request is answered "ok" and kept alive.
+class ConnectionLoopTest : public ::testing::Test {
+ protected:
+  static ConnectionLimits shortLimits() {
+    ConnectionLimits limits;
+    limits.headDeadline = 300ms;
+    limits.idleTimeout = 400ms;
+    limits.workers = 2;
+    return limits;
+  }
+
+  void SetUp() override {
+    Result<int> bound = loop.bind(0);
+    ASSERT_TRUE(bound) << bound.error().message;
+    port = *bound;
+    serving = std::thread([this] { served = loop.run(); });
+  }
+  void TearDown() override {
+    loop.stop();
+    serving.join();
+    EXPECT_TRUE(served) << served.error().message;
+  }
+
+  SocketHandle connect() const {
+    Result<SocketHandle> socket = connectToLoopback(port);
+    EXPECT_TRUE(socket) << socket.error().message;
+    return socket ? *socket : kNoSocket;
+  }
+
+  static void sendText(SocketHandle socket, std::string_view text) {
+    EXPECT_EQ(sendSome(socket, text.data(), text.size()), static_cast<std::ptrdiff_t>(text.size()));
+  }
+
+  // What arrives until the server closes, `until` has arrived, or `within` passes.
+  static std::string receive(SocketHandle socket, std::chrono::milliseconds within, bool& closed,
+                             std::string_view until = {}) {
+    std::string received;
+    closed = false;
+    const auto end = Clock::now() + within;
+    while (Clock::now() < end && (until.empty() || received.find(until) == std::string::npos)) {
+      PollEntry entry = pollEntry(socket, kPollIn);
+      if (pollSockets(&entry, 1, 20) <= 0) continue;
+      char buffer[1024];
+      std::ptrdiff_t n = receiveSome(socket, buffer, sizeof buffer);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+
+  std::atomic<int> served_requests{0};
+  ConnectionLoop loop{shortLimits(), [this](Connection& c, const ConnectionPolicy& policy) {
+                        ConnectionStream stream(c, policy);
+                        stream.consume(scanHead(stream.buffered()).length);
+                        ++served_requests;
+                        return stream.write("ok\n") ? AfterRequest::keepAlive : AfterRequest::close;
+                      }};
+  int port = 0;
+  std::thread serving;
+  Status served;
+};
+
+// The deadlines hold on every system: a head in pieces within its deadline is served, one
+// that trickles past it is closed unserved, an idle connection is closed, a kept-alive one
+// serves its next request.
+TEST_F(ConnectionLoopTest, ServesWholeHeadsAndClosesSlowAndIdleConnections) {
+  bool closed = false;
+
+  SocketHandle pieces = connect();
+  sendText(pieces, "GET / HTTP/1.1\r\n");
+  std::this_thread::sleep_for(100ms);
+  sendText(pieces, "Host: x\r\n\r\n");
+  EXPECT_EQ(receive(pieces, 2s, closed, "ok\n"), "ok\n");
+  EXPECT_FALSE(closed) << "kept alive";
+  sendText(pieces, "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(receive(pieces, 2s, closed, "ok\n"), "ok\n") << "the next request on the same connection";
+  EXPECT_EQ(receive(pieces, 2s, closed), "");
+  EXPECT_TRUE(closed) << "idle past its timeout";
+  closeSocket(pieces);
+
+  SocketHandle slow = connect();
+  const auto started = Clock::now();
+  for (char byte : std::string_view("GET / HTTP/1.1\r\nX-A: b\r\n")) {
+    (void)sendSome(slow, &byte, 1);
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_EQ(receive(slow, 2s, closed), "");
+  EXPECT_TRUE(closed) << "a head not whole within its deadline";
+  EXPECT_LT(Clock::now() - started, 3s);
+  closeSocket(slow);
+
+  SocketHandle idle = connect();
+  EXPECT_EQ(receive(idle, 2s, closed), "");
+  EXPECT_TRUE(closed) << "a connection that never sends";
+  closeSocket(idle);
+  EXPECT_EQ(served_requests.load(), 2);
+}
+
+// stop() ends run() at once with connections open that wait on their clients.
+TEST_F(ConnectionLoopTest, StopClosesWaitingConnections) {
+  SocketHandle idle = connect();
+  SocketHandle partial = connect();
+  sendText(partial, "GET / HTTP/1.1\r\n");
+  std::this_thread::sleep_for(50ms);
+  const auto asked = Clock::now();
+  loop.stop();
+  serving.join();
+  EXPECT_LT(Clock::now() - asked, 1s);
+  bool closed = false;
+  EXPECT_EQ(receive(idle, 1s, closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(receive(partial, 1s, closed), "");
+  EXPECT_TRUE(closed);
+  closeSocket(idle);
+  closeSocket(partial);
+  serving = std::thread([] {});  // TearDown joins
+}
+
+}  // namespace
+}  // namespace tomeliq
