@@ -76,6 +76,33 @@ start_app() {
   wait_for 30 find_app_window || fail "no window titled Tomeliq"
 }
 
+# Starts the page probe ($1), the same shell and page with a way to ask the page what it
+# shows, at the window's starting size; sets app_pid and window once today's report is open.
+start_probe() {
+  local program=$1 ready
+  coproc probe_io { exec "$program" 1120 760 - 2>"$work/app.err"; }
+  app_pid=$probe_io_PID
+  pids+=($app_pid)
+  IFS= read -r -t 30 ready <&"${probe_io[0]}" || fail "the page did not open: $(cat "$work/app.err")"
+  [ "$ready" = ready ] || fail "the page: $ready"
+  wait_for 30 find_app_window || fail "no window titled Tomeliq"
+}
+
+# Runs a one-line async function body in the probe's page and sets answer to its JSON result.
+ask_page() {
+  local line
+  printf '%s\n' "$1" >&"${probe_io[1]}"
+  IFS= read -r -t 30 line <&"${probe_io[0]}" || fail "the page gave no answer to: $1; stderr: $(cat "$work/app.err")"
+  [ "${line#probe }" != "$line" ] || fail "the page: $line"
+  answer=${line#probe }
+}
+
+# Waits up to 10 s for a condition in the probe's page (a JS expression), or fails with $2.
+page_waits_for() {
+  ask_page "for (let i = 0; i < 200; i++) { if ($1) return true; await new Promise((r) => setTimeout(r, 50)); } return false;"
+  [ "$answer" = true ] || fail "$2"
+}
+
 # One search at a time: a window that goes away mid-search (the window manager reparents
 # while mapping) makes `xdotool search --sync` die on an X error instead of trying again.
 find_app_window() {

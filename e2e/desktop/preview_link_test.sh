@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A link clicked in the Markdown preview goes to the desktop's handler (a stand-in xdg-open
-# here), while the window stays on the app and no second window opens.
-# Usage: preview_link_test.sh TOMELIQ ARTEFACT_DIR
-app=$1
+# here), while the window stays on the app and no second window opens. The window is the page
+# probe's, which tells when the page has become Markdown and where it drew the link.
+# Usage: preview_link_test.sh PAGE_PROBE ARTEFACT_DIR
+probe=$1
 artefacts=$2
 source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
@@ -17,7 +18,7 @@ chmod +x "$work/bin/xdg-open"
 export PATH=$work/bin:$PATH
 
 start_display
-start_app "$app"
+start_probe "$probe"
 wait_for_todays_report
 focus_editor
 
@@ -25,16 +26,19 @@ link=https://example.com/tomeliq-e2e?a=1
 xdotool type --delay 10 "[open-this-link-in-the-browser-please]($link)"
 wait_for 10 grep -qF "$link" "$report" || fail "the link text was not saved"
 
-# To Markdown (the header's .md button), then the preview (Ctrl+Shift+P).
+# To Markdown (the header's .md button), then the preview (Ctrl+Shift+P): the page takes the
+# key only once the answer to the change has reached it, a moment after the file is renamed.
 xdotool mousemove --window "$window" 1075 23 click 1
-wait_for 10 has_todays_file || true
 md_saved() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*.md" >/dev/null; }
 wait_for 10 md_saved || fail "the report did not become Markdown"
+page_waits_for "document.getElementById('btn-ext-md').classList.contains('active')" "the page did not show the report as Markdown"
 xdotool key ctrl+shift+p
-sleep 0.5
+page_waits_for "document.querySelector('#markdown-preview:not(.hidden) a') !== null" "no link in the preview after Ctrl+Shift+P"
 
-# The rendered link stands where the editor's first line was.
-xdotool mousemove --window "$window" 330 127 click 1
+# Where the page drew the link, clicked as a user would.
+ask_page "const r = document.querySelector('#markdown-preview a').getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
+xy=${answer//[\[\]]/}
+xdotool mousemove --window "$window" "${xy%,*}" "${xy#*,}" click 1
 opened_once() { [ -s "$work/opened" ]; }
 wait_for 10 opened_once || fail "no link reached xdg-open"
 import -window root "$artefacts/preview-link.png"
