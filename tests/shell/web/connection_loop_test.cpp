@@ -22,7 +22,9 @@ class ConnectionLoopTest : public ::testing::Test {
  protected:
   static ConnectionLimits shortLimits() {
     ConnectionLimits limits;
-    limits.headDeadline = 300ms;
+    // Far above the 100 ms between the pieces below, for a loaded machine or wine; the trickled
+    // head is never whole, so it is closed at the deadline whatever the pace.
+    limits.headDeadline = 1000ms;
     limits.idleTimeout = 400ms;
     limits.workers = 2;
     return limits;
