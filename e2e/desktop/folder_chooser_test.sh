@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The settings dialog's browse button opens GTK's folder chooser, modal to the window, with
-# its title; cancelling keeps the folder and picking one puts it into the saved settings.
-# Usage: folder_chooser_test.sh TOMELIQ ARTEFACT_DIR
-app=$1
+# its title; cancelling keeps the folder and picking one puts it into the saved settings. The
+# window is the page probe's, which tells when the settings dialog has opened or closed.
+# Usage: folder_chooser_test.sh PAGE_PROBE ARTEFACT_DIR
+probe=$1
 artefacts=$2
 source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
@@ -33,9 +34,12 @@ frame_at() {
 # The chooser's frame outlives its window for a moment, and takes a click meant for the page.
 uncovered() { [ "$(frame_at "${save_button[@]}")" = "$app_frame" ]; }
 
+dialog_hidden="document.getElementById('settings-modal').classList.contains('hidden')"
 open_chooser() {
+  # A dialog still open (its save not yet answered) would take the click on its backdrop.
+  page_waits_for "$dialog_hidden" "the settings dialog stayed open"
   click "${settings_button[@]}"
-  sleep 0.5
+  page_waits_for "!$dialog_hidden" "the settings dialog did not open"
   click "${browse_button[@]}"
   wait_for 10 chooser_shown || fail "no folder chooser after the browse button"
   chooser=$(chooser_window)
@@ -49,7 +53,7 @@ chooser_active() {
 }
 
 start_display
-start_app "$app"
+start_probe "$probe"
 wait_for_todays_report
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 app_frame=$(frame_at "${save_button[@]}")
@@ -74,6 +78,8 @@ xdotool type --delay 10 "$chosen/"
 xdotool key Return
 wait_for 10 chooser_gone || fail "the chooser stayed after a folder was picked"
 wait_for 10 uncovered || fail "the chooser's frame stayed over the window after the pick"
+# The pick reaches the dialog's field with the chooser's answer, a moment after it closes.
+page_waits_for "document.getElementById('settings-data-dir').value === '$chosen'" "the picked folder did not reach the dialog"
 click "${save_button[@]}"
 wait_for 10 config_has "$chosen" || fail "the picked folder was not saved: $(cat "$config" 2>/dev/null)"
 chosen_report() { compgen -G "$chosen/$(date +%Y)/$(date +%m%d)*" >/dev/null; }
