@@ -4,7 +4,7 @@
 // the list follows changes in place: only the months that changed are touched. Months stand
 // in one block per year, the unit the browser skips laying out off screen.
 import { GetTodayDate, ListMonth, ListMonthOutline } from './bridge';
-import type { FileVersion, MonthGroup, OutlineMonth, ReportDocument, ReportSummary } from './bridge';
+import type { FileVersion, MonthGroup, OutlineMonth, OutlineYear, ReportDocument, ReportSummary } from './bridge';
 import { openDaily, openMonthly } from './documents';
 import { sameVersion } from './file_version';
 import {
@@ -67,9 +67,11 @@ interface MonthView {
   dailyItems: HTMLButtonElement[];
 }
 
+/** One year on screen: an empty block of the estimated height until it comes near view. */
 interface YearView {
-  year: number;
+  outline: OutlineYear;
   el: HTMLDivElement;
+  filled: boolean;
   months: MonthView[];
 }
 
@@ -125,8 +127,10 @@ function estimatedHeight(outline: OutlineMonth): number {
 
 // Off screen a year is laid out at this size, until it has been shown once.
 function sizeYear(view: YearView): void {
-  const estimate = view.months.reduce((sum, m) => sum + estimatedHeight(m.outline), 0);
+  const estimate = view.outline.months.reduce((sum, m) => sum + estimatedHeight(m), 0);
   view.el.style.setProperty('contain-intrinsic-size', `auto ${estimate}px`);
+  // An empty block takes no room of itself, even on screen.
+  if (!view.filled) view.el.style.height = `${estimate}px`;
 }
 
 function placeholdItems(view: MonthView): void {
@@ -166,18 +170,43 @@ function monthView(outline: OutlineMonth): MonthView {
     if (folded) pageState.collapsedMonths.add(key);
     else pageState.collapsedMonths.delete(key);
     el.classList.toggle('collapsed', folded);
-    const year = yearViews.find((y) => y.year === view.outline.year);
+    const year = yearViews.find((y) => y.outline.year === view.outline.year);
     if (year) sizeYear(year);
     if (!folded) buildNearItems();
   });
   return view;
 }
 
-function yearView(year: number): YearView {
+function yearView(outline: OutlineYear): YearView {
   const el = document.createElement('div');
   el.className = 'year-block';
-  el.dataset.year = String(year);
-  return { year, el, months: [] };
+  el.dataset.year = String(outline.year);
+  return { outline, el, filled: false, months: [] };
+}
+
+// Brings a filled year's months in step with its outline, keeping the elements of months
+// that stay; `next` collects the month views in list order.
+function syncYear(year: YearView, next: Map<string, MonthView>): void {
+  year.months = [];
+  let cursor = year.el.firstElementChild;
+  for (const outline of year.outline.months) {
+    let view = monthViews.get(outline.key);
+    if (!view) view = monthView(outline);
+    else if (!sameOutlineMonth(view.outline, outline)) {
+      view.outline = outline;
+      view.el.querySelector('.month-header-left > span:last-child')!.textContent = outline.label;
+      view.count.textContent = `${outline.days.length}日`;
+      if (!view.group) view.items.style.height = `${itemsHeight(outline)}px`;
+    } else {
+      view.outline = outline;
+    }
+    updateItems(view);
+    view.el.classList.toggle('collapsed', isFolded(outline.key));
+    year.months.push(view);
+    next.set(outline.key, view);
+    if (view.el === cursor) cursor = cursor.nextElementSibling;
+    else year.el.insertBefore(view.el, cursor);
+  }
 }
 
 // What a month shows comes from these fields alone (a file's name holds its date, title and
@@ -231,11 +260,22 @@ function buildNearItems(): void {
     if (yearViews[mid]!.el.getBoundingClientRect().bottom < top) low = mid + 1;
     else high = mid;
   }
-  // Every position is read before anything is built, so the list is laid out once.
-  const due: MonthView[] = [];
+  // Every position is read before anything is built, so the list is laid out once (twice
+  // when years come into reach: their months are made first, then looked at).
+  const near: YearView[] = [];
   for (let i = low; i < yearViews.length; i++) {
     const year = yearViews[i]!;
     if (year.el.getBoundingClientRect().top > bottom) break;
+    near.push(year);
+  }
+  for (const year of near) {
+    if (year.filled) continue;
+    year.filled = true;
+    year.el.style.removeProperty('height');
+    syncYear(year, monthViews);
+  }
+  const due: MonthView[] = [];
+  for (const year of near) {
     for (const view of year.months) {
       if (isFolded(view.outline.key)) continue;
       const rect = view.el.getBoundingClientRect();
@@ -301,37 +341,19 @@ export function renderMonthList(): void {
   }
   const nextYears: YearView[] = [];
   const nextMonths = new Map<string, MonthView>();
-  const oldYears = new Map(yearViews.map((y) => [y.year, y]));
+  const oldYears = new Map(yearViews.map((y) => [y.outline.year, y]));
   // Years and months that left the outline go first, so that the walk below moves no element
   // that stays: moving one would cost its layout anew.
   const listedYears = new Set(pageState.outline.map((y) => y.year));
-  for (const y of yearViews) if (!listedYears.has(y.year)) y.el.remove();
+  for (const y of yearViews) if (!listedYears.has(y.outline.year)) y.el.remove();
   const listedMonths = new Set([...outlineMonths(pageState.outline)].map((m) => m.key));
   for (const [key, view] of monthViews) if (!listedMonths.has(key)) view.el.remove();
 
   let yearCursor = list.firstElementChild;
   for (const outlineYear of pageState.outline) {
-    const year = oldYears.get(outlineYear.year) ?? yearView(outlineYear.year);
-    year.months = [];
-    let cursor = year.el.firstElementChild;
-    for (const outline of outlineYear.months) {
-      let view = monthViews.get(outline.key);
-      if (!view) view = monthView(outline);
-      else if (!sameOutlineMonth(view.outline, outline)) {
-        view.outline = outline;
-        view.el.querySelector('.month-header-left > span:last-child')!.textContent = outline.label;
-        view.count.textContent = `${outline.days.length}日`;
-        if (!view.group) view.items.style.height = `${itemsHeight(outline)}px`;
-      } else {
-        view.outline = outline;
-      }
-      updateItems(view);
-      view.el.classList.toggle('collapsed', isFolded(outline.key));
-      year.months.push(view);
-      nextMonths.set(outline.key, view);
-      if (view.el === cursor) cursor = cursor.nextElementSibling;
-      else year.el.insertBefore(view.el, cursor);
-    }
+    const year = oldYears.get(outlineYear.year) ?? yearView(outlineYear);
+    year.outline = outlineYear;
+    if (year.filled) syncYear(year, nextMonths);
     sizeYear(year);
     nextYears.push(year);
     if (year.el === yearCursor) yearCursor = yearCursor.nextElementSibling;

@@ -357,13 +357,18 @@ describe('building items near the visible part only', () => {
     await showListing(listing);
     // Only the months in reach were fetched.
     expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toEqual(['ListMonth(2026,1)', 'ListMonth(2025,1)']);
-    expect(built()).toEqual([2, 2, 0, 0, 0, 0]);
-    expect(groups()[2]!.querySelector<HTMLElement>('.month-items')!.style.height).toBe('62px');
+    // The years out of reach are empty blocks of the height their months will take.
+    const years = () => [...byId('month-list').children] as HTMLElement[];
+    expect(years().map((y) => y.childElementCount)).toEqual([1, 1, 0, 0, 0, 0]);
+    expect(years()[2]!.style.height).toBe('111px');
+    expect(built()).toEqual([2, 2]);
     layOut(3000);
     byId('month-list').dispatchEvent(new Event('scroll'));
     await vi.advanceTimersByTimeAsync(20);
     await settle();
-    expect(built()).toEqual([2, 2, 2, 2, 2, 0]);
+    expect(years().map((y) => y.childElementCount)).toEqual([1, 1, 1, 1, 1, 0]);
+    expect(years()[2]!.style.height).toBe('');
+    expect(built()).toEqual([2, 2, 2, 2, 2]);
     expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toHaveLength(5);
     expect(groups()[2]!.querySelector('.month-items')!.hasAttribute('style')).toBe(false);
   });

@@ -139,15 +139,42 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
 }
 
 Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  // The listing's own rules decide which months there are; only the files are left out.
-  auto listing = listMonthsAt(currentYear, currentMonth);
-  if (!listing) return std::unexpected(listing.error());
+  const auto lock = lockStore();
+  // The listing's scan and its rules for which months there are, keeping only the days: every
+  // name is parsed into one scratch record, so a folder of many years costs no record per file.
+  std::map<std::pair<std::int64_t, std::int64_t>, MonthOutline, std::greater<>> months;
+  MonthOutline* last = nullptr;
+  auto monthOf = [&](std::int64_t year, std::int64_t month) -> MonthOutline& {
+    if (last != nullptr && last->year == year && last->month == month) return *last;
+    auto [it, inserted] = months.try_emplace({year, month});
+    if (inserted) {
+      MonthGroup g = emptyGroup(year, month);
+      it->second = MonthOutline{year, month, std::move(g.key), std::move(g.label), false, {}};
+    }
+    last = &it->second;
+    return it->second;
+  };
+  monthOf(currentYear, currentMonth);
+  ReportSummary scratch;
+  auto scanned = scanReports(
+      dataDir_, NameOrder::descending, [](std::size_t) {},
+      [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
+        monthOf(year, month).hasMonthly = true;
+        return nullptr;
+      },
+      [&](std::int64_t year, std::int64_t month, std::int64_t day) -> ReportSummary& {
+        monthOf(year, month).days.push_back(day);
+        return scratch;
+      });
+  if (!scanned) return std::unexpected(scanned.error());
+
   std::vector<YearOutline> outline;
-  for (MonthGroup& g : *listing) {
-    if (outline.empty() || outline.back().year != g.year) outline.push_back({g.year, {}});
-    MonthOutline m{g.year, g.month, std::move(g.key), std::move(g.label), g.hasMonthly, {}};
-    m.days.reserve(g.dailyReports.size());
-    for (const ReportSummary& s : g.dailyReports) m.days.push_back(s.day);
+  for (auto& [key, m] : months) {
+    // Latest day first, as orderDays leaves the listing; files of one day are alike here.
+    if (!std::is_sorted(m.days.begin(), m.days.end(), std::greater<>())) {
+      std::sort(m.days.begin(), m.days.end(), std::greater<>());
+    }
+    if (outline.empty() || outline.back().year != m.year) outline.push_back({m.year, {}});
     outline.back().months.push_back(std::move(m));
   }
   return outline;
