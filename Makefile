@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-sanitizers run web bench package test-windows clean
+.PHONY: deps configure build test test-sanitizers run web bench package test-windows package-windows clean
 
 deps:
 	./scripts/install-deps.sh
@@ -47,6 +47,11 @@ package: build
 
 test-windows: deps
 	./scripts/test-windows.sh
+
+# build-windows/Tomeliq-<version>-windows-x64.zip: tomeliq.exe and its README, cross-built.
+package-windows: deps
+	./scripts/test-windows.sh --build-only
+	@ls -l build-windows/Tomeliq-*-windows-x64.zip
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-windows

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the backend (util, store, config, desktop, history, app), the loopback web
-# server and their GoogleTest suites for 64-bit Windows with mingw-w64 and runs them under
-# wine, in a fresh wine prefix that is removed afterwards. The build lives in build-windows/
-# (WINDOWS_BUILD_DIR to change it).
+# server, tomeliq.exe and their GoogleTest suites for 64-bit Windows with mingw-w64 and runs
+# them under wine, in a fresh wine prefix that is removed afterwards. The build lives in
+# build-windows/ (WINDOWS_BUILD_DIR to change it).
+#   --build-only   build (tomeliq.exe and its zip among the rest) and run nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then build_only=true; fi
 
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
@@ -28,13 +31,16 @@ mkdir -p "$build"
 prefix="$(cd "$build" && pwd)/windows-prefix"
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-wine-XXXXXX")"
 export WINEPREFIX
+# The prefix links the Windows user's Documents and Desktop to $HOME: to a throw-away one, so
+# that tomeliq.exe's data folder stays out of the real home.
+wine_home="$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-wine-home-XXXXXX")"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 xvfb_pid=""
 cleanup() {
   "$wineserver" -k >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$wine_home"
 }
 trap cleanup EXIT
 
@@ -84,13 +90,24 @@ if ! cmp -s "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.ins
   cp "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.installed-lock"
 fi
 
+# The page that tomeliq.exe embeds, as the Linux build makes it.
+if [ -f frontend/package.json ]; then
+  if [ ! -d frontend/node_modules ]; then
+    echo "test-windows: frontend/node_modules is missing (make deps installs it)" >&2
+    exit 1
+  fi
+  (cd frontend && npm run build --silent)
+fi
+
 # One wine server for the whole run: starting it afresh for each test costs seconds.
+export HOME="$wine_home"
 "$wineserver" -p
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=ON -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
+if $build_only; then exit 0; fi
 
 # Cases that check what Windows does differently on purpose; each has a Windows counterpart
 # in a *_windows_test.cpp suite (named after the colon).

@@ -7,6 +7,9 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const webShellPath = process.env.TOMELIQ_WEB || path.resolve(here, '../../build/tomeliq-web');
+// A program that runs the server for every start, as a JSON array (the program and its first
+// arguments): e.g. '["e2e/web/wine_server.sh"]' with TOMELIQ_WEB naming tomeliq.exe.
+const serverLauncher = process.env.TOMELIQ_WEB_LAUNCHER ? JSON.parse(process.env.TOMELIQ_WEB_LAUNCHER) : [];
 
 export const addressLine = /^Tomeliq: http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]{64})$/;
 
@@ -34,7 +37,7 @@ export function makeHome() {
 // `launcher` runs the server through another program, e.g. ['prlimit', '--nofile=300:300', '--'].
 export async function startWebShell(place, { args = ['--no-open'], timeoutMs = 15000, launcher = [] } = {}) {
   if (!existsSync(webShellPath)) throw new Error(`no web shell at ${webShellPath}: build the tomeliq-web target`);
-  const command = [...launcher, webShellPath, ...args];
+  const command = [...launcher, ...serverLauncher, webShellPath, ...args];
   const proc = spawn(command[0], command.slice(1), {
     env: { ...process.env, HOME: place.home, XDG_CONFIG_HOME: place.configHome, XDG_DATA_HOME: place.dataHome },
     stdio: ['ignore', 'pipe', 'pipe'],

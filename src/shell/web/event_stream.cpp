@@ -25,6 +25,11 @@ void EventHub::publish(std::string_view name, std::string_view dataJson) {
   changed_.notify_all();
 }
 
+std::size_t EventHub::openStreams() {
+  std::lock_guard lock(mutex_);
+  return streams_.size();
+}
+
 void EventHub::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

@@ -27,6 +27,9 @@ class EventHub {
   // Queues `event: name` with `data: dataJson` for every open stream.
   void publish(std::string_view name, std::string_view dataJson);
 
+  // The streams open now: one per page that is there.
+  [[nodiscard]] std::size_t openStreams();
+
   // Ends every stream and refuses new ones; the server can then stop without waiting on them.
   void close();
 

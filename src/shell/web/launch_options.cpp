@@ -5,8 +5,6 @@
 namespace tomeliq {
 namespace {
 
-constexpr std::string_view kUsage = "tomeliq-web [--port N] [--no-open] [--help] [--version]";
-
 Result<int> parsePort(std::string_view text) {
   if (text.empty() || text.size() > 5) return fail("invalid port '" + std::string(text) + "'");
   int value = 0;
@@ -20,7 +18,11 @@ Result<int> parsePort(std::string_view text) {
 
 }  // namespace
 
-Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args) {
+std::string launchUsage(std::string_view program) {
+  return std::string(program) + " [--port N] [--no-open] [--help] [--version]";
+}
+
+Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args, std::string_view program) {
   LaunchOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -42,14 +44,14 @@ Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args) {
       if (!port) return std::unexpected(port.error());
       options.port = *port;
     } else {
-      return fail("unknown option '" + std::string(arg) + "' (usage: " + std::string(kUsage) + ")");
+      return fail("unknown option '" + std::string(arg) + "' (usage: " + launchUsage(program) + ")");
     }
   }
   return options;
 }
 
 std::string webHelpText() {
-  return "Usage: " + std::string(kUsage) +
+  return "Usage: " + launchUsage("tomeliq-web") +
          "\n"
          "Tomeliq in the browser: serves the editor's page on 127.0.0.1 only and prints the address\n"
          "to open, with a token that is new at every start, then opens it in the default browser.\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/error.h"
@@ -16,8 +17,12 @@ struct LaunchOptions {
 };
 
 // Reads `--port N` (also `--port=N`, N from 0 to 65535), `--no-open`, `--help` (also `-h`) and
-// `--version`; anything else fails with a message naming it.
-[[nodiscard]] Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args);
+// `--version`; anything else fails with a message naming it and the usage of `program`.
+[[nodiscard]] Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& args,
+                                                       std::string_view program = "tomeliq-web");
+
+// The usage line of `program` for these options.
+[[nodiscard]] std::string launchUsage(std::string_view program);
 
 // What `tomeliq-web --help` prints.
 [[nodiscard]] std::string webHelpText();

@@ -30,6 +30,10 @@ struct AppWindowStart {
     const std::string& url, const std::string& profileDir,
     const std::function<Status(const std::string& url)>& openDefault = nullptr);
 
+// Brings an open app window of the page (an Edge window titled as the page is) to the front,
+// restoring it when minimised: false when there is none.
+[[nodiscard]] bool bringAppWindowForward();
+
 // The default browser through ShellExecuteW.
 [[nodiscard]] Status openInDefaultBrowser(const std::string& url);
 

@@ -27,7 +27,31 @@ std::optional<std::wstring> defaultValue(HKEY root) {
   return value;
 }
 
+// Edge's top-level windows are of Chromium's class; an app window's caption is the page's
+// title alone, where a tab's window adds the browser's name.
+constexpr wchar_t kBrowserWindowClass[] = L"Chrome_WidgetWin_1";
+constexpr wchar_t kPageTitle[] = L"Tomeliq";
+
+BOOL CALLBACK pickAppWindow(HWND window, LPARAM found) {
+  wchar_t name[64];
+  if (!IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 || wcscmp(name, kBrowserWindowClass) != 0) {
+    return TRUE;
+  }
+  if (GetWindowTextW(window, name, 64) == 0 || wcscmp(name, kPageTitle) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 }  // namespace
+
+bool bringAppWindowForward() {
+  HWND window = nullptr;
+  EnumWindows(pickAppWindow, reinterpret_cast<LPARAM>(&window));
+  if (window == nullptr) return false;
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  return true;
+}
 
 std::optional<std::string> findEdge() {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The browser suites' server as tomeliq.exe under wine, in place of tomeliq-web:
+#   TOMELIQ_WEB=build-windows/tomeliq.exe TOMELIQ_WEB_LAUNCHER='["e2e/web/wine_server.sh"]' node --test ...
+# WINEPREFIX must be a throw-away prefix prepared by scripts/test-windows.sh. SIGTERM and SIGINT
+# become tomeliq.exe's close request; the status is tomeliq.exe's.
+set -u
+exe="$1"
+shift
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+launcher="$(cd "$(dirname "$exe")" && pwd)/tests/shell/windows/tomeliq_e2e_launcher.exe"
+stop_file="$(mktemp -u "${TMPDIR:-/tmp}/tomeliq-e2e-stop-XXXXXX")"
+export TOMELIQ_E2E_STOP_FILE="$stop_file"
+"$wine" "$launcher" "$exe" "$@" &
+server=$!
+trap 'touch "$stop_file"' TERM INT
+# wait returns early when a signal comes; the server then still has to end.
+while true; do
+  wait "$server"
+  status=$?
+  kill -0 "$server" 2>/dev/null || break
+done
+rm -f "$stop_file"
+exit "$status"

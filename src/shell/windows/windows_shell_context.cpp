@@ -1,0 +1,71 @@
+#include "shell/windows/windows_shell_context.h"
+
+#include <windows.h>
+
+#include "desktop/folder_chooser_windows.h"
+#include "shell/web/event_stream.h"
+
+namespace tomeliq {
+namespace {
+
+constexpr wchar_t kChooserOwnerClass[] = L"jp.brivane.Tomeliq.ChooserOwner";
+
+// An invisible window over the middle of the window in front (the app window, where the
+// user just clicked), made the foreground window, so that the chooser it owns opens in front
+// of the browser and centred on it. Windows lets a background process take the foreground
+// only through the input of the thread that has it.
+class ChooserOwner {
+ public:
+  ChooserOwner() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kChooserOwnerClass;
+    RegisterClassExW(&windowClass);  // fails harmlessly once registered
+
+    HWND front = GetForegroundWindow();
+    RECT area{};
+    if (front == nullptr || !GetWindowRect(front, &area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int x = (area.left + area.right) / 2;
+    const int y = (area.top + area.bottom) / 2;
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kChooserOwnerClass, L"Tomeliq", WS_POPUP, x, y, 0, 0, nullptr,
+                              nullptr, instance, nullptr);
+    if (window_ == nullptr) return;
+    ShowWindow(window_, SW_SHOWNA);
+
+    const DWORD self = GetCurrentThreadId();
+    const DWORD frontThread = front == nullptr ? 0 : GetWindowThreadProcessId(front, nullptr);
+    const bool attached = frontThread != 0 && frontThread != self && AttachThreadInput(self, frontThread, TRUE);
+    SetForegroundWindow(window_);
+    BringWindowToTop(window_);
+    if (attached) AttachThreadInput(self, frontThread, FALSE);
+  }
+  ~ChooserOwner() {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  ChooserOwner(const ChooserOwner&) = delete;
+  ChooserOwner& operator=(const ChooserOwner&) = delete;
+
+  HWND window() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+}  // namespace
+
+Result<std::optional<std::string>> WindowsShellContext::chooseFolder(const std::string& title,
+                                                                     const std::string& startDir) {
+  std::lock_guard lock(chooserMutex_);
+  // The call's own thread shows the chooser: it runs its own message loop while it is open.
+  ChooserOwner owner;
+  return showFolderChooser(owner.window(), title, startDir);
+}
+
+void WindowsShellContext::postEvent(std::string_view name, std::string_view dataJson) {
+  events_.publish(name, dataJson);
+}
+
+}  // namespace tomeliq
