@@ -47,13 +47,16 @@ TEST(EventHubStream, DeliversPublishedEventsUntilClosed) {
 
 TEST(EventHubStream, StreamsPastTheCapAreRefusedUntilOneEnds) {
   EventHub hub;
+  EXPECT_EQ(hub.openStreams(), 0u);
   std::vector<std::unique_ptr<EventHub::Subscription>> open;
   for (std::size_t i = 0; i < EventHub::kMaxStreams; ++i) {
     open.push_back(hub.open());
     ASSERT_TRUE(open.back());
   }
   EXPECT_EQ(hub.open(), nullptr);
+  EXPECT_EQ(hub.openStreams(), EventHub::kMaxStreams) << "a refused page is not counted";
   open.pop_back();
+  EXPECT_EQ(hub.openStreams(), EventHub::kMaxStreams - 1) << "a page that left is not counted";
   EXPECT_NE(hub.open(), nullptr) << "a page that left makes room";
 }
 

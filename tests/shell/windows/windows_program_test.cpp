@@ -334,9 +334,10 @@ TEST_F(WindowsProgramTest, EndsByItselfOnceTheAppWindowsPageHasGone) {
   SetEnvironmentVariableW(L"TOMELIQ_FAKE_EDGE_HOLD_MS", L"3000");
   Started tomeliq(L"--port 0");
   ASSERT_TRUE(portOfAddressLine(tomeliq.firstLine()).has_value()) << tomeliq.errors();
-  // The page holds its stream for 3 s: the program outlives it, then ends within the grace.
+  // The page holds its stream for 3 s: the program outlives it, then ends once the server has
+  // found the stream closed (at a heartbeat's write at the latest) and the grace has passed.
   EXPECT_EQ(tomeliq.exitStatus(2500), std::nullopt);
-  EXPECT_EQ(tomeliq.exitStatus(30000), std::optional<DWORD>(0)) << tomeliq.errors();
+  EXPECT_EQ(tomeliq.exitStatus(60000), std::optional<DWORD>(0)) << tomeliq.errors();
   EXPECT_EQ(tomeliq.errors(), "");
 }
 
