@@ -86,6 +86,7 @@ std::vector<std::string> commandLineArguments() {
 // What the control window works on, on the main thread only.
 struct Program {
   WebServer& server;
+  WindowsShellContext& shell;
   std::string url;
   bool watchWindow;  // false with --no-open: only a close request ends it
   WindowLife life{WindowLife::Clock::now()};
@@ -114,6 +115,7 @@ struct Program {
   void stop(HWND control) {
     if (stopping) return;
     stopping = true;
+    shell.cancelChoosers();
     server.stop();
     // stop() before run() listens may be missed: asked again until run() has returned.
     SetTimer(control, kStopTimer, 20, nullptr);
@@ -136,6 +138,8 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
                                   program->browserRunning())) {
         program->stop(window);
       } else if (wParam == kStopTimer) {
+        // A call may have reached its chooser only now.
+        program->shell.cancelChoosers();
         program->server.stop();
       }
       return 0;
@@ -199,7 +203,9 @@ int run(HINSTANCE instance) {
   Result<int> port = server.bind(options->port);
   if (!port) return failStart(port.error().message);
 
+  auto shell = std::make_shared<WindowsShellContext>(server.events());
   Program program{.server = server,
+                  .shell = *shell,
                   .url = "http://127.0.0.1:" + std::to_string(*port) + "/#token=" + *token,
                   .watchWindow = options->openBrowser};
   program.served = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -207,7 +213,7 @@ int run(HINSTANCE instance) {
   std::fflush(stdout);
   SetWindowLongPtrW(*control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&program));
 
-  std::thread startup([&app, &server] { app->startup(std::make_shared<WindowsShellContext>(server.events())); });
+  std::thread startup([&app, shell] { app->startup(shell); });
   Status served;
   std::thread serving([&] {
     served = server.run();

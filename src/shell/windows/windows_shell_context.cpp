@@ -59,9 +59,33 @@ class ChooserOwner {
 Result<std::optional<std::string>> WindowsShellContext::chooseFolder(const std::string& title,
                                                                      const std::string& startDir) {
   std::lock_guard lock(chooserMutex_);
+  if (ending_) return std::optional<std::string>();
   // The call's own thread shows the chooser: it runs its own message loop while it is open.
   ChooserOwner owner;
-  return showFolderChooser(owner.window(), title, startDir);
+  chooserOwner_ = owner.window();
+  chooserThread_ = GetCurrentThreadId();
+  Result<std::optional<std::string>> chosen = showFolderChooser(owner.window(), title, startDir);
+  chooserThread_ = 0;
+  chooserOwner_ = nullptr;
+  if (ending_) return std::optional<std::string>();
+  return chosen;
+}
+
+void WindowsShellContext::cancelChoosers() {
+  ending_ = true;
+  const DWORD thread = chooserThread_;
+  if (thread == 0) return;
+  // The chooser's windows, all but the owner, are closed as its Cancel button would.
+  struct Close {
+    HWND owner;
+  } close{static_cast<HWND>(chooserOwner_.load())};
+  EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM param) -> BOOL {
+        if (window != reinterpret_cast<Close*>(param)->owner) PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&close));
 }
 
 void WindowsShellContext::postEvent(std::string_view name, std::string_view dataJson) {

@@ -2,6 +2,7 @@
 
 // Windows only: what the program on the user's desktop lends the application.
 
+#include <atomic>
 #include <mutex>
 
 #include "app/shell_context.h"
@@ -20,9 +21,17 @@ class WindowsShellContext final : public ShellContext {
                                                                 const std::string& startDir) override;
   void postEvent(std::string_view name, std::string_view dataJson) override;
 
+  // The program is ending: a chooser that is open is cancelled, as if the user had, and one
+  // asked for from now on answers "cancelled" at once, so that no call keeps the server
+  // waiting on a dialog nobody may be looking at. Any thread, as often as needed.
+  void cancelChoosers();
+
  private:
   EventHub& events_;
   std::mutex chooserMutex_;  // one chooser at a time, as a modal one in a window would be
+  std::atomic<unsigned long> chooserThread_{0};  // the thread that shows one now, or 0
+  std::atomic<void*> chooserOwner_{nullptr};
+  std::atomic<bool> ending_{false};
 };
 
 }  // namespace tomeliq

@@ -1,6 +1,7 @@
 // Runs tomeliq.exe for the browser suites as they run tomeliq-web, under wine: on the suite's
-// throw-away home (HOME, XDG_CONFIG_HOME and XDG_DATA_HOME become %USERPROFILE%, %AppData%
-// and %LocalAppData%, which wine otherwise sets from the prefix), as a user of its own, so that
+// throw-away home (its HOME, XDG_CONFIG_HOME and XDG_DATA_HOME, which wine does not pass on, come
+// as TOMELIQ_E2E_HOME, ..._CONFIG_HOME and ..._DATA_HOME and become %USERPROFILE%, %AppData% and
+// %LocalAppData%, which wine otherwise sets from the prefix), as a user of its own, so that
 // servers started side by side do not hand over to each other, and ended by a close request
 // once the file named by TOMELIQ_E2E_STOP_FILE appears (e2e/web/wine_server.sh makes it on a
 // signal). Exits with tomeliq.exe's status.
@@ -57,7 +58,9 @@ int wmain(int argc, wchar_t** argv) {
   const struct {
     const wchar_t* from;
     const wchar_t* to;
-  } places[] = {{L"HOME", L"USERPROFILE"}, {L"XDG_CONFIG_HOME", L"APPDATA"}, {L"XDG_DATA_HOME", L"LOCALAPPDATA"}};
+  } places[] = {{L"TOMELIQ_E2E_HOME", L"USERPROFILE"},
+                  {L"TOMELIQ_E2E_CONFIG_HOME", L"APPDATA"},
+                  {L"TOMELIQ_E2E_DATA_HOME", L"LOCALAPPDATA"}};
   for (const auto& place : places) {
     const std::wstring value = variable(place.from);
     if (!value.empty()) SetEnvironmentVariableW(place.to, windowsPath(value).c_str());

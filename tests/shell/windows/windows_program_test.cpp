@@ -110,6 +110,7 @@ class Started {
   Started& operator=(const Started&) = delete;
 
   bool started() const { return started_; }
+  DWORD id() const { return process_ == nullptr ? 0 : GetProcessId(process_); }
 
   // The first line of stdout, once there, or what there was when the program ended first.
   std::string firstLine(DWORD waitMs = 30000) {
@@ -189,8 +190,8 @@ bool askToClose() {
   return control != nullptr && PostMessageW(control, WM_CLOSE, 0, 0);
 }
 
-// The status line of an HTTP GET of `path` on the server at `port`.
-std::string statusLineOf(int port, const std::string& path) {
+// The server's whole answer to `request` sent to `port` (the connection closed by it).
+std::string answerTo(int port, const std::string& request) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -200,18 +201,44 @@ std::string statusLineOf(int port, const std::string& path) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
   if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nConnection: close\r\n\r\n";
     send(s, request.data(), static_cast<int>(request.size()), 0);
-    char buffer[1024];
+    char buffer[4096];
     int got = 0;
-    while (answer.find("\r\n") == std::string::npos && (got = recv(s, buffer, sizeof buffer, 0)) > 0) {
-      answer.append(buffer, static_cast<size_t>(got));
-    }
+    while ((got = recv(s, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(got));
   }
   closesocket(s);
   WSACleanup();
+  return answer;
+}
+
+// The status line of an HTTP GET of `path` on the server at `port`.
+std::string statusLineOf(int port, const std::string& path) {
+  const std::string answer = answerTo(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                                "\r\nConnection: close\r\n\r\n");
   return answer.substr(0, answer.find("\r\n"));
+}
+
+// Whether a visible dialog of process `process` is on screen.
+bool dialogShownBy(DWORD process) {
+  struct Find {
+    DWORD process;
+    bool found;
+  } find{process, false};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* find = reinterpret_cast<Find*>(param);
+        DWORD owner = 0;
+        wchar_t name[16];
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == find->process && IsWindowVisible(window) && GetClassNameW(window, name, 16) > 0 &&
+            wcscmp(name, L"#32770") == 0) {
+          find->found = true;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
 }
 
 std::vector<std::string> linesOf(const std::wstring& path) {
@@ -339,6 +366,29 @@ TEST_F(WindowsProgramTest, EndsByItselfOnceTheAppWindowsPageHasGone) {
   EXPECT_EQ(tomeliq.exitStatus(2500), std::nullopt);
   EXPECT_EQ(tomeliq.exitStatus(60000), std::optional<DWORD>(0)) << tomeliq.errors();
   EXPECT_EQ(tomeliq.errors(), "");
+}
+
+TEST_F(WindowsProgramTest, ACloseRequestCancelsAnOpenFolderChooserAndEnds) {
+  Started tomeliq(L"--no-open --port 0");
+  const std::string line = tomeliq.firstLine();
+  std::optional<int> port = portOfAddressLine(line);
+  ASSERT_TRUE(port.has_value()) << line << tomeliq.errors();
+  const std::string token = line.substr(line.size() - 64);
+  std::string answer;
+  std::thread page([&] {
+    answer = answerTo(*port, "POST /api/call/SelectDataDir HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(*port) +
+                                 "\r\nX-Tomeliq-Token: " + token +
+                                 "\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]");
+  });
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (!dialogShownBy(tomeliq.id()) && GetTickCount64() < deadline) Sleep(50);
+  EXPECT_TRUE(dialogShownBy(tomeliq.id())) << "the folder chooser did not open";
+  ASSERT_TRUE(askToClose());
+  EXPECT_EQ(tomeliq.exitStatus(20000), std::optional<DWORD>(0)) << "a chooser nobody closes holds the program";
+  page.join();
+  // Cancelled: the call answers the empty text, as when the user cancels.
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n{\"result\":\"\"}")) << answer;
 }
 
 TEST_F(WindowsProgramTest, OptionsAnswerWithoutStartingAndErrorsEndWithStatusOne) {
