@@ -156,7 +156,8 @@ TEST_F(StoreTest, OneMonthAndTheOutlineAsText) {
                     const std::string& ext, const std::string& name) {
     return R"({"type":")" + type + R"(","year":2026,"month":12,"day":)" + std::to_string(day) + R"(,"dateKey":")" +
            dateKey + R"(","title":")" + title + R"(","ext":")" + ext + R"(","fileName":")" + name +
-           R"(","relPath":"2026/)" + name + R"(","fullPath":")" + full("2026/" + name) + R"(","version":)" +
+           R"(","relPath":"2026/)" + name + R"(","fullPath":)" + dumpJson(nlohmann::json(full("2026/" + name))) +
+           R"(,"version":)" +
            versionText("2026/" + name) + "}";
   };
   auto december = store.ListMonth(2026, 12);
