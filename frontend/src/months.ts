@@ -302,22 +302,27 @@ function scheduleBuild(): void {
 }
 
 // Fetches a month's records for the list; a failure leaves its place held, to be tried again
-// when the list next looks for what it shows.
+// when the list next looks for what it shows. An answer that a write of the page overtook is
+// asked for again.
 async function fetchMonth(year: number, month: number): Promise<void> {
   const key = monthKeyOf(year, month);
   if (fetching.has(key)) return;
   fetching.add(key);
   const writes = ownWrites.get(key) ?? 0;
+  let overtaken = false;
   try {
     const group = await ListMonth(year, month);
-    if ((ownWrites.get(key) ?? 0) !== writes) return;
-    placeMonth(group);
-    renderMonthList();
+    overtaken = (ownWrites.get(key) ?? 0) !== writes;
+    if (!overtaken) {
+      placeMonth(group);
+      renderMonthList();
+    }
   } catch {
     // Held as it is; the next scroll or change asks again.
   } finally {
     fetching.delete(key);
   }
+  if (overtaken) await fetchMonth(year, month);
 }
 
 /**

@@ -8,6 +8,7 @@ import {
   clearCalls,
   click,
   dailyDoc,
+  deferred,
   monthlyDoc,
   outlineOf,
   settle,
@@ -330,6 +331,26 @@ describe('updating in place', () => {
     page.app.ListMonth.mockResolvedValueOnce(group(2020, 1));
     await refreshMonth(2020, 1);
     expect(groups()).toHaveLength(4);
+  });
+});
+
+describe('a fetch that a write of the page overtakes', () => {
+  it('is asked for again, so the month shows its items with the newest version', async () => {
+    page.store.put(dailyDoc('2026-01-05', { title: '五日' }));
+    const held = deferred<MonthGroup>();
+    page.app.ListMonth.mockImplementationOnce(() => held.promise);
+    await openDaily('2026-01-05');
+    const before = page.store.listMonth(2026, 1);
+    editor().value += '追記';
+    editor().dispatchEvent(new Event('input', { bubbles: true }));
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    held.resolve(before);
+    await settle();
+    expect(page.calls().filter((c) => c.startsWith('ListMonth('))).toEqual(['ListMonth(2026,1)', 'ListMonth(2026,1)']);
+    expect(activeItems()).toEqual(['五日']);
+    expect(pageState.monthRecords.get('2026-01')).toEqual(page.store.listMonth(2026, 1));
+    expect(pageState.monthRecords.get('2026-01')!.dailyReports[0]!.version).not.toEqual(before.dailyReports[0]!.version);
   });
 });
 
