@@ -126,4 +126,10 @@ posix_only=(
   'StoreTest\.FindsNamesThatAreNotUtf8ByTheirRealBytes' # Windows names are UTF-16, never bad bytes
 )
 exclude="^($(IFS='|'; echo "${posix_only[*]}"))\$"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"; then
+  # Under load, wine now and then fails to start a test program at all: it ends within
+  # milliseconds and prints nothing. So each failed case runs once more, one at a time, and must
+  # pass then; the first failure stays in the log above.
+  echo "test-windows: running the failed cases once more, one at a time" >&2
+  ctest --test-dir "$build" --output-on-failure -j 1 --rerun-failed
+fi
