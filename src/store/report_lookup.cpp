@@ -21,14 +21,14 @@ std::string yearName(std::int64_t year) {
 }  // namespace
 
 void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
-                 std::int64_t year, std::int64_t month, std::int64_t day, std::string title, std::string_view ext,
-                 std::string fileName) {
+                 std::int64_t year, std::int64_t month, std::int64_t day, std::string_view title, std::string_view ext,
+                 std::string_view fileName) {
   s.type.assign(type);
   s.year = year;
   s.month = month;
   s.day = day;
   s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
-  s.title = std::move(title);
+  s.title.assign(title);
   s.ext.assign(ext);
   // The relative path always uses a forward slash, whatever the platform.
   s.relPath.resize(yearName.size() + 1 + fileName.size());
@@ -36,7 +36,7 @@ void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view
   s.relPath[yearName.size()] = '/';
   std::memcpy(s.relPath.data() + yearName.size() + 1, fileName.data(), fileName.size());
   s.fullPath = childPath(yearPath, fileName);
-  s.fileName = std::move(fileName);
+  s.fileName.assign(fileName);
 }
 
 ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer)
@@ -49,8 +49,7 @@ ReportSummary ReportStore::makeSummary(std::string_view type, std::int64_t year,
                                        std::string_view fileName) const {
   const std::string folder = yearName(year);
   ReportSummary s;
-  fillSummary(s, joinPath(dataDir_, folder), folder, type, year, month, day, std::string(title), ext,
-              std::string(fileName));
+  fillSummary(s, joinPath(dataDir_, folder), folder, type, year, month, day, title, ext, fileName);
   return s;
 }
 
@@ -65,10 +64,8 @@ Result<std::optional<ReportSummary>> ReportStore::findDaily(std::int64_t year, s
     if (entry.isDir) continue;
     const auto name = matchDailyName(entry.name);
     if (!name || name->month != month || name->day != day) continue;
-    std::string title(name->title);
-    const std::string_view ext = name->ext;
     std::optional<ReportSummary> found(std::in_place);
-    fillSummary(*found, path, folder, kDailyType, year, month, day, std::move(title), ext, std::move(entry.name));
+    fillSummary(*found, path, folder, kDailyType, year, month, day, name->title, name->ext, entry.name);
     return found;
   }
   return std::optional<ReportSummary>{};
@@ -84,9 +81,8 @@ Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year,
     if (entry.isDir) continue;
     const auto name = matchMonthlyName(entry.name);
     if (!name || name->month != month) continue;
-    const std::string_view ext = name->ext;  // a literal, not a view into the name
     std::optional<ReportSummary> found(std::in_place);
-    fillSummary(*found, path, folder, kMonthlyType, year, month, 0, kMonthlyTitle, ext, std::move(entry.name));
+    fillSummary(*found, path, folder, kMonthlyType, year, month, 0, kMonthlyTitle, name->ext, entry.name);
     return found;
   }
   return std::optional<ReportSummary>{};
@@ -134,10 +130,9 @@ Result<std::optional<ReportSummary>> ReportStore::findLatestDailyBefore(std::int
       }
     }
     if (best == nullptr) continue;
-    std::string title(bestName.title);
     std::optional<ReportSummary> found(std::in_place);
-    fillSummary(*found, path, folder->name, kDailyType, *folderYear, bestName.month, bestName.day, std::move(title),
-                bestName.ext, std::move(best->name));
+    fillSummary(*found, path, folder->name, kDailyType, *folderYear, bestName.month, bestName.day, bestName.title,
+                bestName.ext, best->name);
     return found;
   }
   return std::optional<ReportSummary>{};

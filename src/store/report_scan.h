@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,51 +27,49 @@ enum class NameOrder { ascending, descending };
 template <class Reserve, class MonthlySlot, class DailySlot>
 Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserve, MonthlySlot&& monthlySlot,
                    DailySlot&& dailySlot, std::optional<std::int64_t> onlyYear = std::nullopt) {
-  auto top = listDir(dataDir);
+  auto top = listDirNames(dataDir);
   if (!top) return std::unexpected(top.error());
   if (!*top) return {};
 
   struct YearFolder {
     std::int64_t year;
     std::string path;
-    std::vector<DirEntry> entries;
+    DirNames entries;
     std::string_view name;
   };
   std::vector<YearFolder> years;
   std::size_t total = 0;
-  for (DirEntry& folder : **top) {
+  for (std::size_t i = 0; i < (*top)->size(); ++i) {
+    const DirNames::Entry folder = (**top)[i];
     if (!folder.isDir) continue;
     const auto year = matchYearFolder(folder.name);
     if (!year || (onlyYear && *year != *onlyYear)) continue;
     std::string path = joinPath(dataDir, folder.name);
-    auto listing = listDir(path);
+    auto listing = listDirNames(path);
     if (!listing || !*listing) continue;  // an unreadable year folder is left out
     total += (*listing)->size();
     years.push_back({*year, std::move(path), std::move(**listing), folder.name});
   }
   reserve(total);
 
-  for (YearFolder& folder : years) {
+  for (const YearFolder& folder : years) {
     const std::int64_t year = folder.year;
-    if (order == NameOrder::descending) std::reverse(folder.entries.begin(), folder.entries.end());
-    for (DirEntry& entry : folder.entries) {
+    const std::size_t count = folder.entries.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const DirNames::Entry entry = folder.entries[order == NameOrder::ascending ? k : count - 1 - k];
       if (entry.isDir) continue;
       if (const auto monthly = matchMonthlyName(entry.name)) {
         if (monthly->month < 1 || monthly->month > 12) continue;
         if (ReportSummary* slot = monthlySlot(year, monthly->month)) {
-          const std::string_view ext = monthly->ext;
-          fillSummary(*slot, folder.path, folder.name, kMonthlyType, year, monthly->month, 0, kMonthlyTitle, ext,
-                      std::move(entry.name));
+          fillSummary(*slot, folder.path, folder.name, kMonthlyType, year, monthly->month, 0, kMonthlyTitle,
+                      monthly->ext, entry.name);
         }
         continue;
       }
       if (const auto daily = matchDailyName(entry.name)) {
         if (isValidDate(year, daily->month, daily->day)) {
-          // The title views the name, which then moves into the summary: copy it first.
-          std::string title(daily->title);
-          const std::string_view ext = daily->ext;
           fillSummary(dailySlot(year, daily->month, daily->day), folder.path, folder.name, kDailyType, year,
-                      daily->month, daily->day, std::move(title), ext, std::move(entry.name));
+                      daily->month, daily->day, daily->title, daily->ext, entry.name);
         }
       }
     }

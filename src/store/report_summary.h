@@ -12,7 +12,7 @@ namespace tomeliq {
 // has, so that a scan joins each folder's path once instead of once per file, and builds the
 // summary where it is kept instead of moving it there.
 void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
-                 std::int64_t year, std::int64_t month, std::int64_t day, std::string title, std::string_view ext,
-                 std::string fileName);
+                 std::int64_t year, std::int64_t month, std::int64_t day, std::string_view title, std::string_view ext,
+                 std::string_view fileName);
 
 }  // namespace tomeliq

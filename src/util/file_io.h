@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/dir_names.h"
 #include "util/error.h"
 
 namespace tomeliq {
@@ -73,5 +74,7 @@ struct DirEntry {
 // Gives nothing when `path` or a folder above it does not exist; any other failure
 // (permission, a file standing where the folder should be) is the file system's error.
 [[nodiscard]] Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path);
+// The same entries with their names in one buffer, for a scan that keeps few of them.
+[[nodiscard]] Result<std::optional<DirNames>> listDirNames(const std::string& path);
 
 }  // namespace tomeliq

@@ -290,52 +290,6 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The first eight bytes of `name` as a big-endian number (zero-padded), so that comparing two
-// keys compares those bytes as unsigned values, the order std::string uses.
-std::uint64_t prefixKey(std::string_view name) {
-  std::uint64_t key = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    key = (key << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
-  }
-  return key;
-}
-
-// The names of one folder as read, all in one buffer: the sort moves small records instead of
-// strings, and each entry's string is made once, in its final place.
-class NameBuffer {
- public:
-  void add(std::string_view name, bool isDir) {
-    found_.push_back({prefixKey(name), bytes_.size(), name.size(), isDir});
-    bytes_.append(name);
-  }
-
-  // Folders hold hundreds of names that share their first bytes' pattern: sorting on an
-  // integer prefix first, with the full comparison only on a tie, keeps the sort cheap.
-  std::vector<DirEntry> sortedEntries() {
-    std::sort(found_.begin(), found_.end(), [this](const Found& a, const Found& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      return name(a) < name(b);
-    });
-    std::vector<DirEntry> entries;
-    entries.reserve(found_.size());
-    for (const Found& f : found_) entries.push_back(DirEntry{std::string(name(f)), f.isDir});
-    return entries;
-  }
-
- private:
-  struct Found {
-    std::uint64_t prefix;
-    std::size_t offset;
-    std::size_t size;
-    bool isDir;
-  };
-  std::string_view name(const Found& f) const { return std::string_view(bytes_).substr(f.offset, f.size); }
-
-  std::string bytes_;
-  std::vector<Found> found_;
-};
-
 }  // namespace
 
 Error fileError(std::string_view operation, std::string_view path, int errnum) {
@@ -489,10 +443,10 @@ Status makeDirs(const std::string& path) {
   return {};
 }
 
-Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
+Result<std::optional<DirNames>> listDirNames(const std::string& path) {
   const int fd = sysOpen(path, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::vector<DirEntry>>{};
+    if (errno == ENOENT) return std::optional<DirNames>{};
     return std::unexpected(fileError("open", path, errno));
   }
   DIR* dir = ::fdopendir(fd);
@@ -507,7 +461,7 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
     return std::unexpected(fileError("readdir", path, err));
   }
 
-  NameBuffer names;
+  DirNames names;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
@@ -530,7 +484,8 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
     names.add(name, isDir);
   }
   ::closedir(dir);
-  return std::optional<std::vector<DirEntry>>(names.sortedEntries());
+  names.sort();
+  return std::optional<DirNames>(std::move(names));
 }
 
 }  // namespace tomeliq

@@ -552,7 +552,7 @@ Status makeDirs(const std::string& path) {
   return {};
 }
 
-Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
+Result<std::optional<DirNames>> listDirNames(const std::string& path) {
   Failure failure;
   if (faulted(FileCall::open, path, failure)) return std::unexpected(failureError("open", path, failure));
   WIN32_FIND_DATAW found{};
@@ -564,17 +564,17 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
     if (isMissing(failure) || failure.code == ERROR_DIRECTORY) {
       // Missing is "nothing"; a file standing where the folder should be is an error.
       const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) return std::optional<std::vector<DirEntry>>{};
+      if (attributes == INVALID_FILE_ATTRIBUTES) return std::optional<DirNames>{};
       if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) failure = Failure{ERROR_DIRECTORY, 0};
     }
     return std::unexpected(failureError("open", path, failure));
   }
 
-  std::vector<DirEntry> entries;
+  DirNames names;
   for (;;) {
     const wchar_t* name = found.cFileName;
     if (!(name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0')))) {
-      entries.push_back(DirEntry{toUtf8(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      names.add(toUtf8(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     }
     if (faulted(FileCall::read, path, failure)) {
       FindClose(h);
@@ -587,8 +587,8 @@ Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
       return std::unexpected(failureError("readdir", path, failure));
     }
   }
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return std::optional<std::vector<DirEntry>>(std::move(entries));
+  names.sort();
+  return std::optional<DirNames>(std::move(names));
 }
 
 }  // namespace tomeliq
