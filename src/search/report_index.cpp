@@ -19,7 +19,7 @@ constexpr std::size_t kFilesPerThread = 256;
 // next time, never as old bytes kept under a new version.
 std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FileVersion& version,
                                              std::int64_t now) {
-  auto bytes = readFile(summary.fullPath);
+  auto bytes = readFile(summary.fullPath());
   if (!bytes) return nullptr;
   auto entry = std::make_shared<IndexedReport>();
   entry->summary = summary;
@@ -27,13 +27,12 @@ std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const
   entry->version = version;
   entry->settled = isSettled(version, now);
   entry->body = FoldedReport(searchableText(std::move(*bytes)));
-  entry->foldedTitle = foldedText(searchableText(summary.title));
+  entry->foldedTitle = foldedText(searchableText(std::string(summary.title())));
   return entry;
 }
 
 std::size_t summaryBytes(const ReportSummary& s) {
-  return s.type.capacity() + s.dateKey.capacity() + s.title.capacity() + s.ext.capacity() + s.fileName.capacity() +
-         s.relPath.capacity() + s.fullPath.capacity();
+  return s.textCapacity();
 }
 
 }  // namespace
@@ -51,10 +50,10 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
     std::unordered_map<std::string_view, const std::shared_ptr<const IndexedReport>*> byPath;
     byPath.reserve(entries_.size());
     for (const auto& e : entries_) {
-      if (e) byPath.emplace(e->summary.fullPath, &e);
+      if (e) byPath.emplace(e->summary.fullPath(), &e);
     }
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      auto it = byPath.find(reports[i].fullPath);
+      auto it = byPath.find(reports[i].fullPath());
       // The rest of a summary follows from its path.
       if (it != byPath.end()) known[i] = *it->second;
     }
@@ -63,13 +62,13 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   IndexedReports current(reports.size());
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
-    const bool written = changes.active && changes.files.contains(reports[i].fullPath);
+    const bool written = changes.active && changes.files.contains(reports[i].fullPath());
     // Told nothing happened to it: not even a look at the file.
     if (changes.active && old && old->settled && !written) {
       current[i] = old;
       return;
     }
-    const auto version = versionIfAny(reports[i].fullPath);
+    const auto version = versionIfAny(reports[i].fullPath());
     if (!version) return;
     if (old && old->settled && old->version == *version && !written) {
       current[i] = old;

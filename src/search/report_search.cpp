@@ -41,7 +41,7 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   std::set<std::tuple<bool, std::int64_t, std::int64_t, std::int64_t>> seen;
   for (auto* list : {&scan.monthly, &scan.daily}) {
     for (ReportSummary& s : *list) {
-      if (seen.emplace(s.type == kMonthlyType, s.year, s.month, s.day).second) reports.push_back(std::move(s));
+      if (seen.emplace(s.type() == kMonthlyType, s.year, s.month, s.day).second) reports.push_back(std::move(s));
     }
   }
   // A monthly report (day 0) goes before the month's days.
@@ -92,7 +92,7 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     const bool titleHit = t.titleHit;
     const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
-    if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(entry->summary.title), terms));
+    if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(std::string(entry->summary.title())), terms));
     std::int64_t line = 1;
     std::size_t counted = 0;  // line breaks before `counted` are in `line`
     for (std::size_t start : starts) {

@@ -63,7 +63,7 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
   // each folder's names latest first hands over a month's days latest first, and the summaries
   // are built where they stay instead of being reordered afterwards.
   auto scanned = scanReports(
-      dataDir_, NameOrder::descending, [](std::size_t) {},
+      dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
         MonthGroup& g = groupOf(year, month);
         // The first file met is the last in name order, the one a month lists.
@@ -99,7 +99,7 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
   ReportSummary elsewhere;  // the other months' daily reports are filled here and dropped
   // The same scan as the whole listing, of the month's year folder alone.
   auto scanned = scanReports(
-      dataDir_, NameOrder::descending, [](std::size_t) {},
+      dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t, std::int64_t m) -> ReportSummary* {
         if (m != month || group.hasMonthly) return nullptr;
         group.hasMonthly = true;

@@ -15,10 +15,10 @@ namespace {
 
 // Moves the report to its new summary's path unless it is there already, then reads it back.
 Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary moved) {
-  if (moved.fullPath != found.fullPath) {
-    auto placed = moveReportFile(found.fullPath, moved.fullPath);
+  if (moved.fullPath() != found.fullPath()) {
+    auto placed = moveReportFile(found.fullPath(), moved.fullPath());
     if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
+    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
   }
   return readDocument(std::move(moved));
 }
@@ -73,8 +73,8 @@ Result<ReportDocument> ReportStore::RenameDailyTitle(std::int64_t year, std::int
   if (!*found) return fail("対象の日報ファイルが見つかりません");
   const ReportSummary& old = **found;
   const std::string newTitle = sanitizeTitle(title);
-  const std::string fileName = buildDailyFileName(month, day, newTitle, old.ext);
-  return moveAndRead(old, makeSummary(kDailyType, year, month, day, newTitle, old.ext, fileName));
+  const std::string fileName = buildDailyFileName(month, day, newTitle, old.ext());
+  return moveAndRead(old, makeSummary(kDailyType, year, month, day, newTitle, old.ext(), fileName));
 }
 
 Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType, std::int64_t year,
@@ -88,8 +88,8 @@ Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType,
   if (!*found) return fail("対象のファイルが見つかりません");
   const ReportSummary& old = **found;
   const std::string fileName =
-      monthly ? buildMonthlyFileName(month, newExt) : buildDailyFileName(month, day, old.title, newExt);
-  return moveAndRead(old, makeSummary(reportType, year, month, day, old.title, newExt, fileName));
+      monthly ? buildMonthlyFileName(month, newExt) : buildDailyFileName(month, day, old.title(), newExt);
+  return moveAndRead(old, makeSummary(reportType, year, month, day, old.title(), newExt, fileName));
 }
 
 Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,

@@ -26,7 +26,7 @@ CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(
 
 // The file at the summary's path has `base` as its version (both nothing: no file is there).
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  auto now = fileVersionOf(summary.fullPath);
+  auto now = fileVersionOf(summary.fullPath());
   if (!now) return std::unexpected(now.error());
   return *now == base;
 }
@@ -51,7 +51,7 @@ std::optional<ReportSummary> ReportStore::summaryOfPath(const std::string& fullP
     return std::nullopt;
   }
   // The year folder's own spelling ("2026", never "02026") is the only one the store writes.
-  if (s.fullPath != path) return std::nullopt;
+  if (s.fullPath() != path) return std::nullopt;
   return s;
 }
 
@@ -59,14 +59,14 @@ Result<std::optional<ReportDocument>> ReportStore::readReportAt(const std::strin
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
   const auto lock = lockStore();
-  auto at = fileVersionOf(summary->fullPath);
+  auto at = fileVersionOf(summary->fullPath());
   if (!at) return std::unexpected(at.error());
   if (*at) {
     auto doc = readDocument(*summary);
     if (!doc) return std::unexpected(doc.error());
     return std::optional<ReportDocument>(std::move(*doc));
   }
-  auto found = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
+  auto found = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
                                              : findDaily(summary->year, summary->month, summary->day);
   if (!found) return std::unexpected(found.error());
   if (!*found) return std::optional<ReportDocument>();
@@ -98,12 +98,12 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
     encoding = *done;
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
-    auto other = summary->type == kMonthlyType ? findMonthly(summary->year, summary->month)
+    auto other = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
                                                : findDaily(summary->year, summary->month, summary->day);
     if (!other) return std::unexpected(other.error());
     if (*other) return conflictAt(*this, fullPath);
     if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-    auto placed = createReportFile(summary->fullPath, content);
+    auto placed = createReportFile(summary->fullPath(), content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
   }
@@ -119,11 +119,11 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
                                  const std::optional<FileVersion>& base, const ReportSummary& moved) {
   auto same = stillAt(old, base);
   if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(store, old.fullPath);
-  if (moved.fullPath != old.fullPath) {
-    auto placed = moveReportFile(old.fullPath, moved.fullPath);
+  if (!*same || !base) return conflictAt(store, old.fullPath());
+  if (moved.fullPath() != old.fullPath()) {
+    auto placed = moveReportFile(old.fullPath(), moved.fullPath());
     if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName);
+    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
   }
   auto doc = readDocument(moved);
   if (!doc) return std::unexpected(doc.error());
@@ -136,12 +136,12 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(const std::string& ful
                                                           const std::optional<FileVersion>& base,
                                                           std::string_view title) const {
   const auto old = summaryOfPath(fullPath);
-  if (!old || old->type != kDailyType) return notAReport(fullPath);
+  if (!old || old->type() != kDailyType) return notAReport(fullPath);
   const auto lock = lockStore();
   const std::string newTitle = sanitizeTitle(title);
-  const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext);
+  const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
   return moveChecked(*this, *old, base,
-                     makeSummary(kDailyType, old->year, old->month, old->day, newTitle, old->ext, fileName));
+                     makeSummary(kDailyType, old->year, old->month, old->day, newTitle, old->ext(), fileName));
 }
 
 Result<CheckedWrite> ReportStore::ChangeReportExtChecked(const std::string& fullPath,
@@ -150,12 +150,12 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(const std::string& full
   const auto old = summaryOfPath(fullPath);
   if (!old) return notAReport(fullPath);
   const std::string newExt = normalizeExt(ext);
-  const bool monthly = old->type == kMonthlyType;
+  const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
-      monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title, newExt);
+      monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title(), newExt);
   const auto lock = lockStore();
   return moveChecked(*this, *old, base,
-                     makeSummary(old->type, old->year, old->month, old->day, old->title, newExt, fileName));
+                     makeSummary(old->type(), old->year, old->month, old->day, old->title(), newExt, fileName));
 }
 
 Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
@@ -180,7 +180,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
     return written(documentOf(*appended, {}, true, {}));
   }
   const auto summary = summaryOfPath(fullPath);
-  if (!summary || summary->type != kMonthlyType || summary->year != year || summary->month != month) {
+  if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
     return notAReport(fullPath);
   }
   auto same = stillAt(*summary, base);
@@ -211,14 +211,14 @@ Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, s
   if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
   // Two conflicts within one second keep both copies.
   for (int n = 1; n <= 99; ++n) {
-    std::string name = summary->fileName + ".conflict-" + stamp;
+    std::string name = std::string(summary->fileName()) + ".conflict-" + stamp;
     if (n > 1) name += "-" + std::to_string(n);
     const std::string path = joinPath(yearDir(summary->year), name);
     auto placed = createReportFile(path, content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::placed) return path;
   }
-  return nameTakenError(summary->fileName + ".conflict-" + stamp);
+  return nameTakenError(std::string(summary->fileName()) + ".conflict-" + stamp);
 }
 
 }  // namespace tomeliq

@@ -82,4 +82,26 @@ std::string monthKey(std::int64_t year, std::int64_t month) {
   return key;
 }
 
+std::string_view reportDateKey(bool daily, std::int64_t year, std::int64_t month, std::int64_t day,
+                               char (&buffer)[10], std::string& spill) {
+  if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+    const unsigned y = static_cast<unsigned>(year);
+    const unsigned m = static_cast<unsigned>(month);
+    const unsigned d = static_cast<unsigned>(day);
+    buffer[0] = static_cast<char>('0' + y / 1000);
+    buffer[1] = static_cast<char>('0' + y / 100 % 10);
+    buffer[2] = static_cast<char>('0' + y / 10 % 10);
+    buffer[3] = static_cast<char>('0' + y % 10);
+    buffer[4] = '-';
+    buffer[5] = static_cast<char>('0' + m / 10);
+    buffer[6] = static_cast<char>('0' + m % 10);
+    buffer[7] = '-';
+    buffer[8] = static_cast<char>('0' + d / 10);
+    buffer[9] = static_cast<char>('0' + d % 10);
+    return std::string_view(buffer, daily ? 10 : 7);
+  }
+  spill = daily ? dailyDateKey(year, month, day) : monthKey(year, month);
+  return spill;
+}
+
 }  // namespace tomeliq

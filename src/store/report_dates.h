@@ -25,5 +25,9 @@ struct DateParts {
 // "%04d-%02d-%02d" and "%04d-%02d".
 [[nodiscard]] std::string dailyDateKey(std::int64_t year, std::int64_t month, std::int64_t day);
 [[nodiscard]] std::string monthKey(std::int64_t year, std::int64_t month);
+// The same text, dailyDateKey when `daily`, else monthKey, written into `buffer` when the year
+// has four digits (every report a scan meets) and into `spill` otherwise.
+[[nodiscard]] std::string_view reportDateKey(bool daily, std::int64_t year, std::int64_t month, std::int64_t day,
+                                             char (&buffer)[10], std::string& spill);
 
 }  // namespace tomeliq

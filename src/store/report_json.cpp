@@ -24,16 +24,16 @@ void eachField(const FileVersion& v, Visit&& visit) {
 
 template <class Visit>
 void eachField(const ReportSummary& s, Visit&& visit) {
-  visit("type", s.type);
+  visit("type", s.type());
   visit("year", s.year);
   visit("month", s.month);
   visit("day", s.day);
-  visit("dateKey", s.dateKey);
-  visit("title", s.title);
-  visit("ext", s.ext);
-  visit("fileName", s.fileName);
-  visit("relPath", s.relPath);
-  visit("fullPath", s.fullPath);
+  visit("dateKey", s.dateKey());
+  visit("title", s.title());
+  visit("ext", s.ext());
+  visit("fileName", s.fileName());
+  visit("relPath", s.relPath());
+  visit("fullPath", s.fullPath());
   visit("version", s.version);
 }
 
@@ -91,7 +91,7 @@ struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T>
 nlohmann::ordered_json treeOf(const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     return toValidUtf8(value);
   } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
     return value;
@@ -157,7 +157,7 @@ void putString(std::string& out, std::string_view text) {
 
 template <class T>
 void putValue(std::string& out, const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     putString(out, value);
   } else if constexpr (std::is_same_v<T, bool>) {
     out.append(value ? "true" : "false");
@@ -206,7 +206,7 @@ std::string textOf(const T& value, std::size_t expectedSize) {
 
 // About what one summary takes as text, so that a listing grows its buffer a few times only.
 std::size_t summarySize(const ReportSummary& s) {
-  return 230 + s.title.size() + s.fileName.size() + s.relPath.size() + s.fullPath.size();
+  return 230 + s.title().size() + s.fileName().size() + s.relPath().size() + s.fullPath().size();
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // The store's reading side: paths, summaries, the two lookups and the full scan.
-#include <cstring>
-
 #include "store/report_store.h"
 #include "store/report_scan.h"
 #include "store/report_summary.h"
@@ -23,20 +21,13 @@ std::string yearName(std::int64_t year) {
 void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
                  std::int64_t year, std::int64_t month, std::int64_t day, std::string_view title, std::string_view ext,
                  std::string_view fileName) {
-  s.type.assign(type);
   s.year = year;
   s.month = month;
   s.day = day;
-  s.dateKey = type == kDailyType ? dailyDateKey(year, month, day) : monthKey(year, month);
-  s.title.assign(title);
-  s.ext.assign(ext);
-  // The relative path always uses a forward slash, whatever the platform.
-  s.relPath.resize(yearName.size() + 1 + fileName.size());
-  std::memcpy(s.relPath.data(), yearName.data(), yearName.size());
-  s.relPath[yearName.size()] = '/';
-  std::memcpy(s.relPath.data() + yearName.size() + 1, fileName.data(), fileName.size());
-  s.fullPath = childPath(yearPath, fileName);
-  s.fileName.assign(fileName);
+  char buffer[10];
+  std::string spill;
+  const std::string_view dateKey = reportDateKey(type == kDailyType, year, month, day, buffer, spill);
+  s.setTextsInFolder(type, dateKey, title, ext, yearPath, yearName, fileName);
 }
 
 ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer)
@@ -91,7 +82,11 @@ Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year,
 Result<ReportStore::Scan> ReportStore::scanAllReports() const {
   Scan scan;
   auto scanned = scanReports(
-      dataDir_, NameOrder::ascending, [&](std::size_t entries) { scan.daily.reserve(entries); },
+      dataDir_, NameOrder::ascending, 
+      [&](std::size_t entries, std::size_t folders) {
+        scan.daily.reserve(entries);
+        scan.monthly.reserve(12 * folders);
+      },
       [&](std::int64_t, std::int64_t) -> ReportSummary* { return &scan.monthly.emplace_back(); },
       [&](std::int64_t, std::int64_t, std::int64_t) -> ReportSummary& { return scan.daily.emplace_back(); });
   if (!scanned) return std::unexpected(scanned.error());

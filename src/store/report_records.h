@@ -3,29 +3,77 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/file_version.h"
 
 namespace tomeliq {
 
-// One report file. Fields in the order of their JSON keys.
-struct ReportSummary {
-  std::string type;       // "daily" or "monthly"
+// One report file, its texts in the order of their JSON keys. The full path is the record's
+// one string of any length: the file name, the relative path and the title are read from it
+// where they occur in it, the type and the extension are constants, the date key is kept
+// inline, and only a text found nowhere of these is kept in a second string (the relative
+// path on Windows, a title unlike the name). A scan makes thousands of these.
+class ReportSummary {
+ public:
+  ReportSummary() = default;
+  ReportSummary(std::string_view type, std::int64_t year, std::int64_t month, std::int64_t day,
+                std::string_view dateKey, std::string_view title, std::string_view ext, std::string_view fileName,
+                std::string_view relPath, std::string fullPath, std::optional<FileVersion> version = std::nullopt);
+
+  [[nodiscard]] std::string_view type() const noexcept { return view(type_); }  // "daily" or "monthly"
   std::int64_t year = 0;
   std::int64_t month = 0;
-  std::int64_t day = 0;   // 0 for a monthly report
-  std::string dateKey;    // YYYY-MM-DD for "daily", YYYY-MM otherwise
-  std::string title;      // "月報" for a monthly report
-  std::string ext;        // "txt" or "md"
-  std::string fileName;   // as listed on disk, or as built for a new name
-  std::string relPath;    // "<year>/<fileName>" with a forward slash on every platform
-  std::string fullPath;   // data folder, year folder and file name, platform separators
+  std::int64_t day = 0;  // 0 for a monthly report
+  // YYYY-MM-DD for "daily", YYYY-MM otherwise.
+  [[nodiscard]] std::string_view dateKey() const noexcept { return view(dateKey_); }
+  [[nodiscard]] std::string_view title() const noexcept { return view(title_); }  // "月報" for a monthly report
+  [[nodiscard]] std::string_view ext() const noexcept { return view(ext_); }      // "txt" or "md"
+  // As listed on disk, or as built for a new name.
+  [[nodiscard]] std::string_view fileName() const noexcept { return view(fileName_); }
+  // "<year>/<fileName>" with a forward slash on every platform.
+  [[nodiscard]] std::string_view relPath() const noexcept { return view(relPath_); }
+  // Data folder, year folder and file name, platform separators.
+  [[nodiscard]] const std::string& fullPath() const noexcept { return fullPath_; }
   // The file as this record saw it; nothing for a name built for a file not yet made, and in
   // a record from a lookup, which reads names only.
   std::optional<FileVersion> version;
 
-  friend bool operator==(const ReportSummary&, const ReportSummary&) = default;
+  // Sets every text (the texts may view this record's own).
+  void setTexts(std::string_view type, std::string_view dateKey, std::string_view title, std::string_view ext,
+                std::string_view fileName, std::string_view relPath, std::string fullPath);
+  // The same for `fileName` in the year folder `yearPath` (a cleaned path that ends in
+  // `yearName`), the relative path following from them. The texts must not view this record.
+  void setTextsInFolder(std::string_view type, std::string_view dateKey, std::string_view title,
+                        std::string_view ext, std::string_view yearPath, std::string_view yearName,
+                        std::string_view fileName);
+
+  // The bytes the record's strings hold reserved, for a cache that counts what it keeps.
+  [[nodiscard]] std::size_t textCapacity() const noexcept { return fullPath_.capacity() + spare_.capacity(); }
+
+  friend bool operator==(const ReportSummary& a, const ReportSummary& b) noexcept;
+
+ private:
+  enum class Where : std::uint8_t { path, spare, constant, inlineKey };
+  struct Piece {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+    Where where = Where::path;
+  };
+  class Builder;
+
+  [[nodiscard]] std::string_view view(Piece p) const noexcept;
+
+  std::string fullPath_;
+  std::string spare_;
+  Piece type_;
+  Piece dateKey_;
+  Piece title_;
+  Piece ext_;
+  Piece fileName_;
+  Piece relPath_;
+  char key_[10] = {};
 };
 
 // A report file with its text. In JSON the summary's keys come first, at the same level.

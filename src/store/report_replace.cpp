@@ -12,7 +12,12 @@
 
 namespace tomeliq {
 
-std::string ReportStore::reportKeyOf(const ReportSummary& report) { return report.type + ":" + report.dateKey; }
+std::string ReportStore::reportKeyOf(const ReportSummary& report) {
+  std::string key;
+  key.reserve(report.type().size() + 1 + report.dateKey().size());
+  key.append(report.type()).append(":").append(report.dateKey());
+  return key;
+}
 
 std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t year, std::int64_t month,
                                      std::int64_t day) {
@@ -30,14 +35,14 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
 Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
                                                  std::string_view content, ReplaceReason reason) const {
   // The text goes back in the file's own encoding.
-  if (!observer_) return replaceReportText(report.fullPath, content);
+  if (!observer_) return replaceReportText(report.fullPath(), content);
   std::string read;
   std::optional<TextEncoding> encoding;
   if (previous == nullptr) {
     // One read gives the text to keep (as the page shows it: a Shift_JIS file's decoded) and
     // the encoding to write in. A file that cannot be read now has nothing to keep; the
     // write then checks it again and reports its own failure.
-    if (auto bytes = readFile(report.fullPath)) {
+    if (auto bytes = readFile(report.fullPath())) {
       DecodedText decoded = decodeFileText(std::move(*bytes));
       read = std::move(decoded.text);
       encoding = decoded.encoding;
@@ -45,15 +50,15 @@ Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, co
     previous = &read;
   }
   const std::string key = reportKeyOf(report);
-  observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath}, *previous, content, reason);
-  return encoding ? replaceReportTextAs(report.fullPath, content, *encoding)
-                  : replaceReportText(report.fullPath, content);
+  observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath()}, *previous, content, reason);
+  return encoding ? replaceReportTextAs(report.fullPath(), content, *encoding)
+                  : replaceReportText(report.fullPath(), content);
 }
 
 void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {
   if (!observer_) return;
   const std::string key = reportKeyOf(report);
-  observer_->keepText(ReplacedReport{dataDir_, key, report.relPath}, text);
+  observer_->keepText(ReplacedReport{dataDir_, key, report.relPath()}, text);
 }
 
 Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std::string_view content) const {
@@ -68,15 +73,15 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
   const auto lock = lockStore();
   auto found = daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month);
   if (!found) return std::unexpected(found.error());
-  if (*found) return nameTakenError((*found)->fileName);
+  if (*found) return nameTakenError((*found)->fileName());
   ReportSummary summary = daily ? makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext,
                                               std::string(name))
                                 : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
                                               std::string(name));
   if (auto made = makeDirs(yearDir(*year)); !made) return std::unexpected(made.error());
-  auto placed = createReportFile(summary.fullPath, content);
+  auto placed = createReportFile(summary.fullPath(), content);
   if (!placed) return std::unexpected(placed.error());
-  if (*placed == Placement::nameTaken) return nameTakenError(summary.fileName);
+  if (*placed == Placement::nameTaken) return nameTakenError(summary.fileName());
   return summary;
 }
 

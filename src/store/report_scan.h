@@ -22,8 +22,8 @@ enum class NameOrder { ascending, descending };
 // month, day)` returns the ReportSummary to fill. Both are called in scan order: year folders
 // ascending, names in `order` within each. A missing data folder gives nothing; a data folder
 // that cannot be listed is the error; a year folder that cannot be listed is skipped.
-// `reserve(n)` is told, before the first slot, how many entries the year folders hold, so a
-// caller can make room for them at once. With `onlyYear`, the other year folders are not read.
+// `reserve(entries, folders)` is told, before the first slot, how many entries the year
+// folders hold and how many year folders there are, so a caller can make room at once. With `onlyYear`, the other year folders are not read.
 template <class Reserve, class MonthlySlot, class DailySlot>
 Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserve, MonthlySlot&& monthlySlot,
                    DailySlot&& dailySlot, std::optional<std::int64_t> onlyYear = std::nullopt) {
@@ -50,7 +50,7 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
     total += (*listing)->size();
     years.push_back({*year, std::move(path), std::move(**listing), folder.name});
   }
-  reserve(total);
+  reserve(total, years.size());
 
   for (const YearFolder& folder : years) {
     const std::int64_t year = folder.year;

@@ -1,6 +1,8 @@
 #include "util/dir_names.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "util/file_io.h"
 
@@ -11,11 +13,11 @@ namespace {
 // The first eight bytes of `name` as a big-endian number (zero-padded), so that comparing two
 // keys compares those bytes as unsigned values, the order std::string uses.
 std::uint64_t prefixKey(std::string_view name) {
-  std::uint64_t key = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    key = (key << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
-  }
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 8));
+  std::uint64_t key;
+  std::memcpy(&key, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) key = std::byteswap(key);
   return key;
 }
 

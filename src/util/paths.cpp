@@ -10,9 +10,11 @@ namespace {
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool hasSeparator(std::string_view s) { return s.find_first_of("\\/") != std::string_view::npos; }
 #else
 constexpr char kSeparator = '/';
 bool isSeparator(char c) { return c == '/'; }
+bool hasSeparator(std::string_view s) { return s.find('/') != std::string_view::npos; }
 #endif
 
 // Copies the part of `path` that ".." never folds into `out` and gives its length in
@@ -98,14 +100,17 @@ std::string joinPath(std::string_view a, std::string_view b, std::string_view c)
   return cleanPath(joined);
 }
 
-std::string childPath(std::string_view cleanDir, std::string_view name) {
-  const bool plainName = !name.empty() && name != "." && name != ".." &&
-                         std::none_of(name.begin(), name.end(), isSeparator);
+bool joinsPlainly(std::string_view cleanDir, std::string_view name) noexcept {
+  const bool plainName = !name.empty() && name != "." && name != ".." && !hasSeparator(name);
   // A folder that ends in an ordinary element takes the name after one separator, which is
   // what cleaning the joined text would give; a root, a drive or "." needs the full rules.
   const bool ordinaryDir = !cleanDir.empty() && cleanDir != "." && !isSeparator(cleanDir.back()) &&
                            cleanDir.back() != ':';
-  if (!plainName || !ordinaryDir) return joinPath(cleanDir, name);
+  return plainName && ordinaryDir;
+}
+
+std::string childPath(std::string_view cleanDir, std::string_view name) {
+  if (!joinsPlainly(cleanDir, name)) return joinPath(cleanDir, name);
   std::string path;
   path.resize(cleanDir.size() + 1 + name.size());
   char* p = path.data();

@@ -22,6 +22,9 @@ namespace tomeliq {
 // `name` inside `cleanDir`, a path that cleanPath gave: the same text as joinPath(cleanDir,
 // name), without cleaning the folder's part again. A scan builds one such path per file.
 [[nodiscard]] std::string childPath(std::string_view cleanDir, std::string_view name);
+// Whether childPath(cleanDir, name) is cleanDir, one separator and name, byte for byte: an
+// ordinary folder and a name that is one plain element.
+[[nodiscard]] bool joinsPlainly(std::string_view cleanDir, std::string_view name) noexcept;
 
 // The last element of `path` (what follows the last separator) and the folder that holds it
 // ("." when there is no separator).

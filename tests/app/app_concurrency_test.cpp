@@ -40,8 +40,8 @@ TEST_F(AppTest, CallsSeeTheOldPairOrTheNewPairNeverAMix) {
           ++failed;
           continue;
         }
-        const bool inA = doc->fullPath.starts_with(a.DataDir + pathSeparator());
-        if (inA != (doc->ext == "md")) ++mixed;
+        const bool inA = doc->fullPath().starts_with(a.DataDir + pathSeparator());
+        if (inA != (doc->ext() == "md")) ++mixed;
         const AppConfig seen = app->GetConfig();
         if (seen != a && seen != b) ++mixed;
       }

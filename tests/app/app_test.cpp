@@ -93,7 +93,7 @@ TEST_F(AppTest, SaveConfigStoresNormalizesAndSwitchesTheStore) {
 
   const auto doc = app->OpenOrCreateDaily("2026-12-20");
   ASSERT_TRUE(doc.has_value()) << doc.error().message;
-  EXPECT_EQ(doc->fullPath, home / "new/2026/1220-定例.md");
+  EXPECT_EQ(doc->fullPath(), home / "new/2026/1220-定例.md");
   EXPECT_FALSE(fs::exists(home / "data"));
 }
 
@@ -107,7 +107,7 @@ TEST_F(AppTest, SaveConfigThatCannotWriteTheFileKeepsTheSettingsInForce) {
   EXPECT_FALSE(fs::exists(home / "other"));
   const auto doc = app->OpenOrCreateMonthly(2026, 12);
   ASSERT_TRUE(doc.has_value()) << doc.error().message;
-  EXPECT_EQ(doc->fullPath, home / "data/2026/12-月報.txt") << "the old store is still in use";
+  EXPECT_EQ(doc->fullPath(), home / "data/2026/12-月報.txt") << "the old store is still in use";
 }
 
 TEST_F(AppTest, SaveConfigWhoseDataFolderCannotBeMadeStillPutsTheSettingsInForce) {
@@ -216,8 +216,8 @@ TEST_F(AppTest, OpenOrCreateDailyParsesTheDateKeyFirst) {
 
   const auto doc = app->OpenOrCreateDaily(" 2026-01-05\u3000");
   ASSERT_TRUE(doc.has_value()) << doc.error().message;
-  EXPECT_EQ(doc->dateKey, "2026-01-05");
-  EXPECT_EQ(doc->fileName, "0105-日報.txt");
+  EXPECT_EQ(doc->dateKey(), "2026-01-05");
+  EXPECT_EQ(doc->fileName(), "0105-日報.txt");
   EXPECT_TRUE(doc->isCreated);
 }
 
@@ -226,30 +226,30 @@ TEST_F(AppTest, ForwardingMethodsAddTheSettingsInForce) {
 
   const auto daily = app->OpenOrCreateDaily("2026-12-20");
   ASSERT_TRUE(daily.has_value()) << daily.error().message;
-  EXPECT_EQ(daily->fileName, "1220-新タイトル.md");
+  EXPECT_EQ(daily->fileName(), "1220-新タイトル.md");
 
   const auto saved = app->SaveReport("daily", 2026, 12, 21, "本文");  // no file yet: created first
   ASSERT_TRUE(saved.has_value()) << saved.error().message;
-  EXPECT_EQ(saved->fileName, "1221-新タイトル.md");
-  EXPECT_EQ(readText(saved->fullPath), "本文");
+  EXPECT_EQ(saved->fileName(), "1221-新タイトル.md");
+  EXPECT_EQ(readText(saved->fullPath()), "本文");
 
   const auto renamed = app->RenameDailyTitle(2026, 12, 21, "定例");
   ASSERT_TRUE(renamed.has_value()) << renamed.error().message;
-  EXPECT_EQ(renamed->fileName, "1221-定例.md");
+  EXPECT_EQ(renamed->fileName(), "1221-定例.md");
 
   const auto retyped = app->ChangeReportExt("daily", 2026, 12, 21, "txt");
   ASSERT_TRUE(retyped.has_value()) << retyped.error().message;
-  EXPECT_EQ(retyped->fileName, "1221-定例.txt");
+  EXPECT_EQ(retyped->fileName(), "1221-定例.txt");
   EXPECT_EQ(retyped->content, "本文");
 
   const auto appended = app->AppendToMonthly(2026, 12, "抜粋");
   ASSERT_TRUE(appended.has_value()) << appended.error().message;
-  EXPECT_EQ(appended->fileName, "12-月報.md");
-  EXPECT_EQ(readText(appended->fullPath), "抜粋");
+  EXPECT_EQ(appended->fileName(), "12-月報.md");
+  EXPECT_EQ(readText(appended->fullPath()), "抜粋");
 
   const auto monthly = app->OpenOrCreateMonthly(2027, 1);
   ASSERT_TRUE(monthly.has_value()) << monthly.error().message;
-  EXPECT_EQ(monthly->fileName, "01-月報.md");
+  EXPECT_EQ(monthly->fileName(), "01-月報.md");
 
   const auto listing = app->ListMonths();
   ASSERT_TRUE(listing.has_value()) << listing.error().message;

@@ -448,7 +448,7 @@ TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
 
   const auto back = app.RestoreDeletedReport((*deleted)[0].snapshotId);
   ASSERT_TRUE(back.has_value()) << back.error().message;
-  EXPECT_EQ(back->fileName, "1220-定例.md");
+  EXPECT_EQ(back->fileName(), "1220-定例.md");
   EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "消える前");
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
   // Never over a report that exists now.

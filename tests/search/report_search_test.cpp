@@ -31,7 +31,7 @@ class ReportSearchTest : public ::testing::Test {
   // "<dateKey>:<line>" of each hit, in order.
   static std::vector<std::string> places(const SearchResult& r) {
     std::vector<std::string> out;
-    for (const SearchHit& h : r.hits) out.push_back(h.report.dateKey + ":" + std::to_string(h.line));
+    for (const SearchHit& h : r.hits) out.push_back(std::string(h.report.dateKey()) + ":" + std::to_string(h.line));
     return out;
   }
 
@@ -56,8 +56,8 @@ TEST_F(ReportSearchTest, FindsLinesLatestReportFirst) {
   EXPECT_EQ(r.hits[1].text, "- api の設計");
   EXPECT_EQ(r.hits[3].text, "ＡＰＩ設計のレビュー");
   EXPECT_EQ(r.hits[3].matches, (std::vector<std::array<std::int64_t, 2>>{{0, 3}}));
-  EXPECT_EQ(r.hits[3].report.title, "年末");
-  EXPECT_EQ(r.hits[3].report.fullPath, tmp.at("data/2025/1231-年末.txt"));
+  EXPECT_EQ(r.hits[3].report.title(), "年末");
+  EXPECT_EQ(r.hits[3].report.fullPath(), tmp.at("data/2025/1231-年末.txt"));
 }
 
 TEST_F(ReportSearchTest, EveryTermMustBeInTheReport) {
@@ -134,7 +134,7 @@ TEST_F(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
   put("2026/0105-b.txt", "second first\n");
   const SearchResult r = search("first");
   EXPECT_EQ(r.reports, 1);
-  EXPECT_EQ(r.hits.at(0).report.fileName, "0105-a.txt");
+  EXPECT_EQ(r.hits.at(0).report.fileName(), "0105-a.txt");
 }
 
 TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
@@ -155,7 +155,7 @@ TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
                           fsPath(tmp.at("data/2026/0107-改名.txt")));
   const SearchResult renamed = search("新しい");
   ASSERT_EQ(renamed.hits.size(), 2u);
-  EXPECT_EQ(renamed.hits[0].report.title, "改名");
+  EXPECT_EQ(renamed.hits[0].report.title(), "改名");
 }
 
 TEST_F(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
@@ -192,11 +192,11 @@ TEST_F(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {
   }
   const SearchResult all = search("共通", 1000);
   EXPECT_EQ(all.reports, 12 * 28);
-  EXPECT_EQ(all.hits.front().report.dateKey, "2026-12-28");
-  EXPECT_EQ(all.hits.back().report.dateKey, "2026-01-01");
+  EXPECT_EQ(all.hits.front().report.dateKey(), "2026-12-28");
+  EXPECT_EQ(all.hits.back().report.dateKey(), "2026-01-01");
   const SearchResult one = search("日付 1215");
   ASSERT_EQ(one.hits.size(), 1u);
-  EXPECT_EQ(one.hits[0].report.dateKey, "2026-12-15");
+  EXPECT_EQ(one.hits[0].report.dateKey(), "2026-12-15");
 }
 
 }  // namespace

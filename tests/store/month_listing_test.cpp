@@ -20,8 +20,8 @@ std::vector<std::string> outline(const std::vector<MonthGroup>& listing) {
   std::vector<std::string> out;
   for (const MonthGroup& g : listing) {
     std::string line = g.key + ":";
-    for (const ReportSummary& s : g.dailyReports) line += " " + s.relPath;
-    if (g.monthlyReport) line += " [" + g.monthlyReport->relPath + "]";
+    for (const ReportSummary& s : g.dailyReports) line.append(" ").append(s.relPath());
+    if (g.monthlyReport) line.append(" [").append(g.monthlyReport->relPath()).append("]");
     EXPECT_EQ(g.hasMonthly, g.monthlyReport.has_value()) << g.key;
     out.push_back(line);
   }

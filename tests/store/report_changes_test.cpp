@@ -20,7 +20,7 @@ TEST_F(StoreTest, SaveReplacesTheBytesExactlyAndKeepsTheName) {
     ASSERT_TRUE(doc) << doc.error().message;
     EXPECT_FALSE(doc->isCreated);
     EXPECT_EQ(doc->content, text);
-    EXPECT_EQ(doc->fileName, "1220-定例.txt");
+    EXPECT_EQ(doc->fileName(), "1220-定例.txt");
     EXPECT_EQ(doc->copiedFrom, "");
     EXPECT_EQ(read("2026/1220-定例.txt"), text);
   }
@@ -34,7 +34,7 @@ TEST_F(StoreTest, SaveOfAVanishedDailyReportCreatesItWithTheSavedText) {
   ASSERT_TRUE(doc) << doc.error().message;
   EXPECT_TRUE(doc->isCreated);
   EXPECT_EQ(doc->copiedFrom, "2026-12-18");
-  EXPECT_EQ(doc->fileName, "1220-定例.txt");
+  EXPECT_EQ(doc->fileName(), "1220-定例.txt");
   EXPECT_EQ(doc->content, "typed");
   EXPECT_EQ(read("2026/1220-定例.txt"), "typed");
 }
@@ -43,12 +43,12 @@ TEST_F(StoreTest, SaveOfAMonthlyReport) {
   auto created = store.SaveReport("monthly", 2026, 12, 0, "月の内容", "日報", "md");
   ASSERT_TRUE(created) << created.error().message;
   EXPECT_FALSE(created->isCreated);
-  EXPECT_EQ(created->fileName, "12-月報.md");
+  EXPECT_EQ(created->fileName(), "12-月報.md");
   EXPECT_EQ(read("2026/12-月報.md"), "月の内容");
 
   auto saved = store.SaveReport("monthly", 2026, 12, 0, "", "日報", "txt");
   ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->fileName, "12-月報.md");
+  EXPECT_EQ(saved->fileName(), "12-月報.md");
   EXPECT_EQ(read("2026/12-月報.md"), "");
   EXPECT_EQ(names("2026"), Names{"12-月報.md"});
 }
@@ -78,8 +78,8 @@ TEST_F(StoreTest, RenameMovesTheFileAndKeepsItsText) {
   for (const Step& step : steps) {
     auto doc = store.RenameDailyTitle(2026, 12, 20, step.title);
     ASSERT_TRUE(doc) << step.title << ": " << doc.error().message;
-    EXPECT_EQ(doc->fileName, step.wantName);
-    EXPECT_EQ(doc->title, step.wantTitle);
+    EXPECT_EQ(doc->fileName(), step.wantName);
+    EXPECT_EQ(doc->title(), step.wantTitle);
     EXPECT_EQ(doc->content, "本文");
     EXPECT_FALSE(doc->isCreated);
     EXPECT_EQ(names("2026"), Names{step.wantName});
@@ -108,21 +108,21 @@ TEST_F(StoreTest, ChangeFormatRenamesTheExtensionOnly) {
   put("2026/12-月報.txt", "月");
   auto daily = store.ChangeReportExt("daily", 2026, 12, 20, " MD ");
   ASSERT_TRUE(daily) << daily.error().message;
-  EXPECT_EQ(daily->fileName, "1220-定例.md");
-  EXPECT_EQ(daily->ext, "md");
-  EXPECT_EQ(daily->title, "定例");
+  EXPECT_EQ(daily->fileName(), "1220-定例.md");
+  EXPECT_EQ(daily->ext(), "md");
+  EXPECT_EQ(daily->title(), "定例");
   EXPECT_EQ(daily->content, "# 見出し");
 
   auto monthly = store.ChangeReportExt("monthly", 2026, 12, 0, "md");
   ASSERT_TRUE(monthly) << monthly.error().message;
-  EXPECT_EQ(monthly->fileName, "12-月報.md");
-  EXPECT_EQ(monthly->dateKey, "2026-12");
+  EXPECT_EQ(monthly->fileName(), "12-月報.md");
+  EXPECT_EQ(monthly->dateKey(), "2026-12");
   EXPECT_EQ(monthly->day, 0);
   EXPECT_EQ(monthly->content, "月");
 
   auto same = store.ChangeReportExt("monthly", 2026, 12, 0, ".md");
   ASSERT_TRUE(same);
-  EXPECT_EQ(same->fileName, "12-月報.md");
+  EXPECT_EQ(same->fileName(), "12-月報.md");
   EXPECT_EQ(names("2026"), (Names{"12-月報.md", "1220-定例.md"}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
     auto summary = local.AppendToMonthly(2026, 12, row.text, "md");
     ASSERT_TRUE(summary) << row.name << ": " << summary.error().message;
     ReportSummary want = local.makeSummary("monthly", 2026, 12, 0, "月報", "md", "12-月報.md");
-    want.version = fileVersionOf(want.fullPath).value();
+    want.version = fileVersionOf(want.fullPath()).value();
     EXPECT_EQ(*summary, want) << row.name << ": the version after the append";
     EXPECT_EQ(folder.read("data/2026/12-月報.md"), row.want) << row.name;
   }

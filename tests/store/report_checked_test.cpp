@@ -64,7 +64,7 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
     fs::remove_all(native(full("")));
     const ReportDocument doc = opened();
     row.outside();
-    auto saved = store.SaveReportChecked(doc.fullPath, doc.version, "ページの本文");
+    auto saved = store.SaveReportChecked(doc.fullPath(), doc.version, "ページの本文");
     ASSERT_TRUE(saved) << row.what << ": " << saved.error().message;
     EXPECT_TRUE(saved->conflict) << row.what;
     EXPECT_EQ(names("2026"), row.after) << row.what;
@@ -74,25 +74,25 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
     }
     ASSERT_TRUE(saved->record) << row.what;
     EXPECT_EQ(saved->record->content, *row.disk) << row.what;
-    EXPECT_EQ(saved->record->fileName, row.diskName) << row.what;
-    EXPECT_EQ(saved->record->version, fileVersionOf(saved->record->fullPath).value()) << row.what;
+    EXPECT_EQ(saved->record->fileName(), row.diskName) << row.what;
+    EXPECT_EQ(saved->record->version, fileVersionOf(saved->record->fullPath()).value()) << row.what;
     EXPECT_EQ(read("2026/" + row.diskName), *row.disk) << row.what << ": the disk's text is untouched";
   }
 }
 
 TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
   const ReportDocument doc = opened();
-  auto first = store.SaveReportChecked(doc.fullPath, doc.version, "一回目");
+  auto first = store.SaveReportChecked(doc.fullPath(), doc.version, "一回目");
   ASSERT_TRUE(first && !first->conflict && first->record);
   EXPECT_EQ(read("2026/1220-定例.txt"), "一回目");
   EXPECT_EQ(first->record->content, "") << "the page has the text already";
-  EXPECT_EQ(first->record->version, fileVersionOf(doc.fullPath).value());
+  EXPECT_EQ(first->record->version, fileVersionOf(doc.fullPath()).value());
   EXPECT_NE(first->record->version, doc.version);
 
-  auto second = store.SaveReportChecked(doc.fullPath, first->record->version, "二回目");
+  auto second = store.SaveReportChecked(doc.fullPath(), first->record->version, "二回目");
   ASSERT_TRUE(second && !second->conflict);
   EXPECT_EQ(read("2026/1220-定例.txt"), "二回目");
-  auto stale = store.SaveReportChecked(doc.fullPath, doc.version, "古い版から");
+  auto stale = store.SaveReportChecked(doc.fullPath(), doc.version, "古い版から");
   ASSERT_TRUE(stale);
   EXPECT_TRUE(stale->conflict) << "the version before the last save is stale too";
   EXPECT_EQ(read("2026/1220-定例.txt"), "二回目");
@@ -100,30 +100,30 @@ TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
 
 TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
   const ReportDocument doc = opened();
-  fs::remove(native(doc.fullPath));
+  fs::remove(native(doc.fullPath()));
   put("2026/1219-前日.txt", "前日の本文");  // a carry-over source must not lend its title
-  auto made = store.SaveReportChecked(doc.fullPath, std::nullopt, "消された後の本文");
+  auto made = store.SaveReportChecked(doc.fullPath(), std::nullopt, "消された後の本文");
   ASSERT_TRUE(made && !made->conflict) << (made ? "" : made.error().message);
   EXPECT_EQ(names("2026"), (Names{"1219-前日.txt", "1220-定例.txt"}));
   EXPECT_EQ(read("2026/1220-定例.txt"), "消された後の本文");
   EXPECT_TRUE(made->record->isCreated);
 
   // Expecting no file while one stands there, or while the date lives on under another name.
-  auto taken = store.SaveReportChecked(doc.fullPath, std::nullopt, "二重作成");
+  auto taken = store.SaveReportChecked(doc.fullPath(), std::nullopt, "二重作成");
   ASSERT_TRUE(taken);
   EXPECT_TRUE(taken->conflict);
   EXPECT_EQ(taken->record->content, "消された後の本文");
-  fs::rename(native(doc.fullPath), native(full("2026/1220-改名.txt")));
-  auto elsewhere = store.SaveReportChecked(doc.fullPath, std::nullopt, "二重作成");
+  fs::rename(native(doc.fullPath()), native(full("2026/1220-改名.txt")));
+  auto elsewhere = store.SaveReportChecked(doc.fullPath(), std::nullopt, "二重作成");
   ASSERT_TRUE(elsewhere);
   EXPECT_TRUE(elsewhere->conflict);
-  EXPECT_EQ(elsewhere->record->fileName, "1220-改名.txt");
+  EXPECT_EQ(elsewhere->record->fileName(), "1220-改名.txt");
   EXPECT_EQ(names("2026"), (Names{"1219-前日.txt", "1220-改名.txt"}));
 }
 
 TEST_F(CheckedTest, RenamesAndFormatSwitchesCheckTheVersionToo) {
   ReportDocument doc = opened();
-  auto renamed = store.RenameDailyTitleChecked(doc.fullPath, doc.version, "障害対応");
+  auto renamed = store.RenameDailyTitleChecked(doc.fullPath(), doc.version, "障害対応");
   ASSERT_TRUE(renamed && !renamed->conflict) << (renamed ? "" : renamed.error().message);
   EXPECT_EQ(names("2026"), Names{"1220-障害対応.txt"});
   EXPECT_EQ(renamed->record->content, "朝の本文");
@@ -131,19 +131,19 @@ TEST_F(CheckedTest, RenamesAndFormatSwitchesCheckTheVersionToo) {
 
   // Another program renames it; the page, still on the name it knew, must not rename it back.
   fs::rename(native(full("2026/1220-障害対応.txt")), native(full("2026/1220-外部変更.txt")));
-  auto back = store.RenameDailyTitleChecked(renamed->record->fullPath, renamed->record->version, "障害対応");
+  auto back = store.RenameDailyTitleChecked(renamed->record->fullPath(), renamed->record->version, "障害対応");
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->conflict);
-  EXPECT_EQ(back->record->fileName, "1220-外部変更.txt");
+  EXPECT_EQ(back->record->fileName(), "1220-外部変更.txt");
   EXPECT_EQ(names("2026"), Names{"1220-外部変更.txt"});
 
   const ReportDocument now = *back->record;
   put("2026/1220-外部変更.txt", "書き換え");
-  auto switched = store.ChangeReportExtChecked(now.fullPath, now.version, "md");
+  auto switched = store.ChangeReportExtChecked(now.fullPath(), now.version, "md");
   ASSERT_TRUE(switched);
   EXPECT_TRUE(switched->conflict);
   EXPECT_EQ(names("2026"), Names{"1220-外部変更.txt"});
-  auto fresh = store.ChangeReportExtChecked(now.fullPath, switched->record->version, "md");
+  auto fresh = store.ChangeReportExtChecked(now.fullPath(), switched->record->version, "md");
   ASSERT_TRUE(fresh && !fresh->conflict);
   EXPECT_EQ(names("2026"), Names{"1220-外部変更.md"});
 }
@@ -158,11 +158,11 @@ TEST_F(CheckedTest, AppendsCheckTheMonthlyReportsVersion) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->conflict) << "the page thought there was none";
   put("2026/12-月報.txt", "他で追記");
-  auto stale = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath, monthly.version, "二行目", "txt");
+  auto stale = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), monthly.version, "二行目", "txt");
   ASSERT_TRUE(stale);
   EXPECT_TRUE(stale->conflict);
   EXPECT_EQ(stale->record->content, "他で追記");
-  auto fresh = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath, stale->record->version, "二行目", "txt");
+  auto fresh = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), stale->record->version, "二行目", "txt");
   ASSERT_TRUE(fresh && !fresh->conflict);
   EXPECT_EQ(read("2026/12-月報.txt"), "他で追記\n二行目");
 }
@@ -191,8 +191,8 @@ TEST_F(CheckedTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
 TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
   const ReportDocument doc = opened();
   const auto now = std::chrono::system_clock::now();
-  auto first = store.SaveConflictCopy(doc.fullPath, "負けた側", now);
-  auto second = store.SaveConflictCopy(doc.fullPath, "もう一つ", now);
+  auto first = store.SaveConflictCopy(doc.fullPath(), "負けた側", now);
+  auto second = store.SaveConflictCopy(doc.fullPath(), "もう一つ", now);
   ASSERT_TRUE(first && second) << (first ? second.error().message : first.error().message);
   EXPECT_NE(*first, *second);
   const std::string name(baseName(*first));
@@ -203,7 +203,7 @@ TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
 
   auto found = store.findDaily(2026, 12, 20);
   ASSERT_TRUE(found && *found);
-  EXPECT_EQ((*found)->fileName, "1220-定例.txt");
+  EXPECT_EQ((*found)->fileName(), "1220-定例.txt");
   auto listing = store.listMonthsAt(2026, 12);
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->front().dailyReports.size(), 1u) << "the copies are not reports";
@@ -211,16 +211,16 @@ TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
 
 TEST_F(CheckedTest, ReadingFollowsARenameAndSeesADeletion) {
   const ReportDocument doc = opened();
-  auto same = store.readReportAt(doc.fullPath);
+  auto same = store.readReportAt(doc.fullPath());
   ASSERT_TRUE(same && *same);
   EXPECT_EQ((*same)->version, doc.version);
-  fs::rename(native(doc.fullPath), native(full("2026/1220-外部変更.txt")));
-  auto moved = store.readReportAt(doc.fullPath);
+  fs::rename(native(doc.fullPath()), native(full("2026/1220-外部変更.txt")));
+  auto moved = store.readReportAt(doc.fullPath());
   ASSERT_TRUE(moved && *moved);
-  EXPECT_EQ((*moved)->title, "外部変更");
+  EXPECT_EQ((*moved)->title(), "外部変更");
   EXPECT_EQ((*moved)->version->fileId, doc.version->fileId);
   fs::remove(native(full("2026/1220-外部変更.txt")));
-  auto gone = store.readReportAt(doc.fullPath);
+  auto gone = store.readReportAt(doc.fullPath());
   ASSERT_TRUE(gone);
   EXPECT_FALSE(*gone);
   EXPECT_EQ(names("2026"), Names{}) << "reading creates nothing";

@@ -105,7 +105,7 @@ TEST_F(StoreTest, NewReportsAndTheCarryOverOfAShiftJisReportAreUtf8) {
   put("2026/1221-雑記.txt", kUnknown);
   auto carried = store.OpenOrCreateDaily(2026, 12, 22, "日報", "txt");
   ASSERT_TRUE(carried) << carried.error().message;
-  EXPECT_EQ(carried->title, "雑記");
+  EXPECT_EQ(carried->title(), "雑記");
   EXPECT_EQ(carried->content, "");
   EXPECT_EQ(carried->copiedFrom, "");
   EXPECT_FALSE(carried->readOnly);
@@ -119,24 +119,24 @@ TEST_F(StoreTest, CheckedWritesKeepShiftJisAndRefuseAReportOfNeitherEncoding) {
   auto daily = store.OpenOrCreateDaily(2026, 12, 20, "日報", "txt");
   auto monthly = store.OpenOrCreateMonthly(2026, 12, "txt");
   ASSERT_TRUE(daily && monthly);
-  auto saved = store.SaveReportChecked(daily->fullPath, daily->version, kText + "追記");
+  auto saved = store.SaveReportChecked(daily->fullPath(), daily->version, kText + "追記");
   ASSERT_TRUE(saved) << saved.error().message;
   ASSERT_FALSE(saved->conflict);
   EXPECT_EQ(saved->record->encoding, "cp932");
   EXPECT_EQ(read("2026/1220.txt"), kSjis + kSjisAppended);
-  auto refused = store.SaveReportChecked(daily->fullPath, saved->record->version, "😀");
+  auto refused = store.SaveReportChecked(daily->fullPath(), saved->record->version, "😀");
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().message.find("「😀」(U+1F600)"), std::string::npos) << refused.error().message;
   EXPECT_EQ(read("2026/1220.txt"), kSjis + kSjisAppended);
 
-  auto appended = store.AppendToMonthlyChecked(2026, 12, monthly->fullPath, monthly->version, "追記", "txt");
+  auto appended = store.AppendToMonthlyChecked(2026, 12, monthly->fullPath(), monthly->version, "追記", "txt");
   ASSERT_TRUE(appended) << appended.error().message;
   EXPECT_EQ(read("2026/12-月報.txt"), kSjis + "\n" + kSjisAppended);
 
   put("2026/1221.txt", kUnknown);
   auto unknown = store.OpenOrCreateDaily(2026, 12, 21, "日報", "txt");
   ASSERT_TRUE(unknown);
-  EXPECT_EQ(errorOf(store.SaveReportChecked(unknown->fullPath, unknown->version, "x")),
+  EXPECT_EQ(errorOf(store.SaveReportChecked(unknown->fullPath(), unknown->version, "x")),
             "文字コードを判別できないため、このファイルは読み取り専用です: 1221.txt");
   EXPECT_EQ(read("2026/1221.txt"), kUnknown);
 }

@@ -66,10 +66,10 @@ TEST_F(StoreTest, ReadOnlyReportsAreRefusedByTheWritesBasedOnAVersionToo) {
   for (const char* rel : {"2026/1220.txt", "2026/12-月報.txt"}) ASSERT_EQ(::chmod(full(rel).c_str(), 0444), 0);
   const std::string dailyRefusal = "open " + full("2026/1220.txt") + ": Permission denied";
   const std::string monthlyRefusal = "open " + full("2026/12-月報.txt") + ": Permission denied";
-  EXPECT_EQ(errorOf(store.SaveReportChecked(daily->fullPath, daily->version, "x")), dailyRefusal);
-  EXPECT_EQ(errorOf(store.RenameDailyTitleChecked(daily->fullPath, daily->version, "別名")), dailyRefusal);
-  EXPECT_EQ(errorOf(store.ChangeReportExtChecked(daily->fullPath, daily->version, "md")), dailyRefusal);
-  EXPECT_EQ(errorOf(store.AppendToMonthlyChecked(2026, 12, monthly->fullPath, monthly->version, "追記", "txt")),
+  EXPECT_EQ(errorOf(store.SaveReportChecked(daily->fullPath(), daily->version, "x")), dailyRefusal);
+  EXPECT_EQ(errorOf(store.RenameDailyTitleChecked(daily->fullPath(), daily->version, "別名")), dailyRefusal);
+  EXPECT_EQ(errorOf(store.ChangeReportExtChecked(daily->fullPath(), daily->version, "md")), dailyRefusal);
+  EXPECT_EQ(errorOf(store.AppendToMonthlyChecked(2026, 12, monthly->fullPath(), monthly->version, "追記", "txt")),
             monthlyRefusal);
   EXPECT_EQ(names("2026"), (Names{"12-月報.txt", "1220.txt"}));
   EXPECT_EQ(read("2026/1220.txt"), "日報の本文");

@@ -67,10 +67,7 @@ TEST(ReportJson, VersionFieldsTravelAsDecimalText) {
 
 TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
   ReportSummary s = daily();
-  s.title = "a\xff";
-  s.fileName = "1220-a\xff.txt";
-  s.relPath = "2026/1220-a\xff.txt";
-  s.fullPath = "/d/2026/1220-a\xff.txt";
+  s.setTexts(s.type(), s.dateKey(), "a\xff", s.ext(), "1220-a\xff.txt", "2026/1220-a\xff.txt", "/d/2026/1220-a\xff.txt");
   const auto json = toJson(s);
   EXPECT_EQ(json["title"], "a\uFFFD");
   EXPECT_EQ(json["fileName"], "1220-a\uFFFD.txt");
@@ -89,10 +86,10 @@ TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {
 TEST(ReportJson, TextWriterGivesTheTreesBytes) {
   using namespace std::string_literals;
   ReportSummary awkward = daily();
-  awkward.title = "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f end";
-  awkward.fileName = "1220-\xff\xfe\xc3.txt";         // bad bytes, a truncated sequence at the end
-  awkward.relPath = "2026/\xed\xa0\x80\xc0\xaf.txt";   // a surrogate and an overlong form
-  awkward.fullPath = "/d/😀/\xf4\x90\x80\x80";          // above U+10FFFF
+  awkward.setTexts(awkward.type(), awkward.dateKey(), "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f end", awkward.ext(),
+                   "1220-\xff\xfe\xc3.txt",                // bad bytes, a truncated sequence at the end
+                   "2026/\xed\xa0\x80\xc0\xaf.txt",       // a surrogate and an overlong form
+                   "/d/😀/\xf4\x90\x80\x80");              // above U+10FFFF
   awkward.year = -9223372036854775807 - 1;
   awkward.day = 9223372036854775807;
   ReportDocument doc;

@@ -21,11 +21,11 @@ TEST(MakeSummary, FillsPathsAndDateKeyFromTheArguments) {
   EXPECT_EQ(daily, (ReportSummary{"daily", 2026, 12, 20, "2026-12-20", "タイトル", "txt", "1220-タイトル.txt",
                                   "2026/1220-タイトル.txt", "/home/a/Documents/DailyReport/2026/1220-タイトル.txt"}));
   const ReportSummary monthly = store.makeSummary("monthly", 2026, 3, 0, "月報", "md", "03-月報.md");
-  EXPECT_EQ(monthly.dateKey, "2026-03");
-  EXPECT_EQ(monthly.relPath, "2026/03-月報.md");
+  EXPECT_EQ(monthly.dateKey(), "2026-03");
+  EXPECT_EQ(monthly.relPath(), "2026/03-月報.md");
   // Only the exact type "daily" gets the long date key.
-  EXPECT_EQ(store.makeSummary("Daily", 2026, 12, 20, "", "txt", "1220.txt").dateKey, "2026-12");
-  EXPECT_EQ(ReportStore("data/../x").makeSummary("daily", 2026, 1, 2, "", "md", "0102.md").fullPath,
+  EXPECT_EQ(store.makeSummary("Daily", 2026, 12, 20, "", "txt", "1220.txt").dateKey(), "2026-12");
+  EXPECT_EQ(ReportStore("data/../x").makeSummary("daily", 2026, 1, 2, "", "md", "0102.md").fullPath(),
             "x/2026/0102.md");
 }
 
@@ -36,10 +36,10 @@ TEST_F(StoreTest, FindDailyTakesTheFirstNameInByteOrder) {
   auto found = store.findDaily(2026, 12, 20);
   ASSERT_TRUE(found);
   ASSERT_TRUE(*found);
-  EXPECT_EQ((*found)->fileName, "1220-メモ.md");
-  EXPECT_EQ((*found)->title, "メモ");
-  EXPECT_EQ((*found)->ext, "md");
-  EXPECT_EQ((*found)->fullPath, full("2026/1220-メモ.md"));
+  EXPECT_EQ((*found)->fileName(), "1220-メモ.md");
+  EXPECT_EQ((*found)->title(), "メモ");
+  EXPECT_EQ((*found)->ext(), "md");
+  EXPECT_EQ((*found)->fullPath(), full("2026/1220-メモ.md"));
 }
 
 TEST_F(StoreTest, FindMonthlyPrefersMdOverTxt) {
@@ -60,18 +60,18 @@ TEST_F(StoreTest, LookupsIgnoreNamesOutsideTheGrammar) {
   tmp.mkdir("data/2026/12-月報.md");
   auto daily = store.findDaily(2026, 12, 20);
   ASSERT_TRUE(daily) << daily.error().message;
-  EXPECT_FALSE(*daily) << (*daily)->fileName;
+  EXPECT_FALSE(*daily) << (*daily)->fileName();
   auto monthly = store.findMonthly(2026, 12);
   ASSERT_TRUE(monthly);
-  EXPECT_FALSE(*monthly) << (*monthly)->fileName;
+  EXPECT_FALSE(*monthly) << (*monthly)->fileName();
 }
 
 TEST_F(StoreTest, FindsNamesThatAreNotUtf8ByTheirRealBytes) {
   put("2026/1220-\xff\xfe.txt", "bytes");
   auto found = store.findDaily(2026, 12, 20);
   ASSERT_TRUE(found && *found);
-  EXPECT_EQ((*found)->fileName, "1220-\xff\xfe.txt");
-  EXPECT_EQ((*found)->title, "\xff\xfe");
+  EXPECT_EQ((*found)->fileName(), "1220-\xff\xfe.txt");
+  EXPECT_EQ((*found)->title(), "\xff\xfe");
   EXPECT_EQ(store.OpenOrCreateDaily(2026, 12, 20, "", "txt")->content, "bytes");
 }
 
@@ -114,8 +114,8 @@ TEST_F(StoreTest, ScanListsReportsInFolderAndNameOrder) {
   auto scan = store.scanAllReports();
   ASSERT_TRUE(scan) << scan.error().message;
   Names daily, monthly;
-  for (const auto& s : scan->daily) daily.push_back(s.relPath);
-  for (const auto& s : scan->monthly) monthly.push_back(s.relPath);
+  for (const auto& s : scan->daily) daily.emplace_back(s.relPath());
+  for (const auto& s : scan->monthly) monthly.emplace_back(s.relPath());
   EXPECT_EQ(daily, (Names{"2025/1231.txt", "2026/0105.txt", "2026/1220-定例.md"}));
   EXPECT_EQ(monthly, (Names{"0001/05-月報.md", "2026/01-月報.md", "2026/12-月報.txt"}));
   EXPECT_EQ(scan->daily[2], store.makeSummary("daily", 2026, 12, 20, "定例", "md", "1220-定例.md"));
@@ -145,7 +145,7 @@ TEST_F(StoreTest, ScanSkipsAYearFolderThatCannotBeListed) {
   setFileFaultHook({});
   ASSERT_TRUE(scan);
   ASSERT_EQ(scan->daily.size(), 1u);
-  EXPECT_EQ(scan->daily[0].relPath, "2026/0101.txt");
+  EXPECT_EQ(scan->daily[0].relPath(), "2026/0101.txt");
   ASSERT_TRUE(latest);
   EXPECT_FALSE(*latest);
 }
@@ -175,7 +175,7 @@ TEST_F(StoreTest, LatestDailyBeforeIsStrictlyEarlierAcrossYears) {
   for (const Row& row : rows) {
     auto got = store.findLatestDailyBefore(row.y, row.m, row.d);
     ASSERT_TRUE(got);
-    EXPECT_EQ(*got ? (*got)->relPath : "", row.want) << row.y << "-" << row.m << "-" << row.d;
+    EXPECT_EQ(*got ? (*got)->relPath() : "", row.want) << row.y << "-" << row.m << "-" << row.d;
   }
 }
 

@@ -18,7 +18,7 @@ TEST_F(StoreTest, FirstDailyReportIsCreatedEmptyWithItsFolders) {
   ReportDocument want;
   static_cast<ReportSummary&>(want) = store.makeSummary("daily", 2026, 12, 20, "日報", "txt", "1220-日報.txt");
   want.isCreated = true;
-  want.version = *fileVersionOf(want.fullPath).value();
+  want.version = *fileVersionOf(want.fullPath()).value();
   EXPECT_EQ(*doc, want);
   EXPECT_EQ(names("2026"), Names{"1220-日報.txt"});
   EXPECT_EQ(read("2026/1220-日報.txt"), "");
@@ -31,9 +31,9 @@ TEST_F(StoreTest, DefaultTitleThatSanitisesAwayGivesTheBareName) {
   for (const char* title : {"", "///", " ... ", "\t"}) {
     auto doc = store.OpenOrCreateDaily(2026, 12, 20, title, "md");
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->fileName, "1220.md") << title;
-    EXPECT_EQ(doc->title, "") << title;
-    ASSERT_EQ(::unlink(doc->fullPath.c_str()), 0);
+    EXPECT_EQ(doc->fileName(), "1220.md") << title;
+    EXPECT_EQ(doc->title(), "") << title;
+    ASSERT_EQ(::unlink(doc->fullPath().c_str()), 0);
   }
 }
 
@@ -66,8 +66,8 @@ TEST_F(StoreTest, NewDailyReportCarriesOverTheLatestEarlierOne) {
     auto doc = local.OpenOrCreateDaily(row.y, row.m, row.d, row.defaultTitle, row.defaultExt);
     ASSERT_TRUE(doc) << row.name << ": " << doc.error().message;
     EXPECT_TRUE(doc->isCreated) << row.name;
-    EXPECT_EQ(doc->relPath, row.wantRelPath) << row.name;
-    EXPECT_EQ(doc->title, row.wantTitle) << row.name;
+    EXPECT_EQ(doc->relPath(), row.wantRelPath) << row.name;
+    EXPECT_EQ(doc->title(), row.wantTitle) << row.name;
     EXPECT_EQ(doc->copiedFrom, row.wantCopiedFrom) << row.name;
     const std::string wantContent = "text of " + row.wantContentOf + "\r\n";
     EXPECT_EQ(doc->content, wantContent) << row.name;
@@ -83,7 +83,7 @@ TEST_F(StoreTest, ExistingDailyReportOpensUnchangedWithoutCarryOver) {
   EXPECT_FALSE(doc->isCreated);
   EXPECT_EQ(doc->copiedFrom, "");
   EXPECT_EQ(doc->content, "");
-  EXPECT_EQ(doc->fileName, "1220.md");
+  EXPECT_EQ(doc->fileName(), "1220.md");
   EXPECT_EQ(names("2026"), (Names{"1219-前日.txt", "1220.md"}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(StoreTest, UnreadableSourceLendsItsTitleButNoText) {
   setFileFaultHook({});
   ASSERT_TRUE(doc) << doc.error().message;
   EXPECT_TRUE(doc->isCreated);
-  EXPECT_EQ(doc->fileName, "1220-定例.txt");
+  EXPECT_EQ(doc->fileName(), "1220-定例.txt");
   EXPECT_EQ(doc->content, "");
   EXPECT_EQ(doc->copiedFrom, "");
   EXPECT_EQ(read("2026/1220-定例.txt"), "");
@@ -136,10 +136,10 @@ TEST_F(StoreTest, MonthlyReportIsCreatedEmptyThenOpened) {
   auto created = store.OpenOrCreateMonthly(2026, 12, "TXT");
   ASSERT_TRUE(created);
   EXPECT_TRUE(created->isCreated);
-  EXPECT_EQ(created->fileName, "12-月報.txt");
-  EXPECT_EQ(created->title, "月報");
+  EXPECT_EQ(created->fileName(), "12-月報.txt");
+  EXPECT_EQ(created->title(), "月報");
   EXPECT_EQ(created->day, 0);
-  EXPECT_EQ(created->dateKey, "2026-12");
+  EXPECT_EQ(created->dateKey(), "2026-12");
   EXPECT_EQ(read("2026/12-月報.txt"), "");
 
   put("2026/12-月報.txt", "内容");
