@@ -1,5 +1,6 @@
 #include "store/report_dates.h"
 
+#include <cstring>
 #include <optional>
 
 #include "store/zero_padded.h"
@@ -85,19 +86,17 @@ std::string monthKey(std::int64_t year, std::int64_t month) {
 std::string_view reportDateKey(bool daily, std::int64_t year, std::int64_t month, std::int64_t day,
                                char (&buffer)[10], std::string& spill) {
   if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     const unsigned y = static_cast<unsigned>(year);
-    const unsigned m = static_cast<unsigned>(month);
-    const unsigned d = static_cast<unsigned>(day);
-    buffer[0] = static_cast<char>('0' + y / 1000);
-    buffer[1] = static_cast<char>('0' + y / 100 % 10);
-    buffer[2] = static_cast<char>('0' + y / 10 % 10);
-    buffer[3] = static_cast<char>('0' + y % 10);
+    std::memcpy(buffer, kPairs + 2 * (y / 100), 2);
+    std::memcpy(buffer + 2, kPairs + 2 * (y % 100), 2);
     buffer[4] = '-';
-    buffer[5] = static_cast<char>('0' + m / 10);
-    buffer[6] = static_cast<char>('0' + m % 10);
+    std::memcpy(buffer + 5, kPairs + 2 * month, 2);
     buffer[7] = '-';
-    buffer[8] = static_cast<char>('0' + d / 10);
-    buffer[9] = static_cast<char>('0' + d % 10);
+    std::memcpy(buffer + 8, kPairs + 2 * day, 2);
     return std::string_view(buffer, daily ? 10 : 7);
   }
   spill = daily ? dailyDateKey(year, month, day) : monthKey(year, month);

@@ -14,6 +14,8 @@ constexpr std::string_view kConstants[] = {kDailyType, kMonthlyType, "txt", "md"
 
 // The index of `text` in kConstants, whose lengths all differ, or the table's size.
 std::size_t constantIndex(std::string_view text) noexcept {
+  if (text.data() == kConstants[0].data()) return 0;  // the scan hands over the constants themselves
+  if (text.data() == kConstants[1].data()) return 1;
   std::size_t i;
   switch (text.size()) {
     case 5: i = 0; break;
@@ -77,7 +79,7 @@ class ReportSummary::Builder {
   // The title, where the file name shows it when it does.
   Piece title(std::string_view title, std::string_view fileName, Piece name) {
     std::size_t at = std::string::npos;
-    if (name.where == Where::path) {
+    if (name.where() == Where::path) {
       if (const std::size_t in = offsetIn(fileName, title); in != std::string::npos) at = name.at + in;
     }
     return inPath(title, at);
@@ -104,7 +106,7 @@ ReportSummary::ReportSummary(std::string_view type, std::int64_t year, std::int6
 }
 
 std::string_view ReportSummary::view(Piece p) const noexcept {
-  switch (p.where) {
+  switch (p.where()) {
     case Where::path:
       return std::string_view(fullPath_.data() + p.at, p.size);
     case Where::spare:
@@ -149,11 +151,13 @@ void ReportSummary::setTextsInFolder(std::string_view type, std::string_view dat
   // The path is written here, so where each text lies in it is known without a search, and
   // the texts, views of a listing, are written straight into the record.
   const std::size_t nameAt = yearPath.size() + 1;
-  fullPath_.resize_and_overwrite(nameAt + fileName.size(), [&](char* p, std::size_t n) {
+  const std::size_t pathSize = nameAt + fileName.size();
+  // The size is given back as written: GCC 12 hands the callback the capacity, not the size asked.
+  fullPath_.resize_and_overwrite(pathSize, [&](char* p, std::size_t) {
     std::memcpy(p, yearPath.data(), yearPath.size());
     p[yearPath.size()] = pathSeparator();
     std::memcpy(p + nameAt, fileName.data(), fileName.size());
-    return n;
+    return pathSize;
   });
   spare_.clear();
   fileName_ = {static_cast<std::uint32_t>(nameAt), static_cast<std::uint32_t>(fileName.size()), Where::path};

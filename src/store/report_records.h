@@ -56,10 +56,17 @@ class ReportSummary {
 
  private:
   enum class Where : std::uint8_t { path, spare, constant, inlineKey };
+  // Eight bytes: a record holds six. No text of a record comes near a gigabyte.
   struct Piece {
+    constexpr Piece() noexcept : size(0), place(0) {}
+    constexpr Piece(std::size_t at, std::size_t size, Where where) noexcept
+        : at(static_cast<std::uint32_t>(at)),
+          size(static_cast<std::uint32_t>(size)),
+          place(static_cast<std::uint32_t>(where)) {}
+    [[nodiscard]] constexpr Where where() const noexcept { return static_cast<Where>(place); }
     std::uint32_t at = 0;
-    std::uint32_t size = 0;
-    Where where = Where::path;
+    std::uint32_t size : 30;
+    std::uint32_t place : 2;
   };
   class Builder;
 

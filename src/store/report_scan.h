@@ -58,18 +58,19 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
     for (std::size_t k = 0; k < count; ++k) {
       const DirNames::Entry entry = folder.entries[order == NameOrder::ascending ? k : count - 1 - k];
       if (entry.isDir) continue;
+      // Daily names, most of a folder, are tried first: no name is both (MMDD against MM-).
+      if (const auto daily = matchDailyName(entry.name)) {
+        if (isValidDate(year, daily->month, daily->day)) {
+          fillSummary(dailySlot(year, daily->month, daily->day), folder.path, folder.name, kDailyType, year,
+                      daily->month, daily->day, daily->title, daily->ext, entry.name);
+        }
+        continue;
+      }
       if (const auto monthly = matchMonthlyName(entry.name)) {
         if (monthly->month < 1 || monthly->month > 12) continue;
         if (ReportSummary* slot = monthlySlot(year, monthly->month)) {
           fillSummary(*slot, folder.path, folder.name, kMonthlyType, year, monthly->month, 0, kMonthlyTitle,
                       monthly->ext, entry.name);
-        }
-        continue;
-      }
-      if (const auto daily = matchDailyName(entry.name)) {
-        if (isValidDate(year, daily->month, daily->day)) {
-          fillSummary(dailySlot(year, daily->month, daily->day), folder.path, folder.name, kDailyType, year,
-                      daily->month, daily->day, daily->title, daily->ext, entry.name);
         }
       }
     }

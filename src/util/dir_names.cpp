@@ -24,7 +24,8 @@ std::uint64_t prefixKey(std::string_view name) {
 }  // namespace
 
 void DirNames::add(std::string_view name, bool isDir) {
-  slots_.push_back({prefixKey(name), bytes_.size(), name.size(), isDir});
+  slots_.push_back({prefixKey(name), static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(name.size()),
+                    isDir ? 1u : 0u});
   bytes_.append(name);
 }
 

@@ -25,15 +25,16 @@ class DirNames {
   [[nodiscard]] bool empty() const noexcept { return slots_.empty(); }
   [[nodiscard]] Entry operator[](std::size_t i) const noexcept {
     const Slot& s = slots_[i];
-    return {std::string_view(bytes_.data() + s.offset, s.size), s.isDir};
+    return {std::string_view(bytes_.data() + s.offset, s.size), s.isDir != 0};
   }
 
  private:
+  // Sixteen bytes, so that the sort moves little.
   struct Slot {
     std::uint64_t prefix;  // the name's first eight bytes, big-endian: most comparisons stop here
-    std::size_t offset;
-    std::size_t size;
-    bool isDir;
+    std::uint32_t offset;
+    std::uint32_t size : 31;
+    std::uint32_t isDir : 1;
   };
   std::string bytes_;
   std::vector<Slot> slots_;

@@ -18,20 +18,20 @@ TEST(StorePathsOnWindows, FullPathAndYearDirUseBackslashes) {
   const ReportStore store("C:/Users/a//Documents/./DailyReport");
   EXPECT_EQ(store.yearDir(2026), R"(C:\Users\a\Documents\DailyReport\2026)");
   const ReportSummary daily = store.makeSummary("daily", 2026, 12, 20, "", "txt", "1220.txt");
-  EXPECT_EQ(daily.fullPath, R"(C:\Users\a\Documents\DailyReport\2026\1220.txt)");
-  EXPECT_EQ(daily.relPath, "2026/1220.txt");
+  EXPECT_EQ(daily.fullPath(), R"(C:\Users\a\Documents\DailyReport\2026\1220.txt)");
+  EXPECT_EQ(daily.relPath(), "2026/1220.txt");
   const ReportSummary monthly =
       ReportStore(R"(D:\reports\..\日報\)").makeSummary("monthly", 2026, 3, 0, "月報", "md", "03-月報.md");
-  EXPECT_EQ(monthly.fullPath, R"(D:\日報\2026\03-月報.md)");
-  EXPECT_EQ(monthly.relPath, "2026/03-月報.md");
+  EXPECT_EQ(monthly.fullPath(), R"(D:\日報\2026\03-月報.md)");
+  EXPECT_EQ(monthly.relPath(), "2026/03-月報.md");
 }
 
 TEST_F(StoreTest, RenameChangingOnlyTheLetterCaseOfTheTitleSucceeds) {
   put("2026/1220-report.txt", "text");
   auto renamed = store.RenameDailyTitle(2026, 12, 20, "Report");
   ASSERT_TRUE(renamed) << renamed.error().message;
-  EXPECT_EQ(renamed->fileName, "1220-Report.txt");
-  EXPECT_EQ(renamed->fullPath, full("2026/1220-Report.txt"));
+  EXPECT_EQ(renamed->fileName(), "1220-Report.txt");
+  EXPECT_EQ(renamed->fullPath(), full("2026/1220-Report.txt"));
   EXPECT_EQ(renamed->content, "text");
   EXPECT_EQ(names("2026"), Names{"1220-Report.txt"});
 }
@@ -50,7 +50,7 @@ TEST_F(StoreTest, RenameOntoANameTakenInAnotherLetterCaseFailsAndKeepsBoth) {
 TEST_F(StoreTest, NewReportsWithJapaneseTitlesAreWrittenAsUtf16Names) {
   auto doc = store.OpenOrCreateDaily(2026, 12, 20, "日報", "md");
   ASSERT_TRUE(doc) << doc.error().message;
-  EXPECT_EQ(doc->fullPath, full("2026/1220-日報.md"));
+  EXPECT_EQ(doc->fullPath(), full("2026/1220-日報.md"));
   // The name on disk, read back through the wide API.
   WIN32_FIND_DATAW found{};
   const HANDLE h = FindFirstFileW(toWide(full("2026/1220-*")).c_str(), &found);
@@ -65,7 +65,7 @@ TEST_F(StoreTest, SaveReplacesTheBytesExactlyOnWindows) {
     auto doc = store.SaveReport("daily", 2026, 12, 20, text, "日報", "md");
     ASSERT_TRUE(doc) << doc.error().message;
     EXPECT_FALSE(doc->isCreated);
-    EXPECT_EQ(doc->fileName, "1220-定例.txt");
+    EXPECT_EQ(doc->fileName(), "1220-定例.txt");
     EXPECT_EQ(read("2026/1220-定例.txt"), text);  // no line-ending or encoding change
   }
   EXPECT_EQ(names("2026"), Names{"1220-定例.txt"});
