@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace tomeliq::bench {
@@ -18,11 +21,11 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
 
 class OwnedTree {
  public:
-  OwnedTree() {
+  explicit OwnedTree(int years) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tomeliq-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     tree.root = pattern + "/DailyReport";
-    tree.firstYear = 2007;
+    tree.firstYear = 2026 - years + 1;
     tree.lastYear = 2026;
     build();
   }
@@ -66,9 +69,13 @@ class OwnedTree {
 
 }  // namespace
 
-const ReportTree& reportTree() {
-  static OwnedTree owned;
-  return owned.tree;
+const ReportTree& reportTree(int years) {
+  static std::mutex guard;
+  static std::map<int, std::unique_ptr<OwnedTree>> owned;
+  const std::lock_guard lock(guard);
+  auto& tree = owned[years];
+  if (!tree) tree = std::make_unique<OwnedTree>(years);
+  return tree->tree;
 }
 
 }  // namespace tomeliq::bench

@@ -1,5 +1,5 @@
-// The store's operations on a twenty-year data folder, each beside the plain system calls
-// that are its floor.
+// The store's operations on a twenty-year data folder (the scan also on a hundred years),
+// each beside the plain system calls that are its floor.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,8 +31,8 @@ std::size_t walk(const std::string& path) {
   return count;
 }
 
-void BM_RawWalk(benchmark::State& state) {
-  const ReportTree& tree = reportTree();
+void rawWalk(benchmark::State& state, int years) {
+  const ReportTree& tree = reportTree(years);
   std::size_t entries = 0;
   for (auto _ : state) {
     entries = walk(tree.root);
@@ -40,10 +40,9 @@ void BM_RawWalk(benchmark::State& state) {
   }
   state.counters["entries"] = static_cast<double>(entries);
 }
-BENCHMARK(BM_RawWalk)->Unit(benchmark::kMicrosecond);
 
-void BM_ScanAllReports(benchmark::State& state) {
-  const ReportTree& tree = reportTree();
+void scanAll(benchmark::State& state, int years) {
+  const ReportTree& tree = reportTree(years);
   const ReportStore store(tree.root);
   for (auto _ : state) {
     auto scan = store.scanAllReports();
@@ -55,7 +54,16 @@ void BM_ScanAllReports(benchmark::State& state) {
     benchmark::DoNotOptimize(scan);
   }
 }
+
+// Twenty years, and a hundred for how the scan grows beside the walk.
+void BM_RawWalk(benchmark::State& state) { rawWalk(state, 20); }
+BENCHMARK(BM_RawWalk)->Unit(benchmark::kMicrosecond);
+void BM_ScanAllReports(benchmark::State& state) { scanAll(state, 20); }
 BENCHMARK(BM_ScanAllReports)->Unit(benchmark::kMicrosecond);
+void BM_RawWalk_100y(benchmark::State& state) { rawWalk(state, 100); }
+BENCHMARK(BM_RawWalk_100y)->Unit(benchmark::kMicrosecond);
+void BM_ScanAllReports_100y(benchmark::State& state) { scanAll(state, 100); }
+BENCHMARK(BM_ScanAllReports_100y)->Unit(benchmark::kMicrosecond);
 
 void BM_ListMonths(benchmark::State& state) {
   const ReportTree& tree = reportTree();
