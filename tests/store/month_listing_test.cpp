@@ -74,8 +74,8 @@ TEST_F(StoreTest, ListingGroupsByMonthLatestFirst) {
       ASSERT_TRUE(one) << row.name << " " << g.key << ": " << one.error().message;
       MonthGroup unstamped = *one;
       auto check = [&](ReportSummary& s) {
-        EXPECT_TRUE(s.version) << row.name << " " << s.relPath;
-        EXPECT_EQ(s.version, fileVersionOf(s.fullPath).value()) << row.name << " " << s.relPath;
+        EXPECT_TRUE(s.version) << row.name << " " << s.relPath();
+        EXPECT_EQ(s.version, fileVersionOf(s.fullPath()).value()) << row.name << " " << s.relPath();
         s.version.reset();
       };
       if (unstamped.monthlyReport) check(*unstamped.monthlyReport);
