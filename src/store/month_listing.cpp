@@ -157,7 +157,7 @@ Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear
   monthOf(currentYear, currentMonth);
   ReportSummary scratch;
   auto scanned = scanReports(
-      dataDir_, NameOrder::descending, [](std::size_t) {},
+      dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
         monthOf(year, month).hasMonthly = true;
         return nullptr;
