@@ -122,6 +122,31 @@ describe('changes from outside the page', () => {
     assert.equal(readFileSync(path.join(path.dirname(file), copies[0]), 'utf8'), '画面で書いている');
   });
 
+  // A slow disk: the file is written at once, its answer comes late, and meanwhile the next
+  // autosave goes out on the version before it.
+  test('a save answered late is no change made elsewhere for the save after it', { timeout: 60000 }, async (t) => {
+    const { place, pages } = await openTabs(t, 1);
+    const [page] = pages;
+    const file = todayFile(place);
+    // The first answer is held until the next save has been answered (or 5 s have passed).
+    let saves = 0;
+    let nextAnswered;
+    const next = new Promise((resolve) => (nextAnswered = resolve));
+    await page.route('**/api/call/SaveReportChecked', async (route) => {
+      const first = saves++ === 0;
+      const response = await route.fetch();
+      if (first) await Promise.race([next, new Promise((resolve) => setTimeout(resolve, 5000))]);
+      await route.fulfill({ response });
+      if (!first) nextAnswered();
+    });
+    await page.locator('#report-editor').fill('一回目');
+    await eventually(holds(file, '一回目'), { timeoutMs: 10000, what: 'the first save on disk' });
+    await page.locator('#report-editor').fill('一回目と二回目');
+    await eventually(holds(file, '一回目と二回目'), { timeoutMs: 10000, what: 'the second save on disk' });
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor({ timeout: 10000 });
+    assert.equal(await page.locator('#change-bar').isHidden(), true, 'the page took its own write for another\'s');
+  });
+
   test('a rename, a deletion and a new file by shell commands', { timeout: 60000 }, async (t) => {
     const { place, pages } = await openTabs(t, 1);
     const [page] = pages;

@@ -136,12 +136,28 @@ export function showReplacedDoc(doc: ReportDocument): void {
   showOpened(doc);
 }
 
+// Each save of the page, once its answer is taken in. The file is written before the answer
+// comes back (a slow disk syncs in between), so a later save may meet an earlier one's write:
+// that is no change made elsewhere, and is judged only once the earlier save is taken in.
+let lastSaveTakenIn: Promise<void> = Promise.resolve();
+
 /**
  * Saves the editor's whole text into the open report, only while its file is still the
  * version the page holds; the answer carries no text back. Resolves false when the text
  * was not written.
  */
 export async function saveCurrentDoc(): Promise<boolean> {
+  const earlier = lastSaveTakenIn;
+  let takenIn!: () => void;
+  lastSaveTakenIn = new Promise<void>((resolve) => (takenIn = resolve));
+  try {
+    return await saveOnce(earlier, takenIn);
+  } finally {
+    takenIn();
+  }
+}
+
+async function saveOnce(earlier: Promise<void>, takenIn: () => void): Promise<boolean> {
   if (fileChange) await fileChange;
   const doc = pageState.currentDoc;
   const editor = editorElement();
@@ -153,8 +169,14 @@ export async function saveCurrentDoc(): Promise<boolean> {
   const generation = openGeneration;
   try {
     const answer = await ownWrite(() => SaveReportChecked(doc.fullPath, doc.version ?? null, text));
+    if (answer.conflict) {
+      await earlier;
+      // Judged against the record in force now; a save it starts waits for this one no more.
+      takenIn();
+      if (generation !== openGeneration) return true;
+      return await onWriteConflict(doc, answer.record);
+    }
     if (generation !== openGeneration) return true;
-    if (answer.conflict) return await onWriteConflict(doc, answer.record);
     // A rename, format change or newer save that answered meanwhile holds the newer record.
     if (pageState.currentDoc === doc && answer.record) pageState.currentDoc = { ...answer.record, content: text };
     if (answer.record) showOwnWrite(answer.record, '', answer.record.isCreated);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CheckedWrite, ReportDocument } from '../src/bridge';
+import type { CheckedWrite, FileVersion, ReportDocument } from '../src/bridge';
 import {
   changeExt,
   commitTitle,
@@ -380,6 +380,27 @@ describe('late results', () => {
     await vi.advanceTimersByTimeAsync(500);
     expect(page.app.SaveReportChecked).toHaveBeenLastCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文ab');
     await settle();
+    expect(saveStatus()).toBe('保存済み');
+  });
+
+  // The file is written before the answer comes back (a slow disk syncs in between): a save
+  // sent meanwhile meets the page's own write, which is no change made elsewhere.
+  it('a save that meets the page\'s own write still unanswered saves again after it, with no bar', async () => {
+    const held = deferred<void>();
+    page.app.SaveReportChecked.mockImplementationOnce(async (p: string, v: FileVersion | null, c: string) => {
+      const answer = page.store.saveChecked(p, v, c);
+      await held.promise;
+      return answer;
+    });
+    typeInEditor('a');
+    await vi.advanceTimersByTimeAsync(500);
+    typeInEditor('b');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
+    held.resolve();
+    await settle();
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
+    expect(page.store.atPath(pageState.currentDoc!.fullPath)?.content).toBe('本文ab');
     expect(saveStatus()).toBe('保存済み');
   });
 
