@@ -1,5 +1,7 @@
 #include "shell/windows/single_instance.h"
 
+#include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "util/wide_text.h"
@@ -7,23 +9,28 @@
 namespace tomeliq {
 namespace {
 
-// Local\ is the session's namespace; the user's name keeps another account that runs a
-// program in this session (runas) apart.
-std::wstring mutexName() {
-  wchar_t user[256 + 1];
-  DWORD length = static_cast<DWORD>(std::size(user));
-  std::wstring name = L"Local\\jp.brivane.Tomeliq";
-  if (GetUserNameW(user, &length)) name += L"." + std::wstring(user);
-  return name;
-}
-
 constexpr DWORD kFindWindowWaitMs = 10000;
 constexpr UINT kAnswerWaitMs = 10000;
 
 }  // namespace
 
-Result<InstanceClaim> InstanceClaim::take() {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName().c_str());
+std::wstring instanceName(const std::string& configFile) {
+  // Paths differ in case only in spelling: FNV-1a over the folded UTF-16 text.
+  std::wstring path = toWide(configFile);
+  if (!path.empty()) CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+  std::uint64_t hash = 14695981039346656037ull;
+  for (wchar_t c : path) {
+    hash ^= static_cast<std::uint16_t>(c);
+    hash *= 1099511628211ull;
+  }
+  wchar_t hex[17];
+  swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
+  return L"jp.brivane.Tomeliq." + std::wstring(hex);
+}
+
+Result<InstanceClaim> InstanceClaim::take(const std::wstring& name) {
+  // Local\ is the session's namespace.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
   const DWORD error = GetLastError();
   if (mutex == nullptr) return fail("CreateMutex: " + windowsErrorText(error));
   return InstanceClaim(mutex, error != ERROR_ALREADY_EXISTS);
@@ -33,10 +40,10 @@ InstanceClaim::~InstanceClaim() {
   if (mutex_ != nullptr) CloseHandle(mutex_);
 }
 
-Status handOverToRunning() {
+Status handOverToRunning(const std::wstring& name) {
   const ULONGLONG deadline = GetTickCount64() + kFindWindowWaitMs;
   HWND running = nullptr;
-  while ((running = FindWindowW(kControlWindowClass, nullptr)) == nullptr) {
+  while ((running = FindWindowW(kControlWindowClass, name.c_str())) == nullptr) {
     if (GetTickCount64() > deadline) return fail("起動中の Tomeliq が応答しません。");
     Sleep(50);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "config/config_paths.h"
 #include "shell/program_version.h"
 #include "shell/web/event_stream.h"
 #include "shell/web/launch_options.h"
@@ -165,7 +166,7 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-Result<HWND> makeControlWindow(HINSTANCE instance) {
+Result<HWND> makeControlWindow(HINSTANCE instance, const std::wstring& name) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = controlWindowProc;
@@ -173,7 +174,7 @@ Result<HWND> makeControlWindow(HINSTANCE instance) {
   windowClass.lpszClassName = kControlWindowClass;
   if (RegisterClassExW(&windowClass) == 0) return fail("RegisterClassEx: " + windowsErrorText(GetLastError()));
   // A top-level window that is never shown, so that the session's end reaches it too.
-  HWND window = CreateWindowExW(0, kControlWindowClass, L"Tomeliq", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+  HWND window = CreateWindowExW(0, kControlWindowClass, name.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                 instance, nullptr);
   if (window == nullptr) return fail("CreateWindowEx: " + windowsErrorText(GetLastError()));
   return window;
@@ -186,14 +187,16 @@ int run(HINSTANCE instance) {
   if (options->showHelp) return say(helpText());
   if (options->showVersion) return say(std::string("tomeliq ") + kProgramVersion + "\n");
 
-  Result<InstanceClaim> claim = InstanceClaim::take();
+  // Without a settings path (no %AppData%) every such start shares the one name of "".
+  const std::wstring name = instanceName(configFilePath().value_or(std::string()));
+  Result<InstanceClaim> claim = InstanceClaim::take(name);
   if (!claim) return failStart(claim.error().message);
   if (!claim->first()) {
-    Status handed = handOverToRunning();
+    Status handed = handOverToRunning(name);
     return handed ? 0 : failStart(handed.error().message);
   }
   // Made at once, so that a start right after this one finds it to hand over to.
-  Result<HWND> control = makeControlWindow(instance);
+  Result<HWND> control = makeControlWindow(instance, name);
   if (!control) return failStart(control.error().message);
 
   Result<std::string> token = newSessionToken();

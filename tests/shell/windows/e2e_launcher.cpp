@@ -1,8 +1,8 @@
 // Runs tomeliq.exe for the browser suites as they run tomeliq-web, under wine: on the suite's
 // throw-away home (its HOME, XDG_CONFIG_HOME and XDG_DATA_HOME, which wine does not pass on, come
 // as TOMELIQ_E2E_HOME, ..._CONFIG_HOME and ..._DATA_HOME and become %USERPROFILE%, %AppData% and
-// %LocalAppData%, which wine otherwise sets from the prefix), as a user of its own, so that
-// servers started side by side do not hand over to each other, and ended by a close request
+// %LocalAppData%, which wine otherwise sets from the prefix; with settings of its own, a start
+// runs beside another suite's as tomeliq-web's do), and ended by a close request
 // once the file named by TOMELIQ_E2E_STOP_FILE appears (e2e/web/wine_server.sh makes it on a
 // signal). Exits with tomeliq.exe's status.
 //   tomeliq_e2e_launcher.exe <tomeliq.exe> [arguments...]
@@ -65,9 +65,6 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring value = variable(place.from);
     if (!value.empty()) SetEnvironmentVariableW(place.to, windowsPath(value).c_str());
   }
-  const std::wstring user = L"e2e-" + std::to_wstring(GetCurrentProcessId());
-  SetEnvironmentVariableW(L"USERNAME", user.c_str());
-  SetEnvironmentVariableW(L"WINEUSERNAME", user.c_str());
 
   // The suites name the program by its Unix path.
   const std::wstring program = argv[1][0] == L'/' ? windowsPath(argv[1]) : std::wstring(argv[1]);

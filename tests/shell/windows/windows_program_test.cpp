@@ -356,6 +356,35 @@ TEST_F(WindowsProgramTest, ASecondStartHandsOverToTheFirstAndEnds) {
   EXPECT_EQ(first.exitStatus(20000), std::optional<DWORD>(0));
 }
 
+TEST_F(WindowsProgramTest, StartsWithOtherSettingsRunSideBySide) {
+  Started first(L"--no-open --port 0");
+  const std::optional<int> firstPort = portOfAddressLine(first.firstLine());
+  ASSERT_TRUE(firstPort.has_value()) << first.errors();
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring otherAppData = std::wstring(temp) + L"tomeliq-other-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(otherAppData.c_str(), nullptr);
+  wchar_t appData[MAX_PATH];
+  GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH);
+  SetEnvironmentVariableW(L"APPDATA", otherAppData.c_str());
+  Started other(L"--no-open --port 0");
+  SetEnvironmentVariableW(L"APPDATA", appData);
+  const std::optional<int> otherPort = portOfAddressLine(other.firstLine());
+  ASSERT_TRUE(otherPort.has_value()) << other.errors();
+  EXPECT_NE(*otherPort, *firstPort);
+  // Each has its own control window: closed one, then the other.
+  ASSERT_TRUE(askToClose());
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (first.exitStatus(0) == std::nullopt && other.exitStatus(0) == std::nullopt && GetTickCount64() < deadline) {
+    Sleep(50);
+  }
+  ASSERT_TRUE(askToClose());
+  EXPECT_EQ(first.exitStatus(20000), std::optional<DWORD>(0));
+  EXPECT_EQ(other.exitStatus(20000), std::optional<DWORD>(0));
+  RemoveDirectoryW((otherAppData + L"\\Brivane").c_str());
+  RemoveDirectoryW(otherAppData.c_str());
+}
+
 TEST_F(WindowsProgramTest, EndsByItselfOnceTheAppWindowsPageHasGone) {
   registerFakeEdge();
   SetEnvironmentVariableW(L"TOMELIQ_FAKE_EDGE_HOLD_MS", L"3000");
