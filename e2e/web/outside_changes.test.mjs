@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { artefact, holdSaves } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { eventually, localDateKey, makeHome, startWebShell } from './web_shell.mjs';
+import { eventually, localDateKey, makeHome, startWebShell, windowsProgram } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -172,7 +172,10 @@ describe('changes from outside the page', () => {
     await page.locator('#month-list .nav-title', { hasText: '外で作成' }).waitFor({ timeout: 5000 });
   });
 
-  test('two web shells on one folder: the clean page takes the other\'s text, the dirty one asks', { timeout: 60000 }, async (t) => {
+  test('two web shells on one folder: the clean page takes the other\'s text, the dirty one asks', {
+    timeout: 60000,
+    skip: windowsProgram && 'the Windows program hands a second start on the same settings over to the first',
+  }, async (t) => {
     const place = makeHome();
     const first = await openTabs(t, 1, { place, shell: await startWebShell(place) });
     const second = await openTabs(t, 1, { place, shell: await startWebShell(place) });

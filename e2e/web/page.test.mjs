@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { holdSaves, openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { eventually, localDateKey } from './web_shell.mjs';
+import { eventually, localDateKey, shownPath, windowsProgram } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -164,20 +164,20 @@ describe('the page in a browser', () => {
     const newDir = path.join(place.root, 'elsewhere', 'reports');
     await page.locator('#btn-open-settings').click();
     await page.locator('#settings-modal').waitFor({ state: 'visible' });
-    assert.equal(await page.locator('#settings-data-dir').inputValue(), place.dataDir);
-    await page.locator('#settings-data-dir').fill(newDir);
+    assert.equal(await page.locator('#settings-data-dir').inputValue(), shownPath(place.dataDir));
+    await page.locator('#settings-data-dir').fill(shownPath(newDir));
     await page.locator('#settings-default-title').fill('作業記録');
     await page.locator('#btn-save-settings').click();
     await toastWith(page, 'success', '設定を保存しました').waitFor();
     await page.locator('#settings-modal').waitFor({ state: 'hidden' });
 
     const stored = JSON.parse(readFileSync(place.configFile, 'utf8'));
-    assert.equal(stored.dataDir, newDir);
+    assert.equal(stored.dataDir, shownPath(newDir));
     assert.equal(stored.defaultTitle, '作業記録');
     // Today's report is opened again, now in the new folder, with the new default title.
     await eventually(() => existsSync(todayFile(newDir, '作業記録')), { what: "today's report in the new folder" });
     await page.locator('#file-path-display', { hasText: `${month}${day}-作業記録.txt` }).waitFor();
-    assert.equal(await page.locator('#file-path-display').getAttribute('title'), todayFile(newDir, '作業記録'));
+    assert.equal(await page.locator('#file-path-display').getAttribute('title'), shownPath(todayFile(newDir, '作業記録')));
     // The old folder keeps its report untouched.
     assert.deepEqual(readdirSync(path.join(place.dataDir, year)), [`${month}${day}-日報.txt`]);
   });
@@ -185,10 +185,13 @@ describe('the page in a browser', () => {
   test('a failing call shows its toast', { timeout: 60000 }, async (t) => {
     const { page } = await openApp(browser, t);
     await page.locator('#btn-open-settings').click();
-    const before = await page.locator('#settings-data-dir').inputValue();
-    await page.locator('#btn-browse-dir').click();
-    await toastWith(page, 'error', 'フォルダ選択エラー: Error: ブラウザ版ではフォルダ選択ダイアログを使えません。').waitFor();
-    assert.equal(await page.locator('#settings-data-dir').inputValue(), before);
+    // The Windows program shows the system's chooser instead (its own tests under wine).
+    if (!windowsProgram) {
+      const before = await page.locator('#settings-data-dir').inputValue();
+      await page.locator('#btn-browse-dir').click();
+      await toastWith(page, 'error', 'フォルダ選択エラー: Error: ブラウザ版ではフォルダ選択ダイアログを使えません。').waitFor();
+      assert.equal(await page.locator('#settings-data-dir').inputValue(), before);
+    }
 
     // A value the bridge cannot decode rejects without running: the settings stay.
     await page.locator('#settings-font-size').fill('14.5');

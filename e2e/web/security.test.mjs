@@ -6,7 +6,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { addressLine, eventually, makeHome, snapshotTree, startWebShell } from './web_shell.mjs';
+import { addressLine, eventually, makeHome, snapshotTree, startWebShell, windowsProgram } from './web_shell.mjs';
 
 function send(port, { method = 'POST', path: target, headers = {}, body }) {
   return new Promise((resolve, reject) => {
@@ -269,7 +269,10 @@ describe('web shell start and stop', () => {
     }
   });
 
-  test('without --no-open it hands the address to xdg-open as one argument, with no shell', { timeout: 30000 }, async () => {
+  test('without --no-open it hands the address to xdg-open as one argument, with no shell', {
+    timeout: 30000,
+    skip: windowsProgram && 'the Windows program opens Edge, tested under wine through a fake msedge.exe',
+  }, async () => {
     const place = makeHome();
     try {
       // A stand-in opener that records its arguments one per line and prints to both streams.
@@ -300,11 +303,13 @@ describe('web shell start and stop', () => {
     }
   });
 
+  // Two homes: the Windows program hands a second start on the same settings over to the first.
   test('every start has a new token', async () => {
     const place = makeHome();
+    const otherPlace = makeHome();
     try {
       const first = await startWebShell(place);
-      const second = await startWebShell(place);
+      const second = await startWebShell(otherPlace);
       assert.notEqual(first.token, second.token);
       assert.notEqual(first.port, second.port);
       // The token of one start opens nothing on the other.
@@ -318,14 +323,16 @@ describe('web shell start and stop', () => {
       await second.stop();
     } finally {
       place.remove();
+      otherPlace.remove();
     }
   });
 
   test('--port gives that port; a port in use fails with one line on standard error and status 1', { timeout: 30000 }, async () => {
     const place = makeHome();
+    const otherPlace = makeHome();
     try {
       const first = await startWebShell(place);
-      const second = await startWebShell(place, { args: ['--no-open', '--port', String(first.port)] }).catch((err) => err);
+      const second = await startWebShell(otherPlace, { args: ['--no-open', '--port', String(first.port)] }).catch((err) => err);
       assert.ok(second instanceof Error);
       assert.match(second.message, /exited with 1/);
       assert.match(second.message, new RegExp(`Error: listen 127\\.0\\.0\\.1:${first.port}: `));
@@ -335,6 +342,7 @@ describe('web shell start and stop', () => {
       await again.stop();
     } finally {
       place.remove();
+      otherPlace.remove();
     }
   });
 

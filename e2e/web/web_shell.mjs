@@ -10,6 +10,14 @@ export const webShellPath = process.env.TOMELIQ_WEB || path.resolve(here, '../..
 // A program that runs the server for every start, as a JSON array (the program and its first
 // arguments): e.g. '["e2e/web/wine_server.sh"]' with TOMELIQ_WEB naming tomeliq.exe.
 const serverLauncher = process.env.TOMELIQ_WEB_LAUNCHER ? JSON.parse(process.env.TOMELIQ_WEB_LAUNCHER) : [];
+// Set to "windows" when the server is tomeliq.exe under wine: it shows paths in the Windows form
+// and has a folder chooser and a window of its own.
+export const windowsProgram = process.env.TOMELIQ_WEB_KIND === 'windows';
+
+// `file` as the server shows and takes it: under wine the Unix root is drive Z:.
+export function shownPath(file) {
+  return windowsProgram ? 'Z:' + file.replaceAll('/', '\\') : file;
+}
 
 export const addressLine = /^Tomeliq: http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]{64})$/;
 

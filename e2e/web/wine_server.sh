@@ -10,6 +10,8 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 launcher="$(cd "$(dirname "$exe")" && pwd)/tests/shell/windows/tomeliq_e2e_launcher.exe"
 stop_file="$(mktemp -u "${TMPDIR:-/tmp}/tomeliq-e2e-stop-XXXXXX")"
 export TOMELIQ_E2E_STOP_FILE="$stop_file"
+# What tomeliq.exe would show in a message box goes to stderr, as tomeliq-web's errors do.
+export TOMELIQ_MESSAGES_TO_STDERR=1
 # wine keeps HOME and XDG_* to itself.
 export TOMELIQ_E2E_HOME="$HOME" TOMELIQ_E2E_CONFIG_HOME="${XDG_CONFIG_HOME:-}" TOMELIQ_E2E_DATA_HOME="${XDG_DATA_HOME:-}"
 "$wine" "$launcher" "$exe" "$@" &
