@@ -30,6 +30,9 @@ export async function openApp(browser, t, { seed, viewport = { width: 1120, heig
   });
   await page.goto(shell.url);
   await page.locator('#file-path-display').filter({ hasText: /\S/ }).waitFor({ timeout: 10000 });
+  // The start's open ends by putting the focus in the editor, after the month list: a key sent
+  // before that (Ctrl+Shift+F) would have its field's focus taken away.
+  await page.waitForFunction(() => document.activeElement?.id === 'report-editor', null, { timeout: 10000 });
   return { place, shell, page };
 }
 
