@@ -140,10 +140,8 @@ fi
 # The browser suites in Chromium against tomeliq.exe under wine: the scenarios they run against
 # tomeliq-web, where the Windows program behaves alike (e2e/web/wine_server.sh starts it on
 # each test's throw-away home).
-# Left out: connections (its caps come from prlimit's Linux descriptor limit) and editing, whose
-# "only the open file is marked when two files claim its date" fails against tomeliq.exe: no
-# month-list item is marked, a fault of the Windows backend still to be found.
-wine_browser_suites=(security page search calendar encodings history outside_changes)
+# Left out: connections, whose caps come from prlimit's Linux descriptor limit.
+wine_browser_suites=(security page editing search calendar encodings history outside_changes)
 if command -v node >/dev/null && [ -d e2e/node_modules ]; then
   build_path="$(cd "$build" && pwd)"
   for suite in "${wine_browser_suites[@]}"; do
