@@ -74,6 +74,8 @@ describe('editing in a browser', () => {
     });
     const shown = await page.locator('#file-path-display').textContent();
     const active = page.locator('#month-list .nav-item.active');
+    // The month list may come after the header, on a slow machine (wine) well after.
+    await active.first().waitFor();
     assert.equal(await active.count(), 1);
     assert.equal(await active.getAttribute('title'), shown);
     assert.equal(await page.locator('#month-list .nav-item:not(.monthly-item)').count(), 2);
