@@ -64,4 +64,19 @@ bool ConnectionStream::write(std::string_view bytes) {
   return true;
 }
 
+bool ConnectionStream::peerLeft() {
+  // A bounded number of reads, so that a client that keeps sending cannot hold the caller here.
+  for (int reads = 0; reads < 16; ++reads) {
+    PollEntry one = pollEntry(c_.socket, kPollIn);
+    int ready = pollSockets(&one, 1, 0);
+    if (ready == 0) return false;
+    if (ready < 0) return true;
+    char dropped[512];
+    std::ptrdiff_t n = receiveSome(c_.socket, dropped, sizeof dropped);
+    if (n == kWouldBlock) return false;
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
 }  // namespace tomeliq

@@ -24,6 +24,10 @@ class ConnectionStream {
   // Sends all of `bytes`, waiting up to the write timeout each time the client takes none.
   [[nodiscard]] bool write(std::string_view bytes);
 
+  // True once the client has closed the connection or it failed, without waiting. For a
+  // connection that only takes an answer (an event stream): what the client sends is dropped.
+  [[nodiscard]] bool peerLeft();
+
  private:
   // Waits until the socket is ready for `events` or the wait's end; answers whether it is.
   bool waitFor(short events, std::chrono::milliseconds timeout) const;

@@ -54,7 +54,7 @@ std::optional<std::string> EventHub::Subscription::next(std::chrono::millisecond
   std::unique_lock lock(hub_.mutex_);
   hub_.changed_.wait_for(lock, wait, [&] { return hub_.closed_ || !stream_->pending.empty(); });
   if (hub_.closed_) return std::nullopt;
-  if (stream_->pending.empty()) return std::string(": alive\n\n");
+  if (stream_->pending.empty()) return std::string(kAliveFrame);
   std::string out;
   while (!stream_->pending.empty()) {
     out += stream_->pending.front();

@@ -36,6 +36,8 @@ class EventHub {
   // A quiet stream gets a comment line this often: it keeps the stream from looking idle to the
   // browser and finds a page that went away without closing its connection.
   static constexpr std::chrono::seconds kHeartbeat{10};
+  // What next() answers when no event came within its wait.
+  static constexpr std::string_view kAliveFrame = ": alive\n\n";
 
   // One page's place in the hub, from open() until it is destroyed.
   class Subscription {

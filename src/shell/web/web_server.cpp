@@ -28,6 +28,9 @@ constexpr std::ptrdiff_t kLargeBodiesAtOnce = 4;
 // Answers up to this size go out in one send with their head.
 constexpr size_t kJoinedAnswer = 64 * 1024;
 
+// How often a quiet event stream looks whether its page has closed the connection.
+constexpr std::chrono::milliseconds kLeaveCheck{500};
+
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
@@ -266,13 +269,22 @@ struct WebServer::State {
     head.contentLength = std::nullopt;
     head.headers = {{"Cache-Control", "no-store"}};
     if (!stream.write(formatResponseHead(head))) return AfterRequest::close;
+    // A page that went away is noticed within kLeaveCheck, not only when the next heartbeat
+    // fails to go out: the Windows program ends once no page holds a stream.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastSent = Clock::now();
     for (;;) {
-      std::optional<std::string> frames = subscription->next();
+      std::optional<std::string> frames = subscription->next(kLeaveCheck);
       if (!frames) {
         (void)stream.write(chunkOf({}));
         return AfterRequest::close;
       }
+      if (*frames == EventHub::kAliveFrame) {
+        if (stream.peerLeft()) return AfterRequest::close;
+        if (Clock::now() - lastSent < EventHub::kHeartbeat) continue;
+      }
       if (!stream.write(chunkOf(*frames))) return AfterRequest::close;
+      lastSent = Clock::now();
     }
   }
 };

@@ -164,5 +164,25 @@ TEST_F(WebServerTest, StreamsEventsUntilStopped) {
   closeSocket(*socket);
 }
 
+// The Windows program ends once no page holds a stream, so a page that closed its connection
+// must leave the hub soon, not at the next heartbeat's failed write.
+TEST_F(WebServerTest, AStreamWhosePageLeftIsReleasedBeforeTheNextHeartbeat) {
+  Result<SocketHandle> socket = connectToLoopback(port);
+  ASSERT_TRUE(socket) << socket.error().message;
+  const std::string request = "GET /api/events HTTP/1.1\r\n" + host() + withToken() + "\r\n";
+  ASSERT_EQ(sendSome(*socket, request.data(), request.size()), static_cast<std::ptrdiff_t>(request.size()));
+  std::string received = receiveUntilClosed(*socket, "event: connected\n");
+  ASSERT_NE(received.find("event: connected\n"), std::string::npos) << received;
+  EXPECT_EQ(server.events().openStreams(), 1u);
+
+  closeSocket(*socket);
+  const auto closed = std::chrono::steady_clock::now();
+  while (server.events().openStreams() != 0 && std::chrono::steady_clock::now() - closed < std::chrono::seconds(8)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Eight seconds are less than the heartbeat's ten: only the look for a closed page gets here.
+  EXPECT_EQ(server.events().openStreams(), 0u);
+}
+
 }  // namespace
 }  // namespace tomeliq
