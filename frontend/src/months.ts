@@ -88,6 +88,24 @@ const movedAway = new Set<string>();
 // Counts the page's own writes into each month: a fetch that began before one answers for
 // the month as it was, and is set aside.
 const ownWrites = new Map<string, number>();
+// Fetches of one month, or of the outline, may answer out of order: each is numbered when it is
+// asked, and an answer older than one already taken is dropped, so the list never steps back.
+const asked = new Map<string, number>();
+const taken = new Map<string, number>();
+const kOutlineAsk = 'outline';
+
+async function inOrder<T>(key: string, fetch: () => Promise<T>): Promise<T | null> {
+  const ask = (asked.get(key) ?? 0) + 1;
+  asked.set(key, ask);
+  const answer = await fetch();
+  if ((taken.get(key) ?? 0) > ask) return null;
+  taken.set(key, ask);
+  return answer;
+}
+
+function askMonth(year: number, month: number): Promise<MonthGroup | null> {
+  return inOrder(monthKeyOf(year, month), () => ListMonth(year, month));
+}
 
 function monthlyItem(group: MonthGroup): HTMLButtonElement {
   const item = document.createElement('button');
@@ -311,9 +329,9 @@ async function fetchMonth(year: number, month: number): Promise<void> {
   const writes = ownWrites.get(key) ?? 0;
   let overtaken = false;
   try {
-    const group = await ListMonth(year, month);
+    const group = await askMonth(year, month);
     overtaken = (ownWrites.get(key) ?? 0) !== writes;
-    if (!overtaken) {
+    if (!overtaken && group) {
       placeMonth(group);
       renderMonthList();
     }
@@ -341,6 +359,8 @@ export function renderMonthList(): void {
     staleMonths.clear();
     movedAway.clear();
     ownWrites.clear();
+    asked.clear();
+    taken.clear();
     list.replaceChildren();
     list.addEventListener('scroll', scheduleBuild, { passive: true });
   }
@@ -383,7 +403,8 @@ export function setAfterMonthListRender(fn: () => void): void {
  * leaving the old list.
  */
 export async function refreshMonths(): Promise<void> {
-  const outline = await ListMonthOutline();
+  const outline = await inOrder(kOutlineAsk, () => ListMonthOutline());
+  if (!outline) return;
   pageState.outline = outline;
   for (const key of [...pageState.monthRecords.keys()]) {
     if (!findOutlineMonth(outline, key)) pageState.monthRecords.delete(key);
@@ -394,7 +415,9 @@ export async function refreshMonths(): Promise<void> {
 
 /** Fetches one month afresh and updates that month of the list. */
 export async function refreshMonth(year: number, month: number): Promise<void> {
-  placeMonth(await ListMonth(year, month));
+  const group = await askMonth(year, month);
+  if (!group) return;
+  placeMonth(group);
   renderMonthList();
 }
 
@@ -486,14 +509,14 @@ export async function refreshChangedMonths(changes: DiskChanges): Promise<void> 
     return;
   }
   const writes = months.map(({ year, month }) => ownWrites.get(monthKeyOf(year, month)) ?? 0);
-  const groups = await Promise.all(months.map(({ year, month }) => ListMonth(year, month)));
-  if (groups.some((g) => !g.hasMonthly && g.dailyReports.length === 0)) {
+  const groups = await Promise.all(months.map(({ year, month }) => askMonth(year, month)));
+  if (groups.some((g) => g && !g.hasMonthly && g.dailyReports.length === 0)) {
     await refreshMonths();
     return;
   }
   // A month the page wrote into meanwhile holds its newer records.
   groups.forEach((group, i) => {
-    if ((ownWrites.get(group.key) ?? 0) === writes[i]) placeMonth(group);
+    if (group && (ownWrites.get(group.key) ?? 0) === writes[i]) placeMonth(group);
   });
   renderMonthList();
 }

@@ -112,6 +112,7 @@ describe('the month list', () => {
   it('opens the report of the item clicked, creating a missing monthly report', async () => {
     page.store.put(dailyDoc('2026-01-03', { content: '三日' }));
     await refreshMonths();
+    await settle();
     clearCalls(page.app);
     (byId('month-list').querySelector('.monthly-item') as HTMLElement).click();
     await settle();
@@ -351,6 +352,55 @@ describe('a fetch that a write of the page overtakes', () => {
     expect(activeItems()).toEqual(['五日']);
     expect(pageState.monthRecords.get('2026-01')).toEqual(page.store.listMonth(2026, 1));
     expect(pageState.monthRecords.get('2026-01')!.dailyReports[0]!.version).not.toEqual(before.dailyReports[0]!.version);
+  });
+});
+
+describe('fetches that answer out of order', () => {
+  const older = group(2026, 1, { dailyReports: [daily('2026-01-05', '古い題')] });
+  const newer = group(2026, 1, { dailyReports: [daily('2026-01-05', '新しい題'), daily('2026-01-06', '六日')] });
+  const february = group(2026, 2, { dailyReports: [daily('2026-02-02', '二月')] });
+  const titles = () =>
+    [...byId('month-list').querySelectorAll('.nav-item:not(.monthly-item) .nav-title')].map((t) => t.textContent);
+
+  it.each([
+    {
+      what: 'a month',
+      ask: (first: Promise<MonthGroup[]>, second: Promise<MonthGroup[]>) => {
+        page.app.ListMonth.mockImplementationOnce(async () => (await first)[0]!).mockImplementationOnce(
+          async () => (await second)[0]!,
+        );
+        return [refreshMonth(2026, 1), refreshMonth(2026, 1)];
+      },
+      later: [newer],
+      shows: ['新しい題', '六日'],
+    },
+    {
+      what: 'the outline',
+      ask: (first: Promise<MonthGroup[]>, second: Promise<MonthGroup[]>) => {
+        page.app.ListMonthOutline.mockImplementationOnce(async () => outlineOf(await first)).mockImplementationOnce(
+          async () => outlineOf(await second),
+        );
+        page.app.ListMonth.mockImplementation(async (y: number, m: number) => (m === 2 ? february : older));
+        return [refreshMonths(), refreshMonths()];
+      },
+      later: [february, older],
+      shows: ['二月', '古い題'],
+    },
+  ])('leave the list as the later one answered: $what', async ({ ask, later, shows }) => {
+    await showListing([older]);
+    const first = deferred<MonthGroup[]>();
+    const second = deferred<MonthGroup[]>();
+    const done = ask(first.promise, second.promise);
+    second.resolve(later);
+    await settle();
+    await vi.advanceTimersByTimeAsync(20);
+    await settle();
+    expect(titles()).toEqual(shows);
+    first.resolve([older]);
+    await Promise.all(done);
+    await vi.advanceTimersByTimeAsync(20);
+    await settle();
+    expect(titles()).toEqual(shows);
   });
 });
 
