@@ -380,7 +380,7 @@ describe('fetches that answer out of order', () => {
         page.app.ListMonthOutline.mockImplementationOnce(async () => outlineOf(await first)).mockImplementationOnce(
           async () => outlineOf(await second),
         );
-        page.app.ListMonth.mockImplementation(async (y: number, m: number) => (m === 2 ? february : older));
+        page.app.ListMonth.mockImplementation(async (_year: number, m: number) => (m === 2 ? february : older));
         return [refreshMonths(), refreshMonths()];
       },
       later: [february, older],
