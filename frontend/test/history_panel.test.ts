@@ -49,6 +49,13 @@ function clickItem(i: number): void {
   items()[i]!.querySelector('span')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
 }
 
+async function pickFirstVersion(): Promise<void> {
+  click('btn-history');
+  await settle();
+  clickItem(0);
+  await settle();
+}
+
 describe('diffColumns', () => {
   it.each([
     { name: 'equal texts', before: 'a\nb\n', after: 'a\nb\n', left: ['same:a', 'same:b'], right: ['same:a', 'same:b'] },
@@ -109,10 +116,7 @@ describe('history panel', () => {
   it('shows the picked snapshot beside the current text with the differences marked, all as text', async () => {
     const doc = await openFifth({ content: `一\n${hostile}\n三\n` });
     page.store.addSnapshot(doc, `一\n二 <b>太字</b>\n三\n`, Date.now());
-    click('btn-history');
-    await settle();
-    clickItem(0);
-    await settle();
+    await pickFirstVersion();
     expect(items()[0]!.classList.contains('active')).toBe(true);
     expect(rows('history-left')).toEqual(['same: 一', 'diff-removed: 二 <b>太字</b>', 'same: 三']);
     expect(rows('history-right')).toEqual(['same: 一', `diff-added: ${hostile}`, 'same: 三']);
@@ -140,10 +144,7 @@ describe('history panel', () => {
   it('restores the picked version after saving pending typing; the backend keeps the text it replaces', async () => {
     const doc = await openFifth();
     const snap = page.store.addSnapshot(doc, '一\n段落\n三\n', new Date(2026, 0, 5, 8, 0, 0).getTime());
-    click('btn-history');
-    await settle();
-    clickItem(0);
-    await settle();
+    await pickFirstVersion();
     typeInEditor('追記');  // typed while the panel was open
     clearCalls(page.app);
     click('btn-history-restore');
@@ -174,10 +175,7 @@ describe('history panel', () => {
   ])('a restore that meets a change elsewhere waits in the editor for the bar\'s choice: $choice', async ({ button, file, copy }) => {
     const doc = await openFifth();
     page.store.addSnapshot(doc, OLD, 0);
-    click('btn-history');
-    await settle();
-    clickItem(0);
-    await settle();
+    await pickFirstVersion();
     // Another program wrote the file after the page last saw it: the checked save refuses.
     page.store.put({ ...doc, content: OUTSIDE });
     click('btn-history-restore');
@@ -209,10 +207,7 @@ describe('history panel', () => {
   it('a restore that finds only the file\'s time changed is made again on the file as it is', async () => {
     const doc = await openFifth();
     page.store.addSnapshot(doc, '古い', 0);
-    click('btn-history');
-    await settle();
-    clickItem(0);
-    await settle();
+    await pickFirstVersion();
     page.store.put({ ...doc, content: doc.content });  // touched, same text
     click('btn-history-restore');
     await settle();
@@ -229,10 +224,7 @@ describe('history panel', () => {
   it('keeps the editor as it is when the restore fails', async () => {
     const doc = await openFifth();
     page.store.addSnapshot(doc, '古い', 0);
-    click('btn-history');
-    await settle();
-    clickItem(0);
-    await settle();
+    await pickFirstVersion();
     page.app.RestoreSnapshot.mockRejectedValueOnce(new Error('write /data/2026/0105-定例.txt: No space left on device'));
     click('btn-history-restore');
     await settle();
