@@ -14,6 +14,7 @@ import { renderChangeBar, renderComparison } from './change_bar';
 import { editorElement, getSelectedText, isReadOnlyDoc, renderDocHeader, titleField } from './doc_header';
 import { noteHistoryStatus } from './history_notice';
 import { isInputMethodKey } from './input_method';
+import { monthKeyOf } from './month_outline';
 import { showOpenedInList, showOwnWrite } from './months';
 import { pageState } from './state';
 import { trimWhitespace } from './text_trim';
@@ -51,10 +52,6 @@ export const SAVE_CONFLICT_REASON = 'ファイルがほかで変更されたた�
 export const DISCARD_UNSAVED_PROMPT =
   '変更を保存できませんでした。このまま開くと、保存されていない変更は失われます。開きますか？';
 
-function monthKey(year: number, month: number): string {
-  return `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}`;
-}
-
 function showOpened(doc: ReportDocument): void {
   openGeneration++;
   pageState.currentDoc = doc;
@@ -87,7 +84,7 @@ export async function openDaily(dateKey: string): Promise<void> {
     if (!(await readyToSwitch())) return;
     const doc = await OpenOrCreateDaily(dateKey);
     showOpened(doc);
-    pageState.collapsedMonths.delete(monthKey(doc.year, doc.month));
+    pageState.collapsedMonths.delete(monthKeyOf(doc.year, doc.month));
     await showOpenedInList(doc);
     if (doc.isCreated) {
       if (doc.copiedFrom) showToast(`${doc.copiedFrom} の日報から内容とタイトルを引き継ぎました`, 'success');
@@ -411,7 +408,7 @@ export async function copySelectionToMonthly(): Promise<void> {
     return;
   }
   try {
-    const group = pageState.monthRecords.get(monthKey(doc.year, doc.month));
+    const group = pageState.monthRecords.get(monthKeyOf(doc.year, doc.month));
     const known = group?.monthlyReport ?? null;
     let answer = await AppendToMonthlyChecked(doc.year, doc.month, known?.fullPath ?? '', known?.version ?? null, selection);
     // An append takes nothing away: on a monthly report newer than the list showed, it is

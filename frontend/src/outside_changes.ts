@@ -16,6 +16,7 @@ import {
 } from './documents';
 import { sameVersion } from './file_version';
 import { refreshHistory } from './history_panel';
+import { monthKeyOf } from './month_outline';
 import { refreshChangedMonths, refreshMonths } from './months';
 import { pageState } from './state';
 import { applyFontSettings, populateFontSelects, setSaveStatus, showFailure, showToast } from './ui';
@@ -78,10 +79,6 @@ function isReportsChanged(data: unknown): data is ReportsChanged {
   return Array.isArray(c.paths) && Array.isArray(c.months) && typeof c.everything === 'boolean';
 }
 
-function monthKeyOf(doc: ReportDocument): string {
-  return `${String(doc.year).padStart(4, '0')}-${String(doc.month).padStart(2, '0')}`;
-}
-
 /** Looks at the open report on disk again and shows what changed there. */
 export async function checkOpenReport(): Promise<void> {
   const doc = pageState.currentDoc;
@@ -114,7 +111,7 @@ export async function applyReportsChanged(data: unknown): Promise<void> {
   if (!isReportsChanged(data)) return;
   const doc = pageState.currentDoc;
   const touchesOpen =
-    !!doc && (data.everything || data.paths.includes(doc.fullPath) || data.months.includes(monthKeyOf(doc)));
+    !!doc && (data.everything || data.paths.includes(doc.fullPath) || data.months.includes(monthKeyOf(doc.year, doc.month)));
   try {
     await refreshChangedMonths({
       paths: data.paths.filter((p): p is string => typeof p === 'string'),

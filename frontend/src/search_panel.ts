@@ -6,6 +6,7 @@ import type { SearchHit, SearchResult } from './bridge';
 import { titleField, editorElement } from './doc_header';
 import { openDaily, openMonthly } from './documents';
 import { lineStartOffset, selectInEditor } from './editor_reveal';
+import { monthLabelOf } from './month_outline';
 import { SEARCH_PAGE_SIZE } from './search_state';
 import { pageState } from './state';
 
@@ -39,7 +40,7 @@ function markedText(hit: SearchHit): HTMLSpanElement {
 
 function reportLabel(hit: SearchHit): string {
   const r = hit.report;
-  if (r.type === 'monthly') return `${String(r.year).padStart(4, '0')}年${String(r.month).padStart(2, '0')}月`;
+  if (r.type === 'monthly') return monthLabelOf(r.year, r.month);
   return r.dateKey;
 }
 
