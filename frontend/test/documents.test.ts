@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CheckedWrite, FileVersion, ReportDocument } from '../src/bridge';
 import {
   changeExt,
@@ -22,6 +22,7 @@ import {
   select,
   settle,
   setUpPage,
+  usePage,
   titleInput,
   toasts,
   typeInEditor,
@@ -34,18 +35,12 @@ import type { Page } from './fake_backend';
 
 const written = (record: ReportDocument): CheckedWrite => ({ conflict: false, record });
 
-let page: Page;
+const page = usePage();
 
 const methods = () => page.calls().map((c) => c.slice(0, c.indexOf('(')));
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  page = setUpPage();
   window.confirm = vi.fn(() => false);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
 });
 
 /** A page with the daily report of 5 January 2026 open and clean, and no calls recorded. */
@@ -77,7 +72,7 @@ describe('autosave', () => {
   });
 
   it('does nothing but show the dirty status while no report is open', async () => {
-    page = setUpPage();
+    Object.assign(page, setUpPage());
     typeInEditor('x');
     expect(saveStatus()).toBe('未保存 (dirty)');
     await vi.advanceTimersByTimeAsync(1000);
