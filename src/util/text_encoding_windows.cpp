@@ -4,21 +4,13 @@
 
 #include "util/text_encoding.h"
 #include "util/utf8_decode.h"
+#include "util/wide_text.h"
 
 namespace tomeliq {
 
 namespace {
 
 constexpr UINT kCp932 = 932;
-
-// The UTF-16 of valid UTF-8 text.
-std::wstring wideOf(std::string_view text) {
-  if (text.empty() || text.size() > INT_MAX) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-  return out;
-}
 
 // The CP932 bytes of `wide`; false when a character had to be replaced.
 bool cp932Of(std::wstring_view wide, std::string& out) {
@@ -52,12 +44,12 @@ std::optional<std::string> cp932ToUtf8(std::string_view bytes) {
 
 std::optional<std::string> utf8ToCp932(std::string_view text, std::size_t& badOffset) {
   std::string out;
-  if (text.size() <= INT_MAX && cp932Of(wideOf(text), out)) return out;
+  if (text.size() <= INT_MAX && cp932Of(toWide(text), out)) return out;
   // Find the first character that has no CP932 form, one character at a time.
   std::string one;
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Step step = decodeUtf8(text.substr(i));
-    if (!step.valid || !cp932Of(wideOf(text.substr(i, step.length)), one)) {
+    if (!step.valid || !cp932Of(toWide(text.substr(i, step.length)), one)) {
       badOffset = i;
       return std::nullopt;
     }
