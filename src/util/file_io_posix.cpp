@@ -301,22 +301,6 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   return Error{std::move(text)};
 }
 
-Error fileError(std::string_view operation, std::string_view from, std::string_view to, int errnum) {
-  std::string paths;
-  paths.append(from).append(" ").append(to);
-  return fileError(operation, paths, errnum);
-}
-
-Result<std::string> readFile(const std::string& path) {
-  std::string content;
-  Status read = readFileInPieces(path, [&](std::string_view piece) {
-    content.append(piece);
-    return true;
-  });
-  if (!read) return std::unexpected(read.error());
-  return content;
-}
-
 Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
   const int fd = sysOpen(path, O_RDONLY);
   if (fd < 0) return std::unexpected(fileError("open", path, errno));
