@@ -29,6 +29,15 @@ const seedToday = (place) => {
   writeFileSync(todayFile(place.dataDir), paragraphs);
 };
 
+// Types 帰宅。 at the end of the seeded report and waits until it is saved.
+async function typeSavedLine(page, file) {
+  await page.locator('#report-editor').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('帰宅。');
+  await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the edit on disk' });
+  await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+}
+
 describe('the history in a browser', () => {
   test('a deleted paragraph comes back from the history panel', { timeout: 90000 }, async (t) => {
     const { place, page } = await openApp(browser, t, { seed: seedToday });
@@ -36,11 +45,7 @@ describe('the history in a browser', () => {
     const editor = page.locator('#report-editor');
 
     // An edit, saved: the session's first write keeps the text as it was.
-    await editor.click();
-    await page.keyboard.press('Control+End');
-    await page.keyboard.type('帰宅。');
-    await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the edit on disk' });
-    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+    await typeSavedLine(page, file);
 
     // The review paragraph deleted by mistake, saved too.
     const withoutReview = '朝会で進捗を共有した。\n\n午後は実装。\n帰宅。';
@@ -77,11 +82,7 @@ describe('the history in a browser', () => {
     const { place, page } = await openApp(browser, t, { seed: seedToday });
     const file = todayFile(place.dataDir);
     const editor = page.locator('#report-editor');
-    await editor.click();
-    await page.keyboard.press('Control+End');
-    await page.keyboard.type('帰宅。');
-    await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the edit on disk' });
-    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+    await typeSavedLine(page, file);
 
     await page.locator('#btn-history').click();
     const items = page.locator('#history-list .history-item');
