@@ -110,6 +110,9 @@ find_app_window() {
   [ -n "$window" ]
 }
 
+# True when file $1 holds exactly the text $2.
+holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
+
 todays_file() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*" | head -n1; }
 has_todays_file() { [ -n "$(todays_file)" ]; }
 

@@ -90,7 +90,6 @@ day=$(date +%m%d)
 # Asks fcitx5, on the app's bus, which input method the focused field has.
 focused_im() { "${as_user[@]}" DBUS_SESSION_BUS_ADDRESS="$(cat "$HOME/bus")" fcitx5-remote -n 2>>"$work/remote.err"; }
 mozc_focused() { [ "$(focused_im)" = mozc ]; }
-holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
 
 # Every name the year folder shows, from now on.
 (while :; do ls "$year_dir"; sleep 0.05; done) >"$work/names" 2>/dev/null &

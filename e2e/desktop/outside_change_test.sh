@@ -10,8 +10,6 @@ source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
 failure_shot=$artefacts/outside-change-failure.png
 
-holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
-
 start_display
 start_probe "$probe"
 wait_for_todays_report

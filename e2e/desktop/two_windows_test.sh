@@ -14,7 +14,6 @@ source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
 failure_shot=$artefacts/two-windows-failure.png
 
-holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
 window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Tomeliq$' 2>/dev/null | head -n1; }
 has_window_of() { [ -n "$(window_of "$1")" ]; }
 

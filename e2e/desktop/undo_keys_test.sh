@@ -12,7 +12,6 @@ failure_shot=$artefacts/undo-keys-failure.png
 year_dir=$data/$(date +%Y)
 
 # Waits for the report at $1 to hold exactly $2.
-holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
 expect_file() {
   wait_for 10 holds "$1" "$2" || fail "$3: $1 holds '$(cat "$1" 2>/dev/null)', expected '$2'"
 }
