@@ -34,42 +34,22 @@ constexpr std::chrono::milliseconds kLeaveCheck{500};
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
-// Holds one of the large-body places from the moment a body turns out large until the call
-// has been answered.
-class LargeBodyPlace {
+// One of a capped number of places, held from a take until it goes out of scope. take() waits
+// for one; tryTake() answers false when every place is taken.
+class HeldPlace {
  public:
-  explicit LargeBodyPlace(std::counting_semaphore<>& places) : places_(places) {}
-  ~LargeBodyPlace() {
+  explicit HeldPlace(std::counting_semaphore<>& places) : places_(places) {}
+  ~HeldPlace() {
     if (held_) places_.release();
   }
-  LargeBodyPlace(const LargeBodyPlace&) = delete;
-  LargeBodyPlace& operator=(const LargeBodyPlace&) = delete;
+  HeldPlace(const HeldPlace&) = delete;
+  HeldPlace& operator=(const HeldPlace&) = delete;
   void take() {
     if (held_) return;
     places_.acquire();
     held_ = true;
   }
-
- private:
-  std::counting_semaphore<>& places_;
-  bool held_ = false;
-};
-
-// One of the places for answers to requests that have not shown the token (the page's files,
-// every refusal), held until the answer is sent. Answers go out on a worker, and a client that
-// takes none holds it for the write timeout each time; with these capped, a local process that
-// asks and never reads leaves the page's calls and event streams their workers.
-class OpenPlace {
- public:
-  explicit OpenPlace(std::counting_semaphore<>& places) : places_(places) {}
-  ~OpenPlace() {
-    if (held_) places_.release();
-  }
-  OpenPlace(const OpenPlace&) = delete;
-  OpenPlace& operator=(const OpenPlace&) = delete;
-  // False when every place is taken: the connection is then dropped unanswered, as an answer
-  // could block as well.
-  [[nodiscard]] bool take() {
+  [[nodiscard]] bool tryTake() {
     if (!held_) held_ = places_.try_acquire();
     return held_;
   }
@@ -128,7 +108,7 @@ AfterRequest afterAnswer(bool sent, bool keepAlive) {
 
 // Reads the body that `request` frames into `body`; answers 0, or the status to refuse it
 // with (400, 413), or -1 when the client went away or stalled.
-int readBody(ConnectionStream& stream, const HttpRequest& request, LargeBodyPlace& place, std::string& body) {
+int readBody(ConnectionStream& stream, const HttpRequest& request, HeldPlace& place, std::string& body) {
   if (request.framing == BodyFraming::length) {
     // At most the limit: a larger one was refused from its head.
     const size_t length = static_cast<size_t>(request.contentLength);
@@ -165,7 +145,13 @@ struct WebServer::State {
   std::string indexPage;  // index.html with the bridge inlined
   EventHub events;
   ConnectionLoop connections;
+  // Taken from the moment a call's body turns out large until the call has been answered.
   std::counting_semaphore<> largeBodies{kLargeBodiesAtOnce};
+  // For answers to requests that have not shown the token (the page's files, every refusal),
+  // held until the answer is sent. Answers go out on a worker, and a client that takes none
+  // holds it for the write timeout each time; with these capped, a local process that asks and
+  // never reads leaves the page's calls and event streams their workers. With none free the
+  // connection is dropped unanswered, as an answer could block as well.
   std::counting_semaphore<> openPlaces{static_cast<std::ptrdiff_t>(ConnectionLimits{}.workers / 2)};
 
   State(App& a, std::string t)
@@ -189,13 +175,13 @@ struct WebServer::State {
   }
 
   AfterRequest serve(Connection& c, const ConnectionPolicy& policy) {
-    OpenPlace open(openPlaces);
+    HeldPlace open(openPlaces);
     ConnectionStream stream(c, policy);
     // The loop hands over a connection whose buffer starts with a whole head.
     const HeadScan scan = scanHead(stream.buffered());
     ParsedHead parsed = parseRequestHead(stream.buffered().substr(0, scan.length));
     stream.consume(scan.length);
-    if (parsed.refusal != 0) return open.take() ? refuse(stream, parsed.refusal) : AfterRequest::close;
+    if (parsed.refusal != 0) return open.tryTake() ? refuse(stream, parsed.refusal) : AfterRequest::close;
     const HttpRequest& request = parsed.request;
 
     RequestRules rules{
@@ -214,7 +200,7 @@ struct WebServer::State {
                 : request.path == kEventStreamPath        ? "GET"
                                                           : "GET, HEAD";
       }
-      return open.take() ? refuse(stream, status, allow) : AfterRequest::close;
+      return open.tryTake() ? refuse(stream, status, allow) : AfterRequest::close;
     }
     const bool keepAlive = request.keepAlive && !policy.stopping.load();
 
@@ -222,7 +208,7 @@ struct WebServer::State {
     if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, request, keepAlive);
 
     // A page file. A body sent with it is not read, so the connection ends after the answer.
-    if (!open.take()) return AfterRequest::close;
+    if (!open.tryTake()) return AfterRequest::close;
     const bool bodyLeft = request.framing != BodyFraming::none;
     const EmbeddedFile* file = findEmbeddedFile(request.path);
     std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(indexPage) : file->bytes;
@@ -234,7 +220,7 @@ struct WebServer::State {
   }
 
   AfterRequest answerCall(ConnectionStream& stream, const HttpRequest& request, bool keepAlive) {
-    LargeBodyPlace place(largeBodies);
+    HeldPlace place(largeBodies);
     std::string body;
     // A client that waits to be told its body is wanted (curl does, for large ones).
     if (request.framing != BodyFraming::none && sameIgnoringCase(request.header("Expect"), "100-continue") &&
