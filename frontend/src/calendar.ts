@@ -2,12 +2,11 @@
 // holidays, a mark on each day that has a daily report, today outlined, the
 // open report's day filled and past working days without a report set apart.
 // It is drawn from pageState alone, after every update of the month list.
-import type { OutlineMonth } from './bridge';
 import { calendarWeeks, monthKeyOf, shiftMonth } from './calendar_grid';
 import type { CalendarDay } from './calendar_grid';
 import { openDaily, openMonthly } from './documents';
 import { holidayName } from './holidays';
-import { dateKeyOfDay, findOutlineMonth, outlineMonths } from './month_outline';
+import { dateKeyOfDay, findOutlineMonth } from './month_outline';
 import { pageState, weekdayLabels } from './state';
 
 function calendarElement(): HTMLElement | null {
@@ -36,12 +35,17 @@ function reportedDays(year: number, month: number): Set<string> {
 }
 
 // Days before the first report ever written were not forgotten, only not yet kept here.
+// The outline runs latest first, so the search starts from its far end.
 function firstReportedDay(): string {
-  let first: { month: OutlineMonth; day: number } | null = null;
-  for (const month of outlineMonths(pageState.outline)) {
-    if (month.days.length > 0) first = { month, day: Math.min(...month.days) };
+  const outline = pageState.outline;
+  for (let y = outline.length - 1; y >= 0; y--) {
+    const months = outline[y]!.months;
+    for (let m = months.length - 1; m >= 0; m--) {
+      const month = months[m]!;
+      if (month.days.length > 0) return dateKeyOfDay(month, Math.min(...month.days));
+    }
   }
-  return first ? dateKeyOfDay(first.month, first.day) : '';
+  return '';
 }
 
 /** The classes and tooltip of one day's cell; no text from a report goes into them. */

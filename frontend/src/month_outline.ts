@@ -15,9 +15,11 @@ export function* outlineMonths(outline: readonly OutlineYear[]): Generator<Outli
   for (const year of outline) yield* year.months;
 }
 
+// The year first, then its months: the list, the calendar and every write look months up,
+// and a walk over every month of a long outline would cost each of them that much.
 export function findOutlineMonth(outline: readonly OutlineYear[], key: string): OutlineMonth | undefined {
-  for (const month of outlineMonths(outline)) if (month.key === key) return month;
-  return undefined;
+  const year = Number(key.slice(0, key.lastIndexOf('-')));
+  return outline.find((y) => y.year === year)?.months.find((m) => m.key === key);
 }
 
 /** What the outline says of a month whose records are `group`. */
@@ -43,8 +45,14 @@ export function sameOutlineMonth(a: OutlineMonth, b: OutlineMonth): boolean {
   );
 }
 
-/** The outline with `month` put in its place (latest first), instead of any older copy. */
-export function withOutlineMonth(outline: readonly OutlineYear[], month: OutlineMonth): OutlineYear[] {
+/**
+ * The outline with `month` put in its place (latest first), instead of any older copy; the
+ * same outline when it already holds that month as it is, so that what is drawn from it can
+ * tell nothing changed.
+ */
+export function withOutlineMonth(outline: OutlineYear[], month: OutlineMonth): OutlineYear[] {
+  const known = findOutlineMonth(outline, month.key);
+  if (known && sameOutlineMonth(known, month)) return outline;
   const years = outline.map((y) => (y.year === month.year ? { ...y, months: y.months.filter((m) => m.key !== month.key) } : y));
   let year = years.find((y) => y.year === month.year);
   if (!year) {

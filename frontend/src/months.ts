@@ -11,7 +11,6 @@ import {
   emptyGroup,
   findOutlineMonth,
   monthKeyOf,
-  outlineMonths,
   outlineOfGroup,
   sameOutlineMonth,
   withOutlineMonth,
@@ -79,6 +78,8 @@ interface YearView {
 let listElement: HTMLElement | null = null;
 let yearViews: YearView[] = [];
 let monthViews = new Map<string, MonthView>();
+// The outline the list was last drawn from.
+let renderedOutline: readonly OutlineYear[] | null = null;
 let buildScheduled = false;
 // Months whose records are being fetched, and those whose records may be out of date.
 const fetching = new Set<string>();
@@ -355,6 +356,7 @@ export function renderMonthList(): void {
     listElement = list;
     yearViews = [];
     monthViews = new Map();
+    renderedOutline = null;
     fetching.clear();
     staleMonths.clear();
     movedAway.clear();
@@ -369,17 +371,27 @@ export function renderMonthList(): void {
   const oldYears = new Map(yearViews.map((y) => [y.outline.year, y]));
   // Years and months that left the outline go first, so that the walk below moves no element
   // that stays: moving one would cost its layout anew.
-  const listedYears = new Set(pageState.outline.map((y) => y.year));
-  for (const y of yearViews) if (!listedYears.has(y.outline.year)) y.el.remove();
-  const listedMonths = new Set([...outlineMonths(pageState.outline)].map((m) => m.key));
-  for (const [key, view] of monthViews) if (!listedMonths.has(key)) view.el.remove();
+  // Most updates change one month of one year, or nothing of the outline at all: what is
+  // drawn from an unchanged year is left as it stands.
+  if (pageState.outline !== renderedOutline) {
+    const listedYears = new Set(pageState.outline.map((y) => y.year));
+    for (const y of yearViews) if (!listedYears.has(y.outline.year)) y.el.remove();
+    const listedMonths = new Set<string>();
+    for (const y of pageState.outline) for (const m of y.months) listedMonths.add(m.key);
+    for (const [key, view] of monthViews) if (!listedMonths.has(key)) view.el.remove();
+  }
+  renderedOutline = pageState.outline;
 
   let yearCursor = list.firstElementChild;
   for (const outlineYear of pageState.outline) {
-    const year = oldYears.get(outlineYear.year) ?? yearView(outlineYear);
+    const known = oldYears.get(outlineYear.year);
+    const year = known ?? yearView(outlineYear);
+    const changed = year.outline !== outlineYear || !known;
     year.outline = outlineYear;
     if (year.filled) syncYear(year, nextMonths);
-    sizeYear(year);
+    // Folding changes a year's size by a click on a shown month, which sizes it there, or by
+    // opening a report, which unfolds the open report's month.
+    if (changed || year.filled || outlineYear.year === pageState.currentDoc?.year) sizeYear(year);
     nextYears.push(year);
     if (year.el === yearCursor) yearCursor = yearCursor.nextElementSibling;
     else list.insertBefore(year.el, yearCursor);

@@ -107,6 +107,16 @@ describe('the calendar in the sidebar', () => {
     expect(cell('2026-05-13').classList).toContain('missing');
   });
 
+  it('takes the first report from the oldest month that has one, across years', async () => {
+    // An older month with only its monthly report, and later years with daily reports.
+    page.store.put(monthlyDoc(2023, 12));
+    for (const key of ['2024-03-13', '2024-03-15', '2025-06-02', '2026-05-12']) page.store.put(dailyDoc(key));
+    await openOn('2026-05-14', '2024-03-13');
+    expect(heading()).toBe('2024年3月');
+    expect(cell('2024-03-12').classList).not.toContain('missing');
+    expect(cell('2024-03-14').classList).toContain('missing');
+  });
+
   it('opens or creates a clicked day with the carry-over, and the monthly report from the heading', async () => {
     page.store.put(dailyDoc('2026-05-08', { title: '設計', content: '昨日の作業' }));
     await openOn('2026-05-13', '2026-05-08');

@@ -444,6 +444,26 @@ describe('building items near the visible part only', () => {
     expect(groups()[2]!.querySelector('.month-items')!.hasAttribute('style')).toBe(false);
   });
 
+  it('leaves the list untouched when a month is fetched again unchanged, and resizes a far year that changed', async () => {
+    const listing = Array.from({ length: 6 }, (_, i) =>
+      group(2026 - i, 1, { dailyReports: [daily(`${2026 - i}-01-02`, '二日')] }),
+    );
+    await showListing(listing);
+    const years = () => [...byId('month-list').children] as HTMLElement[];
+    const outline = pageState.outline;
+    const observer = new MutationObserver(() => {});
+    observer.observe(byId('month-list'), { childList: true, subtree: true, characterData: true });
+    await refreshMonth(2026, 1);
+    expect(pageState.outline).toBe(outline);
+    expect(observer.takeRecords()).toEqual([]);
+    observer.disconnect();
+    // A far year out of reach, whose month gained a day: its block takes the new height.
+    listing[4] = group(2022, 1, { dailyReports: [daily('2022-01-03', '三日'), daily('2022-01-02', '二日')] });
+    await showListing(listing);
+    expect(years()[4]!.style.height).toBe('142px');
+    expect(years()[3]!.style.height).toBe('111px');
+  });
+
   it('builds a folded month only when it is unfolded', async () => {
     pageState.collapsedMonths.add('2026-01');
     await showListing([group(2026, 1, { dailyReports: [daily('2026-01-02', '二日')] })]);
