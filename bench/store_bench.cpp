@@ -12,6 +12,7 @@
 #include <string>
 
 #include "report_tree.h"
+#include "store/report_json.h"
 #include "store/report_store.h"
 
 namespace tomeliq::bench {
@@ -78,6 +79,25 @@ void BM_ListMonths(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListMonths)->Unit(benchmark::kMicrosecond);
+
+// The listing's reply text, as the bridge sends it: about 2 MiB at twenty years.
+void BM_ListMonthsText(benchmark::State& state) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  auto listing = store.listMonthsAt(tree.lastYear, 12);
+  if (!listing) {
+    state.SkipWithError("no listing");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = toJsonText(*listing);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+}
+BENCHMARK(BM_ListMonthsText)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenOrCreateDailyNew(benchmark::State& state) {
   const ReportTree& tree = reportTree();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -115,17 +116,32 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // A string value as nlohmann writes it without ASCII escaping: quote, backslash and control
 // characters escaped, bytes that are not UTF-8 replaced the way toValidUtf8 replaces them.
+// Whether the three bytes at `p` are a sequence that needs no closer look: a lead byte whose
+// every continuation pair is well-formed (E1..EC, EE, EF: no overlong form, no surrogate).
+// Japanese text is nearly all of these, so they skip the full decoder.
+inline bool isPlainThreeByte(const unsigned char* p) noexcept {
+  const unsigned lead = p[0];
+  return ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && (p[1] & 0xC0) == 0x80 &&
+         (p[2] & 0xC0) == 0x80;
+}
+
 void putString(std::string& out, std::string_view text) {
   out.push_back('"');
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
+  while (i < size) {
+    const unsigned b = bytes[i];
     if (b >= 0x20 && b != '"' && b != '\\' && b < 0x80) {
       ++i;
       continue;
     }
     if (b >= 0x80) {
+      if (size - i >= 3 && isPlainThreeByte(bytes + i)) {
+        i += 3;
+        continue;
+      }
       const Utf8Step step = decodeUtf8(text.substr(i));
       if (step.valid) {
         i += step.length;
@@ -184,12 +200,16 @@ void putValue(std::string& out, const T& value) {
     static_assert(Record<T>, "a field type that the JSON of the records does not know");
     out.push_back('{');
     bool first = true;
-    eachField(value, [&](const char* key, const auto& field) {
-      if (!first) out.push_back(',');
+    // Each key is a literal: its length is known here, so it goes in with one copy.
+    eachField(value, [&]<std::size_t N>(const char (&key)[N], const auto& field) {
+      char head[N + 3];
+      head[0] = ',';
+      head[1] = '"';
+      std::memcpy(head + 2, key, N - 1);
+      head[N + 1] = '"';
+      head[N + 2] = ':';
+      out.append(first ? head + 1 : head, first ? N + 2 : N + 3);
       first = false;
-      out.push_back('"');
-      out.append(key);
-      out.append("\":");
       putValue(out, field);
     });
     out.push_back('}');

@@ -90,6 +90,12 @@ TEST(ReportJson, TextWriterGivesTheTreesBytes) {
                    "1220-\xff\xfe\xc3.txt",                // bad bytes, a truncated sequence at the end
                    "2026/\xed\xa0\x80\xc0\xaf.txt",       // a surrogate and an overlong form
                    "/d/😀/\xf4\x90\x80\x80");              // above U+10FFFF
+  // Three-byte forms at the edges: the first and last plain leads, an overlong form, the last
+  // code point before the surrogates, a truncated sequence, and a plain lead at the very end.
+  ReportSummary threeByte = daily();
+  threeByte.setTexts(threeByte.type(), threeByte.dateKey(), "\xe1\x80\x80\xec\xbf\xbf\xee\x80\x80\xef\xbf\xbf",
+                     threeByte.ext(), "\xe0\x80\xaf\xe0\xa0\x80\xed\x9f\xbf.txt", "2026/\xe3\x81\xe3\x81\x82",
+                     "/d/\xef\xbf\xbd\xe3\x81\x82\xe3\x81");
   awkward.year = -9223372036854775807 - 1;
   awkward.day = 9223372036854775807;
   ReportDocument doc;
@@ -107,6 +113,7 @@ TEST(ReportJson, TextWriterGivesTheTreesBytes) {
   } rows[] = {
       {"summary", toJsonText(daily()), dumpJson(toJson(daily()))},
       {"escapes and bad bytes", toJsonText(awkward), dumpJson(toJson(awkward))},
+      {"three-byte forms", toJsonText(threeByte), dumpJson(toJson(threeByte))},
       {"empty summary", toJsonText(ReportSummary{}), dumpJson(toJson(ReportSummary{}))},
       {"document", toJsonText(doc), dumpJson(toJson(doc))},
       {"empty document", toJsonText(ReportDocument{}), dumpJson(toJson(ReportDocument{}))},
