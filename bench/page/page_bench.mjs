@@ -31,6 +31,8 @@ const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
+const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- Data folders ----
@@ -213,9 +215,14 @@ async function typing(page, keys) {
     const editor = document.getElementById('report-editor');
     editor.setSelectionRange(editor.value.length, editor.value.length);
   });
+  // The gaps vary, the same way at every size, so that the presses fall at every point of
+  // the frame: with one fixed gap they land at a few phases only, and the figure follows
+  // where those happen to lie more than what the page does.
+  let seed = 12345;
   for (const key of keys) {
     await page.keyboard.press(key);
-    await sleep(40);
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    await sleep(30 + (seed % 25));
   }
   await sleep(200);
   const times = await page.evaluate(() => window.__bench.keyTimes);
@@ -470,7 +477,12 @@ try {
       r.formatMs = median([await clickButton(page, 'btn-ext-md'), await clickButton(page, 'btn-ext-txt'), await clickButton(page, 'btn-ext-md')]);
       r.appendMs = await appendSelection(page);
       await clickReport(page, 15);
-      r.typingMs = median(await typing(page, [...'abcdefghijklmnopqrstuvwxyzabcdefghijklmn']));
+      // A press waits for the next frame: between none and a whole frame, so one figure is
+      // the mean of many presses, with the median and the slowest tenth beside it.
+      const keyTimes = await typing(page, [...'abcdefghijklmnopqrstuvwxyz'.repeat(8)]);
+      r.typingMs = mean(keyTimes);
+      r.typingMedianMs = median(keyTimes);
+      r.typingP90Ms = quantile(keyTimes, 0.9);
       await page.close();
       Object.assign(r, await listMonthsFigures(shell, place.dataDir));
       results[years] = r;
@@ -523,7 +535,11 @@ for (const years of pageYears) row(`format switch -> next frame, ${years} y`, ms
 for (const years of pageYears) row(`append to the monthly report -> next frame, ${years} y`, ms(at(years).appendMs), '', undefined);
 if (at(1) && at(100)) {
   const ratio = at(100).typingMs / at(1).typingMs;
-  row('typing keydown -> next frame, 100 y / 1 y', `${ms(at(100).typingMs)} / ${ms(at(1).typingMs)} = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+  row('typing keydown -> next frame (mean of 208 presses), 100 y / 1 y', `${ms(at(100).typingMs)} / ${ms(at(1).typingMs)} = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+}
+for (const years of pageYears) {
+  const r = at(years);
+  row(`typing keydown -> next frame, median and slowest tenth, ${years} y`, `${ms(r.typingMedianMs)}, ${ms(r.typingP90Ms)}`, '', undefined);
 }
 for (const years of pageYears) {
   const r = at(years);
