@@ -432,7 +432,15 @@ function storeFigures() {
   const binary = path.join(benchDir, 'tomeliq_bench');
   const json = execFileSync(
     binary,
-    ['--benchmark_filter=^(BM_RawWalk|BM_ScanAllReports|BM_ListMonths)$', '--benchmark_format=json', '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'],
+    // Repetitions of the scan and of the walk alternate in a random order, so that the
+    // machine's drift over the run (the walk is nearly all kernel time) weighs on both alike.
+    [
+      '--benchmark_filter=^(BM_RawWalk|BM_ScanAllReports|BM_ListMonths)$',
+      '--benchmark_format=json',
+      '--benchmark_repetitions=10',
+      '--benchmark_enable_random_interleaving=true',
+      '--benchmark_report_aggregates_only=true',
+    ],
     { maxBuffer: 1 << 24, stdio: ['ignore', 'pipe', 'ignore'] },
   );
   const figures = {};
