@@ -110,7 +110,7 @@ void BM_OpenOrCreateDailyNew(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    ::unlink(doc->fullPath().c_str());
+    ::unlink(std::string(doc->fullPath()).c_str());
     state.ResumeTiming();
   }
   std::filesystem::remove_all(store.yearDir(year));

@@ -17,7 +17,7 @@ Result<std::string> currentText(const ReportStore& store, const std::string& typ
   auto found = type == kMonthlyType ? store.findMonthly(year, month) : store.findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (!*found) return std::string();
-  return readFile((*found)->fullPath());
+  return readFile(std::string((*found)->fullPath()));
 }
 
 std::string keyOf(const std::string& type, std::int64_t year, std::int64_t month, std::int64_t day) {

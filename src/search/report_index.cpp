@@ -19,7 +19,7 @@ constexpr std::size_t kFilesPerThread = 256;
 // next time, never as old bytes kept under a new version.
 std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FileVersion& version,
                                              std::int64_t now) {
-  auto bytes = readFile(summary.fullPath());
+  auto bytes = readFile(std::string(summary.fullPath()));
   if (!bytes) return nullptr;
   auto entry = std::make_shared<IndexedReport>();
   entry->summary = summary;
@@ -62,13 +62,14 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   IndexedReports current(reports.size());
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
-    const bool written = changes.active && changes.files.contains(reports[i].fullPath());
+    const bool written =
+        changes.active && !changes.files.empty() && changes.files.contains(std::string(reports[i].fullPath()));
     // Told nothing happened to it: not even a look at the file.
     if (changes.active && old && old->settled && !written) {
       current[i] = old;
       return;
     }
-    const auto version = versionIfAny(reports[i].fullPath());
+    const auto version = versionIfAny(std::string(reports[i].fullPath()));
     if (!version) return;
     if (old && old->settled && old->version == *version && !written) {
       current[i] = old;

@@ -114,7 +114,7 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
   // The page writes to these records, so each carries the version of its file; a file gone
   // since the folder was listed leaves the month as the next listing would.
   auto stamp = [](ReportSummary& s) -> Result<bool> {
-    auto version = fileVersionOf(s.fullPath());
+    auto version = fileVersionOf(std::string(s.fullPath()));
     if (!version) return std::unexpected(version.error());
     s.version = *version;
     return version->has_value();

@@ -16,7 +16,7 @@ namespace {
 // Moves the report to its new summary's path unless it is there already, then reads it back.
 Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary moved) {
   if (moved.fullPath() != found.fullPath()) {
-    auto placed = moveReportFile(found.fullPath(), moved.fullPath());
+    auto placed = moveReportFile(std::string(found.fullPath()), std::string(moved.fullPath()));
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
   }

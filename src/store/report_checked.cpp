@@ -26,14 +26,15 @@ CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(
 
 // The file at the summary's path has `base` as its version (both nothing: no file is there).
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  auto now = fileVersionOf(summary.fullPath());
+  auto now = fileVersionOf(std::string(summary.fullPath()));
   if (!now) return std::unexpected(now.error());
   return *now == base;
 }
 
 }  // namespace
 
-std::optional<ReportSummary> ReportStore::summaryOfPath(const std::string& fullPath) const {
+std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPathText) const {
+  const std::string fullPath(fullPathText);
   const std::string path = cleanPath(fullPath);
   const std::string folder = parentDir(path);
   if (cleanPath(parentDir(folder)) != cleanPath(dataDir_)) return std::nullopt;
@@ -55,11 +56,12 @@ std::optional<ReportSummary> ReportStore::summaryOfPath(const std::string& fullP
   return s;
 }
 
-Result<std::optional<ReportDocument>> ReportStore::readReportAt(const std::string& fullPath) const {
+Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view fullPathText) const {
+  const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
   const auto lock = lockStore();
-  auto at = fileVersionOf(summary->fullPath());
+  auto at = fileVersionOf(std::string(summary->fullPath()));
   if (!at) return std::unexpected(at.error());
   if (*at) {
     auto doc = readDocument(*summary);
@@ -82,8 +84,9 @@ static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::stri
   return CheckedWrite{true, std::move(*now)};
 }
 
-Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath, const std::optional<FileVersion>& base,
+Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathText, const std::optional<FileVersion>& base,
                                                     std::string_view content, ReplaceReason reason) const {
+  const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
   const auto lock = lockStore();
@@ -103,7 +106,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(const std::string& fullPath,
     if (!other) return std::unexpected(other.error());
     if (*other) return conflictAt(*this, fullPath);
     if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-    auto placed = createReportFile(summary->fullPath(), content);
+    auto placed = createReportFile(std::string(summary->fullPath()), content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
   }
@@ -119,9 +122,9 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
                                  const std::optional<FileVersion>& base, const ReportSummary& moved) {
   auto same = stillAt(old, base);
   if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(store, old.fullPath());
+  if (!*same || !base) return conflictAt(store, std::string(old.fullPath()));
   if (moved.fullPath() != old.fullPath()) {
-    auto placed = moveReportFile(old.fullPath(), moved.fullPath());
+    auto placed = moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()));
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
   }
@@ -132,9 +135,10 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
 
 }  // namespace
 
-Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(const std::string& fullPath,
+Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullPathText,
                                                           const std::optional<FileVersion>& base,
                                                           std::string_view title) const {
+  const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
   if (!old || old->type() != kDailyType) return notAReport(fullPath);
   const auto lock = lockStore();
@@ -144,9 +148,10 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(const std::string& ful
                      makeSummary(kDailyType, old->year, old->month, old->day, newTitle, old->ext(), fileName));
 }
 
-Result<CheckedWrite> ReportStore::ChangeReportExtChecked(const std::string& fullPath,
+Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPathText,
                                                          const std::optional<FileVersion>& base,
                                                          std::string_view ext) const {
+  const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
   if (!old) return notAReport(fullPath);
   const std::string newExt = normalizeExt(ext);
@@ -159,9 +164,10 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(const std::string& full
 }
 
 Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
-                                                         const std::string& fullPath,
+                                                         std::string_view fullPathText,
                                                          const std::optional<FileVersion>& base, std::string_view text,
                                                          std::string_view defaultExt) const {
+  const std::string fullPath(fullPathText);
   if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
   const auto lock = lockStore();
   if (fullPath.empty()) {
@@ -198,8 +204,9 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   return written(std::move(doc));
 }
 
-Result<std::string> ReportStore::SaveConflictCopy(const std::string& fullPath, std::string_view content,
+Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText, std::string_view content,
                                                   std::chrono::system_clock::time_point now) const {
+  const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
   const std::tm t = localTime(now);

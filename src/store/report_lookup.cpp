@@ -20,14 +20,14 @@ std::string yearName(std::int64_t year) {
 
 void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view yearName, std::string_view type,
                  std::int64_t year, std::int64_t month, std::int64_t day, std::string_view title, std::string_view ext,
-                 std::string_view fileName) {
+                 std::string_view fileName, const PathBlock* block) {
   s.year = year;
   s.month = month;
   s.day = day;
   char buffer[10];
   std::string spill;
   const std::string_view dateKey = reportDateKey(type == kDailyType, year, month, day, buffer, spill);
-  s.setTextsInFolder(type, dateKey, title, ext, yearPath, yearName, fileName);
+  s.setTextsInFolder(type, dateKey, title, ext, yearPath, yearName, fileName, block);
 }
 
 ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer)

@@ -39,7 +39,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
     // An unreadable source still lends its title; the new report then starts empty. The copy
     // is UTF-8 whatever the source's encoding; a source of unknown encoding lends no text,
     // which could only come over garbled.
-    if (auto bytes = readFile((*source)->fullPath())) {
+    if (auto bytes = readFile(std::string((*source)->fullPath()))) {
       DecodedText text = decodeFileText(std::move(*bytes));
       if (text.encoding != TextEncoding::unknown) {
         content = std::move(text.text);
@@ -53,7 +53,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
   if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
   ReportSummary summary = makeSummary(kDailyType, year, month, day, title, ext, fileName);
 
-  auto placed = createReportFile(summary.fullPath(), content);
+  auto placed = createReportFile(std::string(summary.fullPath()), content);
   if (!placed) return std::unexpected(placed.error());
   if (*placed == Placement::nameTaken) {
     // Someone else's file holds the name: open it if it is this date's report, never replace it.
@@ -83,7 +83,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
   if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
   ReportSummary summary = makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, ext, fileName);
 
-  auto placed = createReportFile(summary.fullPath(), {});
+  auto placed = createReportFile(std::string(summary.fullPath()), {});
   if (!placed) return std::unexpected(placed.error());
   if (*placed == Placement::nameTaken) {
     auto again = findMonthly(year, month);

@@ -87,6 +87,7 @@ class ReportSummary::Builder {
 
   void commit(ReportSummary& s) {
     s.fullPath_ = std::move(path_);
+    s.block_.reset();
     s.spare_ = std::move(spare_);
     std::memcpy(s.key_, key_, sizeof key_);
   }
@@ -108,7 +109,7 @@ ReportSummary::ReportSummary(std::string_view type, std::int64_t year, std::int6
 std::string_view ReportSummary::view(Piece p) const noexcept {
   switch (p.where()) {
     case Where::path:
-      return std::string_view(fullPath_.data() + p.at, p.size);
+      return std::string_view(fullPath().data() + p.at, p.size);
     case Where::spare:
       return std::string_view(spare_.data() + p.at, p.size);
     case Where::constant:
@@ -141,7 +142,7 @@ void ReportSummary::setTexts(std::string_view type, std::string_view dateKey, st
 
 void ReportSummary::setTextsInFolder(std::string_view type, std::string_view dateKey, std::string_view title,
                                      std::string_view ext, std::string_view yearPath, std::string_view yearName,
-                                     std::string_view fileName) {
+                                     std::string_view fileName, const PathBlock* block) {
   if (!joinsPlainly(yearPath, fileName) || !yearPath.ends_with(yearName)) {
     std::string relPath;
     relPath.append(yearName).append("/").append(fileName);
@@ -152,20 +153,38 @@ void ReportSummary::setTextsInFolder(std::string_view type, std::string_view dat
   // the texts, views of a listing, are written straight into the record.
   const std::size_t nameAt = yearPath.size() + 1;
   const std::size_t pathSize = nameAt + fileName.size();
-  // The size is given back as written: GCC 12 hands the callback the capacity, not the size asked.
-  fullPath_.resize_and_overwrite(pathSize, [&](char* p, std::size_t) {
+  const auto writePath = [&](char* p) {
     std::memcpy(p, yearPath.data(), yearPath.size());
     p[yearPath.size()] = pathSeparator();
     std::memcpy(p + nameAt, fileName.data(), fileName.size());
-    return pathSize;
-  });
+  };
+  if (block != nullptr) {
+    std::string& paths = **block;
+    const std::size_t at = paths.size();
+    // The size is given back as written: GCC 12 hands the callback the capacity, not the size asked.
+    paths.resize_and_overwrite(at + pathSize, [&](char* p, std::size_t) {
+      writePath(p + at);
+      return at + pathSize;
+    });
+    fullPath_.clear();
+    block_ = *block;
+    pathAt_ = static_cast<std::uint32_t>(at);
+    pathSize_ = static_cast<std::uint32_t>(pathSize);
+  } else {
+    fullPath_.resize_and_overwrite(pathSize, [&](char* p, std::size_t) {
+      writePath(p);
+      return pathSize;
+    });
+    block_.reset();
+  }
+  const std::string_view path = fullPath();
   spare_.clear();
   fileName_ = {static_cast<std::uint32_t>(nameAt), static_cast<std::uint32_t>(fileName.size()), Where::path};
   // The relative path ends the full path where the separator is a forward slash: everywhere
   // but on Windows.
   const std::size_t relSize = yearName.size() + 1 + fileName.size();
-  if (fullPath_[yearPath.size()] == '/') {
-    relPath_ = {static_cast<std::uint32_t>(fullPath_.size() - relSize), static_cast<std::uint32_t>(relSize), Where::path};
+  if (path[yearPath.size()] == '/') {
+    relPath_ = {static_cast<std::uint32_t>(path.size() - relSize), static_cast<std::uint32_t>(relSize), Where::path};
   } else {
     relPath_ = {0, static_cast<std::uint32_t>(relSize), Where::spare};
     spare_.append(yearName).append("/").append(fileName);

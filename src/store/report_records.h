@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +11,16 @@
 
 namespace tomeliq {
 
+// The full paths of one scanned folder's records, back to back. A scan makes thousands of
+// records; with their paths here it allocates once per folder instead of once per file, and
+// the records share the block.
+using PathBlock = std::shared_ptr<std::string>;
+
 // One report file, its texts in the order of their JSON keys. The full path is the record's
-// one string of any length: the file name, the relative path and the title are read from it
-// where they occur in it, the type and the extension are constants, the date key is kept
-// inline, and only a text found nowhere of these is kept in a second string (the relative
-// path on Windows, a title unlike the name). A scan makes thousands of these.
+// one text of any length, in a string of its own or in a scan's PathBlock: the file name, the
+// relative path and the title are read from it where they occur in it, the type and the
+// extension are constants, the date key is kept inline, and only a text found nowhere of these
+// is kept in a second string (the relative path on Windows, a title unlike the name).
 class ReportSummary {
  public:
   ReportSummary() = default;
@@ -35,7 +41,9 @@ class ReportSummary {
   // "<year>/<fileName>" with a forward slash on every platform.
   [[nodiscard]] std::string_view relPath() const noexcept { return view(relPath_); }
   // Data folder, year folder and file name, platform separators.
-  [[nodiscard]] const std::string& fullPath() const noexcept { return fullPath_; }
+  [[nodiscard]] std::string_view fullPath() const noexcept {
+    return block_ ? std::string_view(block_->data() + pathAt_, pathSize_) : std::string_view(fullPath_);
+  }
   // The file as this record saw it; nothing for a name built for a file not yet made, and in
   // a record from a lookup, which reads names only.
   std::optional<FileVersion> version;
@@ -45,12 +53,16 @@ class ReportSummary {
                 std::string_view fileName, std::string_view relPath, std::string fullPath);
   // The same for `fileName` in the year folder `yearPath` (a cleaned path that ends in
   // `yearName`), the relative path following from them. The texts must not view this record.
+  // With `block`, the full path is added to it and viewed there.
   void setTextsInFolder(std::string_view type, std::string_view dateKey, std::string_view title,
                         std::string_view ext, std::string_view yearPath, std::string_view yearName,
-                        std::string_view fileName);
+                        std::string_view fileName, const PathBlock* block = nullptr);
 
-  // The bytes the record's strings hold reserved, for a cache that counts what it keeps.
-  [[nodiscard]] std::size_t textCapacity() const noexcept { return fullPath_.capacity() + spare_.capacity(); }
+  // The bytes the record's texts take, for a cache that counts what it keeps: its own
+  // strings' reserve, and its path's share of a block.
+  [[nodiscard]] std::size_t textCapacity() const noexcept {
+    return fullPath_.capacity() + spare_.capacity() + (block_ ? pathSize_ : 0);
+  }
 
   friend bool operator==(const ReportSummary& a, const ReportSummary& b) noexcept;
 
@@ -72,7 +84,10 @@ class ReportSummary {
 
   [[nodiscard]] std::string_view view(Piece p) const noexcept;
 
-  std::string fullPath_;
+  std::string fullPath_;  // the full path, unless it lies in block_
+  PathBlock block_;
+  std::uint32_t pathAt_ = 0;
+  std::uint32_t pathSize_ = 0;
   std::string spare_;
   Piece type_;
   Piece dateKey_;

@@ -35,14 +35,14 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
 Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
                                                  std::string_view content, ReplaceReason reason) const {
   // The text goes back in the file's own encoding.
-  if (!observer_) return replaceReportText(report.fullPath(), content);
+  if (!observer_) return replaceReportText(std::string(report.fullPath()), content);
   std::string read;
   std::optional<TextEncoding> encoding;
   if (previous == nullptr) {
     // One read gives the text to keep (as the page shows it: a Shift_JIS file's decoded) and
     // the encoding to write in. A file that cannot be read now has nothing to keep; the
     // write then checks it again and reports its own failure.
-    if (auto bytes = readFile(report.fullPath())) {
+    if (auto bytes = readFile(std::string(report.fullPath()))) {
       DecodedText decoded = decodeFileText(std::move(*bytes));
       read = std::move(decoded.text);
       encoding = decoded.encoding;
@@ -51,8 +51,8 @@ Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, co
   }
   const std::string key = reportKeyOf(report);
   observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath()}, *previous, content, reason);
-  return encoding ? replaceReportTextAs(report.fullPath(), content, *encoding)
-                  : replaceReportText(report.fullPath(), content);
+  return encoding ? replaceReportTextAs(std::string(report.fullPath()), content, *encoding)
+                  : replaceReportText(std::string(report.fullPath()), content);
 }
 
 void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {
@@ -79,7 +79,7 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
                                 : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
                                               std::string(name));
   if (auto made = makeDirs(yearDir(*year)); !made) return std::unexpected(made.error());
-  auto placed = createReportFile(summary.fullPath(), content);
+  auto placed = createReportFile(std::string(summary.fullPath()), content);
   if (!placed) return std::unexpected(placed.error());
   if (*placed == Placement::nameTaken) return nameTakenError(summary.fileName());
   return summary;

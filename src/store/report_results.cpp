@@ -7,16 +7,16 @@ namespace tomeliq {
 
 void stampVersion(ReportSummary& summary) {
   if (summary.version) return;
-  if (auto now = fileVersionOf(summary.fullPath())) summary.version = *now;
+  if (auto now = fileVersionOf(std::string(summary.fullPath()))) summary.version = *now;
 }
 
 Result<ReportDocument> readDocument(ReportSummary summary) {
   constexpr int kAttempts = 5;
   for (int attempt = 1;; ++attempt) {
-    auto before = fileVersionOf(summary.fullPath());
-    auto content = readFile(summary.fullPath());
+    auto before = fileVersionOf(std::string(summary.fullPath()));
+    auto content = readFile(std::string(summary.fullPath()));
     if (!content) return std::unexpected(content.error());
-    auto after = fileVersionOf(summary.fullPath());
+    auto after = fileVersionOf(std::string(summary.fullPath()));
     if ((before && after && *before == *after) || attempt == kAttempts) {
       // A file still being written after every attempt gets no version: a checked write
       // based on it then meets a conflict instead of overwriting what it never saw.

@@ -55,6 +55,9 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
   for (const YearFolder& folder : years) {
     const std::int64_t year = folder.year;
     const std::size_t count = folder.entries.size();
+    // Room for every name's path at once, so that the block is allocated once.
+    const PathBlock paths = std::make_shared<std::string>();
+    paths->reserve(count * (folder.path.size() + 1) + folder.entries.nameBytes());
     for (std::size_t k = 0; k < count; ++k) {
       const DirNames::Entry entry = folder.entries[order == NameOrder::ascending ? k : count - 1 - k];
       if (entry.isDir) continue;
@@ -62,7 +65,7 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
       if (const auto daily = matchDailyName(entry.name)) {
         if (isValidDate(year, daily->month, daily->day)) {
           fillSummary(dailySlot(year, daily->month, daily->day), folder.path, folder.name, kDailyType, year,
-                      daily->month, daily->day, daily->title, daily->ext, entry.name);
+                      daily->month, daily->day, daily->title, daily->ext, entry.name, &paths);
         }
         continue;
       }
@@ -70,7 +73,7 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
         if (monthly->month < 1 || monthly->month > 12) continue;
         if (ReportSummary* slot = monthlySlot(year, monthly->month)) {
           fillSummary(*slot, folder.path, folder.name, kMonthlyType, year, monthly->month, 0, kMonthlyTitle,
-                      monthly->ext, entry.name);
+                      monthly->ext, entry.name, &paths);
         }
       }
     }

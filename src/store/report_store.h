@@ -113,26 +113,27 @@ class ReportStore {
   // The checked writes: each names the report by its full path and the version of the file it
   // was based on (nothing: no file was there), and writes only while the file at that path is
   // still that version; otherwise it writes nothing and answers the conflict. A path that is
-  // not a report of this data folder is an error, so no other file is ever touched.
+  // not a report of this data folder is an error, so no other file is ever touched. Each call
+  // copies the path first, so it may view a record that the call replaces.
 
   // Replaces the report's text; with no base version, creates the report at exactly that path
   // (the name the page shows), which conflicts when a file holds the path or another file
   // holds the report of that date.
   // `reason` tells the observer whether the text it replaces must be kept whatever the pace.
-  [[nodiscard]] Result<CheckedWrite> SaveReportChecked(const std::string& fullPath,
+  [[nodiscard]] Result<CheckedWrite> SaveReportChecked(std::string_view fullPath,
                                                        const std::optional<FileVersion>& base,
                                                        std::string_view content,
                                                        ReplaceReason reason = ReplaceReason::edit) const;
-  [[nodiscard]] Result<CheckedWrite> RenameDailyTitleChecked(const std::string& fullPath,
+  [[nodiscard]] Result<CheckedWrite> RenameDailyTitleChecked(std::string_view fullPath,
                                                              const std::optional<FileVersion>& base,
                                                              std::string_view title) const;
-  [[nodiscard]] Result<CheckedWrite> ChangeReportExtChecked(const std::string& fullPath,
+  [[nodiscard]] Result<CheckedWrite> ChangeReportExtChecked(std::string_view fullPath,
                                                             const std::optional<FileVersion>& base,
                                                             std::string_view ext) const;
   // Appends to the month's monthly report, based on the version of the one at `fullPath`; the
   // empty path with no version means the month had none, which this creates.
   [[nodiscard]] Result<CheckedWrite> AppendToMonthlyChecked(std::int64_t year, std::int64_t month,
-                                                            const std::string& fullPath,
+                                                            std::string_view fullPath,
                                                             const std::optional<FileVersion>& base,
                                                             std::string_view text,
                                                             std::string_view defaultExt) const;
@@ -140,17 +141,17 @@ class ReportStore {
   // The report at `fullPath` as it is now, or, when no file holds that path, the report of the
   // same date or month under whatever name it has now (renamed by another program); nothing
   // when the date has none. Creates nothing.
-  [[nodiscard]] Result<std::optional<ReportDocument>> readReportAt(const std::string& fullPath) const;
+  [[nodiscard]] Result<std::optional<ReportDocument>> readReportAt(std::string_view fullPath) const;
 
   // Keeps `content` (the side of a conflict that lost) beside the report as
   // "<file name>.conflict-YYYYMMDD-HHMMSS" (local time of `now`), a name no lookup matches;
   // never replaces a file. Gives the copy's full path.
-  [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, std::string_view content,
+  [[nodiscard]] Result<std::string> SaveConflictCopy(std::string_view fullPath, std::string_view content,
                                                      std::chrono::system_clock::time_point now) const;
 
   // The summary of the report file at `fullPath`, when the path is a report of this data
   // folder: a year folder of it, and a name of the reports' grammar. Touches no file.
-  [[nodiscard]] std::optional<ReportSummary> summaryOfPath(const std::string& fullPath) const;
+  [[nodiscard]] std::optional<ReportSummary> summaryOfPath(std::string_view fullPath) const;
 
  private:
   // Writes `content` over the report's file in the file's encoding (replaceReportText),

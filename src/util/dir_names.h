@@ -23,6 +23,8 @@ class DirNames {
 
   [[nodiscard]] std::size_t size() const noexcept { return slots_.size(); }
   [[nodiscard]] bool empty() const noexcept { return slots_.empty(); }
+  // The bytes of all the names together.
+  [[nodiscard]] std::size_t nameBytes() const noexcept { return bytes_.size(); }
   [[nodiscard]] Entry operator[](std::size_t i) const noexcept {
     const Slot& s = slots_[i];
     return {std::string_view(bytes_.data() + s.offset, s.size), s.isDir != 0};

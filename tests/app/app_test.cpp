@@ -231,7 +231,7 @@ TEST_F(AppTest, ForwardingMethodsAddTheSettingsInForce) {
   const auto saved = app->SaveReport("daily", 2026, 12, 21, "本文");  // no file yet: created first
   ASSERT_TRUE(saved.has_value()) << saved.error().message;
   EXPECT_EQ(saved->fileName(), "1221-新タイトル.md");
-  EXPECT_EQ(readText(saved->fullPath()), "本文");
+  EXPECT_EQ(readText(std::string(saved->fullPath())), "本文");
 
   const auto renamed = app->RenameDailyTitle(2026, 12, 21, "定例");
   ASSERT_TRUE(renamed.has_value()) << renamed.error().message;
@@ -245,7 +245,7 @@ TEST_F(AppTest, ForwardingMethodsAddTheSettingsInForce) {
   const auto appended = app->AppendToMonthly(2026, 12, "抜粋");
   ASSERT_TRUE(appended.has_value()) << appended.error().message;
   EXPECT_EQ(appended->fileName(), "12-月報.md");
-  EXPECT_EQ(readText(appended->fullPath()), "抜粋");
+  EXPECT_EQ(readText(std::string(appended->fullPath())), "抜粋");
 
   const auto monthly = app->OpenOrCreateMonthly(2027, 1);
   ASSERT_TRUE(monthly.has_value()) << monthly.error().message;

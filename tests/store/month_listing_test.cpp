@@ -75,7 +75,7 @@ TEST_F(StoreTest, ListingGroupsByMonthLatestFirst) {
       MonthGroup unstamped = *one;
       auto check = [&](ReportSummary& s) {
         EXPECT_TRUE(s.version) << row.name << " " << s.relPath();
-        EXPECT_EQ(s.version, fileVersionOf(s.fullPath()).value()) << row.name << " " << s.relPath();
+        EXPECT_EQ(s.version, fileVersionOf(std::string(s.fullPath())).value()) << row.name << " " << s.relPath();
         s.version.reset();
       };
       if (unstamped.monthlyReport) check(*unstamped.monthlyReport);

@@ -75,7 +75,7 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
     ASSERT_TRUE(saved->record) << row.what;
     EXPECT_EQ(saved->record->content, *row.disk) << row.what;
     EXPECT_EQ(saved->record->fileName(), row.diskName) << row.what;
-    EXPECT_EQ(saved->record->version, fileVersionOf(saved->record->fullPath()).value()) << row.what;
+    EXPECT_EQ(saved->record->version, fileVersionOf(std::string(saved->record->fullPath())).value()) << row.what;
     EXPECT_EQ(read("2026/" + row.diskName), *row.disk) << row.what << ": the disk's text is untouched";
   }
 }
@@ -86,7 +86,7 @@ TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
   ASSERT_TRUE(first && !first->conflict && first->record);
   EXPECT_EQ(read("2026/1220-定例.txt"), "一回目");
   EXPECT_EQ(first->record->content, "") << "the page has the text already";
-  EXPECT_EQ(first->record->version, fileVersionOf(doc.fullPath()).value());
+  EXPECT_EQ(first->record->version, fileVersionOf(std::string(doc.fullPath())).value());
   EXPECT_NE(first->record->version, doc.version);
 
   auto second = store.SaveReportChecked(doc.fullPath(), first->record->version, "二回目");
@@ -100,7 +100,7 @@ TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
 
 TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
   const ReportDocument doc = opened();
-  fs::remove(native(doc.fullPath()));
+  fs::remove(native(std::string(doc.fullPath())));
   put("2026/1219-前日.txt", "前日の本文");  // a carry-over source must not lend its title
   auto made = store.SaveReportChecked(doc.fullPath(), std::nullopt, "消された後の本文");
   ASSERT_TRUE(made && !made->conflict) << (made ? "" : made.error().message);
@@ -113,7 +113,7 @@ TEST_F(CheckedTest, ADeletedReportIsMadeAgainOnlyUnderTheNameShown) {
   ASSERT_TRUE(taken);
   EXPECT_TRUE(taken->conflict);
   EXPECT_EQ(taken->record->content, "消された後の本文");
-  fs::rename(native(doc.fullPath()), native(full("2026/1220-改名.txt")));
+  fs::rename(native(std::string(doc.fullPath())), native(full("2026/1220-改名.txt")));
   auto elsewhere = store.SaveReportChecked(doc.fullPath(), std::nullopt, "二重作成");
   ASSERT_TRUE(elsewhere);
   EXPECT_TRUE(elsewhere->conflict);
@@ -214,7 +214,7 @@ TEST_F(CheckedTest, ReadingFollowsARenameAndSeesADeletion) {
   auto same = store.readReportAt(doc.fullPath());
   ASSERT_TRUE(same && *same);
   EXPECT_EQ((*same)->version, doc.version);
-  fs::rename(native(doc.fullPath()), native(full("2026/1220-外部変更.txt")));
+  fs::rename(native(std::string(doc.fullPath())), native(full("2026/1220-外部変更.txt")));
   auto moved = store.readReportAt(doc.fullPath());
   ASSERT_TRUE(moved && *moved);
   EXPECT_EQ((*moved)->title(), "外部変更");

@@ -18,7 +18,7 @@ TEST_F(StoreTest, FirstDailyReportIsCreatedEmptyWithItsFolders) {
   ReportDocument want;
   static_cast<ReportSummary&>(want) = store.makeSummary("daily", 2026, 12, 20, "日報", "txt", "1220-日報.txt");
   want.isCreated = true;
-  want.version = *fileVersionOf(want.fullPath()).value();
+  want.version = *fileVersionOf(std::string(want.fullPath())).value();
   EXPECT_EQ(*doc, want);
   EXPECT_EQ(names("2026"), Names{"1220-日報.txt"});
   EXPECT_EQ(read("2026/1220-日報.txt"), "");
@@ -33,7 +33,7 @@ TEST_F(StoreTest, DefaultTitleThatSanitisesAwayGivesTheBareName) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->fileName(), "1220.md") << title;
     EXPECT_EQ(doc->title(), "") << title;
-    ASSERT_EQ(::unlink(doc->fullPath().c_str()), 0);
+    ASSERT_EQ(::unlink(std::string(doc->fullPath()).c_str()), 0);
   }
 }
 

@@ -35,8 +35,18 @@ TEST(ReportRecord, GivesBackEveryTextHoweverItIsKept) {
     ReportSummary record;
     std::vector<std::string> want;
   };
+  // A scan's way: the path written into a block that other paths share.
+  const PathBlock block = std::make_shared<std::string>("/d/2026/1219-前の日.md");
+  ReportSummary inBlock;
+  inBlock.year = 2026;
+  inBlock.month = 12;
+  inBlock.day = 20;
+  inBlock.setTextsInFolder("daily", "2026-12-20", "定例", "md", store.yearDir(2026), "2026", "1220-定例.md", &block);
   const std::vector<Row> rows = {
       {"daily name in its folder", store.makeSummary("daily", 2026, 12, 20, "定例", "md", "1220-定例.md"),
+       {"daily", "2026-12-20", "定例", "md", "1220-定例.md", "2026/1220-定例.md", inYear(store, "1220-定例.md")}},
+      {"daily name, its path in a block",
+       inBlock,
        {"daily", "2026-12-20", "定例", "md", "1220-定例.md", "2026/1220-定例.md", inYear(store, "1220-定例.md")}},
       {"monthly title from the name",
        store.makeSummary("monthly", 2026, 3, 0, "月報", "txt", "03-月報.txt"),
@@ -94,6 +104,32 @@ TEST(ReportRecord, EqualityComparesEveryField) {
   EXPECT_NE(ReportSummary("daily", 2026, 12, 20, "2026-12-20", "定例", "txt", "1220-定例.txt", "2026/1220-定例.txt",
                           "/e/2026/1220-定例.txt"),
             base);
+}
+
+// A scan's records share their folder's paths: one kept after the scan is gone still reads
+// whole, and one given new texts keeps them as its own.
+TEST_F(StoreTest, ScannedRecordsOutliveTheirScanAndTakeNewTextsAsTheirOwn) {
+  put("2026/1220-定例.md", "");
+  put("2026/1221-設計.txt", "");
+  std::vector<ReportSummary> kept;
+  {
+    auto scan = store.scanAllReports();
+    ASSERT_TRUE(scan) << scan.error().message;
+    ASSERT_EQ(scan->daily.size(), 2u);
+    kept.push_back(scan->daily[1]);
+    kept.push_back(std::move(scan->daily[0]));
+  }
+  EXPECT_EQ(textsOf(kept[0]), (std::vector<std::string>{"daily", "2026-12-21", "設計", "txt", "1221-設計.txt",
+                                                        "2026/1221-設計.txt", full("2026/1221-設計.txt")}));
+  EXPECT_EQ(textsOf(kept[1]), (std::vector<std::string>{"daily", "2026-12-20", "定例", "md", "1220-定例.md",
+                                                        "2026/1220-定例.md", full("2026/1220-定例.md")}));
+  EXPECT_EQ(kept[1], store.makeSummary("daily", 2026, 12, 20, "定例", "md", "1220-定例.md"));
+  // New texts read from the record's own shared path.
+  ReportSummary& s = kept[0];
+  s.setTexts(s.type(), s.dateKey(), s.fileName(), s.ext(), s.title(), s.fullPath(), std::string(s.relPath()));
+  kept.erase(kept.begin() + 1);
+  EXPECT_EQ(textsOf(kept[0]), (std::vector<std::string>{"daily", "2026-12-21", "1221-設計.txt", "txt", "設計",
+                                                        full("2026/1221-設計.txt"), "2026/1221-設計.txt"}));
 }
 
 // Every record of the scan reads as the one built from its own name.
