@@ -15,11 +15,19 @@ namespace {
 // Below this many files for each extra thread, the threads cost more than they save.
 constexpr std::size_t kFilesPerThread = 256;
 
+// A record's path as the file calls take it, in a buffer each thread keeps: a refresh looks
+// at thousands of files and makes no string for each. Valid until the thread's next call.
+const std::string& pathText(std::string_view path) {
+  thread_local std::string buffer;
+  buffer.assign(path);
+  return buffer;
+}
+
 // The version is looked at before the read: a write in between shows as a newer version
 // next time, never as old bytes kept under a new version.
 std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FileVersion& version,
                                              std::int64_t now) {
-  auto bytes = readFile(std::string(summary.fullPath()));
+  auto bytes = readFile(pathText(summary.fullPath()));
   if (!bytes) return nullptr;
   auto entry = std::make_shared<IndexedReport>();
   entry->summary = summary;
@@ -63,13 +71,13 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
     const bool written =
-        changes.active && !changes.files.empty() && changes.files.contains(std::string(reports[i].fullPath()));
+        changes.active && !changes.files.empty() && changes.files.contains(pathText(reports[i].fullPath()));
     // Told nothing happened to it: not even a look at the file.
     if (changes.active && old && old->settled && !written) {
       current[i] = old;
       return;
     }
-    const auto version = versionIfAny(std::string(reports[i].fullPath()));
+    const auto version = versionIfAny(pathText(reports[i].fullPath()));
     if (!version) return;
     if (old && old->settled && old->version == *version && !written) {
       current[i] = old;
