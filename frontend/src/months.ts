@@ -385,8 +385,8 @@ export function renderMonthList(): void {
   let yearCursor = list.firstElementChild;
   for (const outlineYear of pageState.outline) {
     const known = oldYears.get(outlineYear.year);
+    const changed = known?.outline !== outlineYear;
     const year = known ?? yearView(outlineYear);
-    const changed = year.outline !== outlineYear || !known;
     year.outline = outlineYear;
     if (year.filled) syncYear(year, nextMonths);
     // Folding changes a year's size by a click on a shown month, which sizes it there, or by
@@ -470,7 +470,7 @@ export function showOwnWrite(report: ReportSummary, replacedPath = '', created =
     let outline = known;
     if (report.type === 'monthly') outline = { ...known, hasMonthly: true };
     else if (created) outline = { ...known, days: [...known.days, report.day].sort((a, b) => b - a) };
-    if (outline !== known || !isListed(key)) pageState.outline = withOutlineMonth(pageState.outline, outline);
+    pageState.outline = withOutlineMonth(pageState.outline, outline);
   }
   renderMonthList();
 }

@@ -70,8 +70,7 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   IndexedReports current(reports.size());
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
-    const bool written =
-        changes.active && !changes.files.empty() && changes.files.contains(pathText(reports[i].fullPath()));
+    const bool written = changes.active && changes.files.contains(pathText(reports[i].fullPath()));
     // Told nothing happened to it: not even a look at the file.
     if (changes.active && old && old->settled && !written) {
       current[i] = old;

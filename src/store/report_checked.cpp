@@ -33,8 +33,7 @@ Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersi
 
 }  // namespace
 
-std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPathText) const {
-  const std::string fullPath(fullPathText);
+std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPath) const {
   const std::string path = cleanPath(fullPath);
   const std::string folder = parentDir(path);
   if (cleanPath(parentDir(folder)) != cleanPath(dataDir_)) return std::nullopt;

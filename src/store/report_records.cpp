@@ -153,28 +153,22 @@ void ReportSummary::setTextsInFolder(std::string_view type, std::string_view dat
   // the texts, views of a listing, are written straight into the record.
   const std::size_t nameAt = yearPath.size() + 1;
   const std::size_t pathSize = nameAt + fileName.size();
-  const auto writePath = [&](char* p) {
-    std::memcpy(p, yearPath.data(), yearPath.size());
-    p[yearPath.size()] = pathSeparator();
-    std::memcpy(p + nameAt, fileName.data(), fileName.size());
-  };
+  // Written at the end of the scan's block, or as the record's own string.
+  std::string& target = block != nullptr ? **block : fullPath_;
+  const std::size_t at = block != nullptr ? target.size() : 0;
+  // The size is given back as written: GCC 12 hands the callback the capacity, not the size asked.
+  target.resize_and_overwrite(at + pathSize, [&](char* p, std::size_t) {
+    std::memcpy(p + at, yearPath.data(), yearPath.size());
+    p[at + yearPath.size()] = pathSeparator();
+    std::memcpy(p + at + nameAt, fileName.data(), fileName.size());
+    return at + pathSize;
+  });
   if (block != nullptr) {
-    std::string& paths = **block;
-    const std::size_t at = paths.size();
-    // The size is given back as written: GCC 12 hands the callback the capacity, not the size asked.
-    paths.resize_and_overwrite(at + pathSize, [&](char* p, std::size_t) {
-      writePath(p + at);
-      return at + pathSize;
-    });
     fullPath_.clear();
     block_ = *block;
     pathAt_ = static_cast<std::uint32_t>(at);
     pathSize_ = static_cast<std::uint32_t>(pathSize);
   } else {
-    fullPath_.resize_and_overwrite(pathSize, [&](char* p, std::size_t) {
-      writePath(p);
-      return pathSize;
-    });
     block_.reset();
   }
   const std::string_view path = fullPath();
