@@ -46,7 +46,8 @@ void orderDays(std::vector<ReportSummary>& days) {
 }  // namespace
 
 Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   // Ordered latest first, so walking the map gives the listing's order.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthGroup, std::greater<>> groups;
   MonthGroup* last = nullptr;  // reports come month by month: skip the map for runs
@@ -94,7 +95,8 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
                   static_cast<long long>(month));
     return fail(message);
   }
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   MonthGroup group = emptyGroup(year, month);
   ReportSummary elsewhere;  // the other months' daily reports are filled here and dropped
   // The same scan as the whole listing, of the month's year folder alone.
@@ -139,7 +141,8 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
 }
 
 Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   // The listing's scan and its rules for which months there are, keeping only the days: every
   // name is parsed into one scratch record, so a folder of many years costs no record per file.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthOutline, std::greater<>> months;

@@ -28,16 +28,16 @@ Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary mov
 Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std::int64_t year, std::int64_t month,
                                                std::int64_t day, std::string_view content,
                                                std::string_view defaultTitle, std::string_view defaultExt) const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   if (reportType == kMonthlyType) {
     auto doc = OpenOrCreateMonthly(year, month, defaultExt);
     if (!doc) return doc;
     auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit);
     if (!written) return std::unexpected(written.error());
     doc->content = std::string(content);
-    doc->encoding = encodingName(*written);
-    doc->version.reset();
-    stampVersion(*doc);
+    doc->encoding = encodingName(written->encoding);
+    stampWrittenVersion(*doc, written->hash);
     doc->isCreated = false;
     return doc;
   }
@@ -47,8 +47,9 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (*found) {
     auto written = replaceContent(**found, nullptr, content, ReplaceReason::edit);
     if (!written) return std::unexpected(written.error());
+    stampWrittenVersion(**found, written->hash);
     ReportDocument saved = documentOf(std::move(**found), std::string(content), false, {});
-    saved.encoding = encodingName(*written);
+    saved.encoding = encodingName(written->encoding);
     return saved;
   }
   // The file went away while the report was open: create it again, then save over it.
@@ -59,15 +60,15 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   auto written = replaceContent(*doc, &nothingEarlier, content, ReplaceReason::edit);
   if (!written) return std::unexpected(written.error());
   doc->content = std::string(content);
-  doc->encoding = encodingName(*written);
-  doc->version.reset();
-  stampVersion(*doc);
+  doc->encoding = encodingName(written->encoding);
+  stampWrittenVersion(*doc, written->hash);
   return doc;
 }
 
 Result<ReportDocument> ReportStore::RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
                                                      std::string_view title) const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto found = findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (!*found) return fail("対象の日報ファイルが見つかりません");
@@ -82,7 +83,8 @@ Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType,
                                                     std::string_view ext) const {
   const std::string newExt = normalizeExt(ext);
   const bool monthly = reportType == kMonthlyType;
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto found = monthly ? findMonthly(year, month) : findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (!*found) return fail("対象のファイルが見つかりません");
@@ -95,18 +97,17 @@ Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType,
 Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                    std::string_view defaultExt) const {
   if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto doc = OpenOrCreateMonthly(year, month, defaultExt);
   if (!doc) return std::unexpected(doc.error());
   std::string content = doc->content;
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  if (auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit); !written) {
-    return std::unexpected(written.error());
-  }
+  auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit);
+  if (!written) return std::unexpected(written.error());
   ReportSummary appended = static_cast<ReportSummary>(*doc);
-  appended.version.reset();
-  stampVersion(appended);
+  stampWrittenVersion(appended, written->hash);
   return appended;
 }
 

@@ -1,16 +1,16 @@
 // The writes that name a report by its path and the version they were based on. Every change
 // to a report goes through report_write.h, as the store's other writes do. Each holds
-// the store lock from its look at the file to its write or move, so the file cannot change
-// between the check and the write by this process; another process's write in that moment is
-// the one race left, and it is seen by the next write's check.
-#include <cstdio>
+// the store lock from its look at the file to its write or move, which within this process and
+// across our processes on one folder makes the check and the write one step. A version whose
+// stamp agrees is believed only when the bytes' hash agrees too.
 
 #include "store/report_results.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_io.h"
-#include "util/local_time.h"
 #include "util/paths.h"
 #include "util/unicode_space.h"
 
@@ -22,13 +22,34 @@ std::unexpected<Error> notAReport(const std::string& fullPath) {
   return fail("保存先フォルダのレポートではありません: " + fullPath);
 }
 
-CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
+CheckedWrite writtenAnswer(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
 
-// The file at the summary's path has `base` as its version (both nothing: no file is there).
-Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  auto now = fileVersionOf(std::string(summary.fullPath()));
+// What a checked write found at the summary's path: whether it is still the version `base`
+// (both nothing: no file is there), and, when the stamps agreed and the bytes were read to
+// compare their hash, those bytes.
+struct BaseCheck {
+  bool same = false;
+  std::optional<CurrentBytes> current;
+};
+
+Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  const std::string path(summary.fullPath());
+  auto now = fileVersionOf(path);
   if (!now) return std::unexpected(now.error());
-  return *now == base;
+  if (!*now || !base) return BaseCheck{!*now && !base, std::nullopt};
+  if (!(*now)->sameStamp(*base)) return BaseCheck{};
+  // A version from a listing carries no hash: its stamp is all there is to go by.
+  if (!base->hash) return BaseCheck{true, std::nullopt};
+  auto current = readCurrentBytes(path);
+  if (!current) return std::unexpected(current.error());
+  const bool same = current->hash == *base->hash;
+  return BaseCheck{same, std::move(*current)};
+}
+
+Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  auto check = checkBase(summary, base);
+  if (!check) return std::unexpected(check.error());
+  return check->same;
 }
 
 }  // namespace
@@ -59,7 +80,8 @@ Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto at = fileVersionOf(std::string(summary->fullPath()));
   if (!at) return std::unexpected(at.error());
   if (*at) {
@@ -88,16 +110,26 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
-  const auto lock = lockStore();
-  auto same = stillAt(*summary, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same) return conflictAt(*this, fullPath);
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
+  auto check = checkBase(*summary, base);
+  if (!check) return std::unexpected(check.error());
+  if (!check->same) return conflictAt(*this, fullPath);
 
-  TextEncoding encoding = TextEncoding::utf8;
+  WrittenText written;
   if (base) {
-    auto done = replaceContent(*summary, nullptr, content, reason);
+    Result<WrittenText> done;
+    if (check->current) {
+      // The bytes were read for their hash: they give the text to keep and the encoding.
+      CurrentBytes& current = *check->current;
+      std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)
+                                                                    : decodeFileText(std::move(current.bytes)).text;
+      done = replaceContent(*summary, &previous, content, reason, current.encoding);
+    } else {
+      done = replaceContent(*summary, nullptr, content, reason);
+    }
     if (!done) return std::unexpected(done.error());
-    encoding = *done;
+    written = *done;
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     auto other = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
@@ -108,11 +140,14 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
     auto placed = createReportFile(std::string(summary->fullPath()), content);
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
+    written.hash = hashBytes(content);
   }
   // The page has the text; the answer carries the record and its new version only.
-  ReportDocument doc = documentOf(*summary, {}, !base, {});
-  doc.encoding = encodingName(encoding);
-  return written(std::move(doc));
+  ReportSummary saved = *summary;
+  stampWrittenVersion(saved, written.hash);
+  ReportDocument doc = documentOf(std::move(saved), {}, !base, {});
+  doc.encoding = encodingName(written.encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 namespace {
@@ -129,7 +164,7 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
   }
   auto doc = readDocument(moved);
   if (!doc) return std::unexpected(doc.error());
-  return written(std::move(*doc));
+  return writtenAnswer(std::move(*doc));
 }
 
 }  // namespace
@@ -140,7 +175,8 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullP
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
   if (!old || old->type() != kDailyType) return notAReport(fullPath);
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   const std::string newTitle = sanitizeTitle(title);
   const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
   return moveChecked(*this, *old, base,
@@ -157,7 +193,8 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPa
   const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
       monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title(), newExt);
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   return moveChecked(*this, *old, base,
                      makeSummary(old->type(), old->year, old->month, old->day, old->title(), newExt, fileName));
 }
@@ -168,7 +205,8 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
                                                          std::string_view defaultExt) const {
   const std::string fullPath(fullPathText);
   if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   if (fullPath.empty()) {
     // The page saw no monthly report: only then may this create one.
     auto found = findMonthly(year, month);
@@ -182,7 +220,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
     if (!made) return std::unexpected(made.error());
     auto appended = AppendToMonthly(year, month, text, defaultExt);
     if (!appended) return std::unexpected(appended.error());
-    return written(documentOf(*appended, {}, true, {}));
+    return writtenAnswer(documentOf(*appended, {}, true, {}));
   }
   const auto summary = summaryOfPath(fullPath);
   if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
@@ -198,9 +236,11 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   content.append(text);
   auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit);
   if (!done) return std::unexpected(done.error());
-  ReportDocument doc = documentOf(*summary, {}, false, {});
-  doc.encoding = encodingName(*done);
-  return written(std::move(doc));
+  ReportSummary appended = *summary;
+  stampWrittenVersion(appended, done->hash);
+  ReportDocument doc = documentOf(std::move(appended), {}, false, {});
+  doc.encoding = encodingName(done->encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText, std::string_view content,
@@ -208,23 +248,13 @@ Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText,
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReport(fullPath);
-  const std::tm t = localTime(now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   keepLosingText(*summary, content);
-  if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-  // Two conflicts within one second keep both copies.
-  for (int n = 1; n <= 99; ++n) {
-    std::string name = std::string(summary->fileName()) + ".conflict-" + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    const std::string path = joinPath(yearDir(summary->year), name);
-    auto placed = createReportFile(path, content);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::placed) return path;
-  }
-  return nameTakenError(std::string(summary->fileName()) + ".conflict-" + stamp);
+  const std::string folder = yearDir(summary->year);
+  if (auto made = makeDirs(folder); !made) return std::unexpected(made.error());
+  sweepFolderOnce(folder);
+  return keepConflictCopy(folder, summary->fileName(), content, now);
 }
 
 }  // namespace tomeliq

@@ -5,6 +5,7 @@
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
 
@@ -25,7 +26,8 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
                   static_cast<long long>(month), static_cast<long long>(day));
     return fail(message);
   }
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto found = findDaily(year, month, day);
   if (!found) return std::unexpected(found.error());
   if (*found) return openExisting(std::move(**found));
@@ -62,6 +64,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
     if (*again) return openExisting(std::move(**again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes(content));
   return documentOf(std::move(summary), std::move(content), true, std::move(copiedFrom));
 }
 
@@ -73,7 +76,8 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
                   static_cast<long long>(month));
     return fail(message);
   }
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return std::unexpected(lock.error());
   auto found = findMonthly(year, month);
   if (!found) return std::unexpected(found.error());
   if (*found) return openExisting(std::move(**found));
@@ -91,6 +95,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
     if (*again) return openExisting(std::move(**again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes({}));
   return documentOf(std::move(summary), {}, true, {});
 }
 

@@ -3,9 +3,11 @@
 #include <mutex>
 #include <set>
 
+#include "store/known_encodings.h"
 #include "store/report_names.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_version.h"
 #include "util/paths.h"
 
@@ -27,7 +29,7 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
   return writeFileAtomic(path, bytes);
 }
 
-Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text) {
+Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
   auto exists = fileVersionOf(path);
   if (!exists) return std::unexpected(exists.error());
@@ -47,18 +49,37 @@ Result<TextEncoding> replaceReportText(const std::string& path, std::string_view
   return replaceReportTextAs(path, text, encoding);
 }
 
-Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
+Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
     return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
   if (encoding == TextEncoding::utf8) {
     if (Status written = replaceReportFile(path, text); !written) return std::unexpected(written.error());
-    return encoding;
+    const std::uint64_t hash = hashBytes(text);
+    rememberEncoding(hash, encoding);
+    return WrittenText{encoding, hash};
   }
   auto bytes = encodeFileText(text, encoding);
   if (!bytes) return std::unexpected(bytes.error());
   if (Status written = replaceReportFile(path, *bytes); !written) return std::unexpected(written.error());
-  return encoding;
+  const std::uint64_t hash = hashBytes(*bytes);
+  rememberEncoding(hash, encoding);
+  return WrittenText{encoding, hash};
+}
+
+Result<CurrentBytes> readCurrentBytes(const std::string& path) {
+  auto bytes = readFile(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  CurrentBytes current;
+  current.hash = hashBytes(*bytes);
+  if (auto known = knownEncoding(current.hash)) {
+    current.encoding = *known;
+  } else {
+    current.encoding = detectEncoding(*bytes);
+    rememberEncoding(current.hash, current.encoding);
+  }
+  current.bytes = std::move(*bytes);
+  return current;
 }
 
 Result<Placement> createReportFile(const std::string& path, std::string_view bytes) {
@@ -73,7 +94,8 @@ Result<Placement> moveReportFile(const std::string& from, const std::string& to)
 }
 
 void ReportStore::sweepLeftoverFiles() const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return;
   auto top = listDir(dataDir_);
   if (!top || !*top) return;
   for (const DirEntry& entry : **top) {
