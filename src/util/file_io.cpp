@@ -8,7 +8,8 @@ namespace tomeliq {
 
 ErrorKind errnoKind(int errnum) {
   switch (errnum) {
-    case ENOENT: return ErrorKind::notFound;
+    case ENOENT:
+    case ENOTDIR: return ErrorKind::notFound;
     case EEXIST: return ErrorKind::nameTaken;
     case EACCES:
     case EPERM:

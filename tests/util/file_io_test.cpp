@@ -40,7 +40,7 @@ TEST(FileError, TellsTheKindOfFailureFromTheErrorNumber) {
   } rows[] = {
       {ENOENT, ErrorKind::notFound}, {EEXIST, ErrorKind::nameTaken}, {EACCES, ErrorKind::readOnly},
       {EPERM, ErrorKind::readOnly},  {EROFS, ErrorKind::readOnly},   {ENOSPC, ErrorKind::io},
-      {EIO, ErrorKind::io},          {ENOTDIR, ErrorKind::io},
+      {EIO, ErrorKind::io},          {ENOTDIR, ErrorKind::notFound},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(fileError("open", "/a", row.errnum).kind, row.kind) << row.errnum;
