@@ -18,10 +18,6 @@ namespace tomeliq {
 
 namespace {
 
-std::unexpected<Error> notAReport(const std::string& fullPath) {
-  return fail(ErrorKind::invalidInput, "保存先フォルダのレポートではありません: " + fullPath);
-}
-
 CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
 
 // The file at the summary's path has `base` as its version (both nothing: no file is there).
@@ -62,7 +58,7 @@ std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPat
 Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view fullPathText) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const auto lock = lockStore();
   if (TRY(fileVersionOf(std::string(summary->fullPath())))) return std::optional(TRY(readDocument(*summary)));
   auto found = TRY(reportOfSameDate(*this, *summary));
@@ -79,7 +75,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
                                                     std::string_view content, ReplaceReason reason) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const auto lock = lockStore();
   if (!TRY(stillAt(*summary, base))) return conflictAt(*this, fullPath);
 
@@ -119,7 +115,7 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullP
                                                           std::string_view title) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old || old->type() != kDailyType) return notAReport(fullPath);
+  if (!old || old->type() != kDailyType) return notAReportError(fullPath);
   const auto lock = lockStore();
   const std::string newTitle = sanitizeTitle(title);
   const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
@@ -132,7 +128,7 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPa
                                                          std::string_view ext) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old) return notAReport(fullPath);
+  if (!old) return notAReportError(fullPath);
   const std::string newExt = normalizeExt(ext);
   const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
@@ -157,7 +153,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   }
   const auto summary = summaryOfPath(fullPath);
   if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
-    return notAReport(fullPath);
+    return notAReportError(fullPath);
   }
   if (!TRY(stillAt(*summary, base)) || !base) return conflictAt(*this, fullPath);
   const ReportDocument current = TRY(readDocument(*summary));
@@ -174,7 +170,7 @@ Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText,
                                                   std::chrono::system_clock::time_point now) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const std::tm t = localTime(now);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,

@@ -49,6 +49,12 @@ std::unexpected<Error> nameTakenError(std::string_view fileName) {
   return fail(ErrorKind::nameTaken, std::move(message));
 }
 
+std::unexpected<Error> notAReportError(std::string_view fullPath) {
+  std::string message = "保存先フォルダのレポートではありません: ";
+  message.append(fullPath);
+  return fail(ErrorKind::invalidInput, std::move(message));
+}
+
 std::unexpected<Error> invalidMonthError(std::int64_t year, std::int64_t month) {
   char message[128];
   std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
