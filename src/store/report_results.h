@@ -28,4 +28,10 @@ void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash);
 // file holds.
 [[nodiscard]] std::unexpected<Error> nameTakenError(std::string_view fileName);
 
+// "保存先フォルダのレポートではありません: <path>": a path that names no report of the data folder.
+[[nodiscard]] std::unexpected<Error> notAReportError(std::string_view fullPath);
+
+// "不正な年月です: <YYYY-MM>": a month the store has no place for.
+[[nodiscard]] std::unexpected<Error> invalidMonthError(std::int64_t year, std::int64_t month);
+
 }  // namespace tomeliq

@@ -31,54 +31,44 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
 
 Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
-  auto exists = fileVersionOf(path);
-  if (!exists) return std::unexpected(exists.error());
-  if (*exists) {
+  if (TRY(fileVersionOf(path))) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
     // the old text beside the new one.
     Utf8Checker utf8;
-    if (Status read = readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }); !read) {
-      return std::unexpected(read.error());
-    }
-    if (!utf8.valid()) {
-      auto current = readFile(path);
-      if (!current) return std::unexpected(current.error());
-      encoding = detectEncoding(*current);
-    }
+    TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
+    if (!utf8.valid()) encoding = detectEncoding(TRY(readFile(path)));
   }
   return replaceReportTextAs(path, text, encoding);
 }
 
 Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
-    return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
+    return fail(ErrorKind::readOnly,
+                "文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
+  std::uint64_t hash;
   if (encoding == TextEncoding::utf8) {
-    if (Status written = replaceReportFile(path, text); !written) return std::unexpected(written.error());
-    const std::uint64_t hash = hashBytes(text);
-    rememberEncoding(hash, encoding);
-    return WrittenText{encoding, hash};
+    TRY(replaceReportFile(path, text));
+    hash = hashBytes(text);
+  } else {
+    const std::string bytes = TRY(encodeFileText(text, encoding));
+    TRY(replaceReportFile(path, bytes));
+    hash = hashBytes(bytes);
   }
-  auto bytes = encodeFileText(text, encoding);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (Status written = replaceReportFile(path, *bytes); !written) return std::unexpected(written.error());
-  const std::uint64_t hash = hashBytes(*bytes);
   rememberEncoding(hash, encoding);
   return WrittenText{encoding, hash};
 }
 
 Result<CurrentBytes> readCurrentBytes(const std::string& path) {
-  auto bytes = readFile(path);
-  if (!bytes) return std::unexpected(bytes.error());
   CurrentBytes current;
-  current.hash = hashBytes(*bytes);
+  current.bytes = TRY(readFile(path));
+  current.hash = hashBytes(current.bytes);
   if (auto known = knownEncoding(current.hash)) {
     current.encoding = *known;
   } else {
-    current.encoding = detectEncoding(*bytes);
+    current.encoding = detectEncoding(current.bytes);
     rememberEncoding(current.hash, current.encoding);
   }
-  current.bytes = std::move(*bytes);
   return current;
 }
 
@@ -88,7 +78,7 @@ Result<Placement> createReportFile(const std::string& path, std::string_view byt
 }
 
 Result<Placement> moveReportFile(const std::string& from, const std::string& to) {
-  if (Status writable = requireWritable(from); !writable) return std::unexpected(writable.error());
+  TRY(requireWritable(from));
   sweepFolderOnce(parentDir(to));
   return moveNoReplace(from, to);
 }

@@ -45,7 +45,7 @@ Result<std::string> keepConflictCopy(const std::string& folder, std::string_view
     if (!placed) return std::unexpected(placed.error());
     if (*placed == Placement::placed) return path;
   }
-  return fail("同名のファイルが既に存在します: " + conflictCopyName(fileName, stamp, 99));
+  return fail(ErrorKind::nameTaken, "同名のファイルが既に存在します: " + conflictCopyName(fileName, stamp, 99));
 }
 
 }  // namespace tomeliq

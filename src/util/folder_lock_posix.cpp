@@ -30,7 +30,7 @@ Result<FolderLock> FolderLock::acquire(const std::string& folder, std::chrono::m
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       ::close(fd);
-      return fail("データフォルダは別のプログラムが使用中です: " + folder);
+      return fail(ErrorKind::io, "データフォルダは別のプログラムが使用中です: " + folder);
     }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
