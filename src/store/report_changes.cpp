@@ -26,7 +26,7 @@ Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary mov
 }  // namespace
 
 Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std::int64_t year, std::int64_t month,
-                                               std::int64_t day, std::string_view content,
+                                               std::int64_t day, std::string content,
                                                std::string_view defaultTitle, std::string_view defaultExt) const {
   const auto lock = lockStore();
   if (reportType == kMonthlyType) {
@@ -34,7 +34,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
     if (!doc) return doc;
     auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit);
     if (!written) return std::unexpected(written.error());
-    doc->content = std::string(content);
+    doc->content = std::move(content);
     doc->encoding = encodingName(*written);
     doc->version.reset();
     stampVersion(*doc);
@@ -47,7 +47,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   if (*found) {
     auto written = replaceContent(**found, nullptr, content, ReplaceReason::edit);
     if (!written) return std::unexpected(written.error());
-    ReportDocument saved = documentOf(std::move(**found), std::string(content), false, {});
+    ReportDocument saved = documentOf(std::move(**found), std::move(content), false, {});
     saved.encoding = encodingName(*written);
     return saved;
   }
@@ -58,7 +58,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   const std::string nothingEarlier;
   auto written = replaceContent(*doc, &nothingEarlier, content, ReplaceReason::edit);
   if (!written) return std::unexpected(written.error());
-  doc->content = std::string(content);
+  doc->content = std::move(content);
   doc->encoding = encodingName(*written);
   doc->version.reset();
   stampVersion(*doc);
