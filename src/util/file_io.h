@@ -37,12 +37,16 @@ namespace tomeliq {
 // of its old bytes (see sweepLeftovers). A file this process may not write, or one without
 // any write permission, is refused as the system refuses it ("open <path>: Permission
 // denied"). On failure the old content is intact, no temporary file stays behind and the
-// file system's error is returned, naming the file or folder that was refused.
+// file system's error is returned, naming the file or folder that was refused (a folder that
+// takes no new file: "create a file in <folder>: <reason>").
 [[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
 
 // The refusal writeFileAtomic gives for the existing file at `path`, for a change that
 // does not write it (a move): nothing when the file may be written.
 [[nodiscard]] Status requireWritable(const std::string& path);
+// The same, and also the folder's refusal of the new file a replace puts beside it
+// ("create a file in <folder>: <reason>"): nothing when writeFileAtomic could replace the file.
+[[nodiscard]] Status requireReplaceable(const std::string& path);
 
 // Clears what killed writes left in `folder`: removes the temporary files whose writing
 // process is gone, and finishes their in-place rewrites (the new bytes when whole, else the

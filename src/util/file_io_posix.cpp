@@ -128,6 +128,10 @@ Status writeNewFile(const std::string& temp, std::string_view bytes, const mode_
   const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) {
     openErr = errno;
+    // A folder that takes no new file is the one to name, not our temporary file in it.
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      return std::unexpected(fileError("create a file in", parentDir(temp), errno));
+    }
     return std::unexpected(fileError("open", temp, errno));
   }
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
@@ -376,6 +380,16 @@ Status requireWritable(const std::string& path) {
   struct stat st {};
   if (sysStat(path, &st) < 0) return std::unexpected(fileError("stat", path, errno));
   return checkWritable(path, st, path);
+}
+
+Status requireReplaceable(const std::string& path) {
+  TRY(requireWritable(path));
+  // The new bytes go to a file beside the one a link names, then over it.
+  const std::string folder = parentDir(TRY(resolveLinks(path)));
+  if (faulted(FileCall::stat, folder) || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) < 0) {
+    return std::unexpected(fileError("create a file in", folder, errno));
+  }
+  return {};
 }
 
 Status sweepLeftovers(const std::string& folder) {

@@ -126,7 +126,13 @@ std::string tempPathBeside(const std::string& target) {
 // the file the system refused. Nothing stays behind on failure.
 Status writeNewFile(const std::string& temp, std::string_view bytes, Failure& failure) {
   HANDLE h = sysOpen(temp, GENERIC_WRITE, CREATE_NEW, failure, FILE_ATTRIBUTE_HIDDEN);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", temp, failure));
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder that takes no new file is the one to name, not our temporary file in it.
+    if (failure.code == ERROR_ACCESS_DENIED || failure.code == ERROR_WRITE_PROTECT) {
+      return std::unexpected(failureError("create a file in", parentDir(temp), failure));
+    }
+    return std::unexpected(failureError("open", temp, failure));
+  }
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
     CloseHandle(h);
     discard(temp);
@@ -465,6 +471,10 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   }
   return {};
 }
+
+// Windows lets a folder's read-only attribute pass and keeps its refusals in access lists,
+// which the write itself meets: the file's own refusal is what can be told beforehand.
+Status requireReplaceable(const std::string& path) { return requireWritable(path); }
 
 Status requireWritable(const std::string& path) {
   Failure failure;
