@@ -9,6 +9,7 @@
 #include "app/today_date.h"
 #include "config/config_file.h"
 #include "config/config_json.h"
+#include "config/data_dir_check.h"
 #include "store/report_results.h"
 #include "util/json_text.h"
 #include "util/file_io.h"
@@ -151,15 +152,20 @@ Result<AppConfig> App::SaveFontSettings(const std::string& fontFamily, std::int6
 }
 
 Result<AppConfig> App::storeAndApply(const AppConfig& settings) {
+  // A new data folder must work before it is kept; the one in force is left as it is, so that
+  // a font can be changed while its folder is away.
+  std::vector<std::string> made;
+  if (const std::string dataDir = normalizeConfig(settings).DataDir; dataDir != current().config.DataDir) {
+    made = TRY(checkDataDirUsable(dataDir));
+  }
   auto saved = saveConfigTo(configPath_, settings);
-  if (!saved) return saved;
-  // The folder is made before the watch follows it there.
-  const Status made = makeDirs(saved->DataDir);
+  if (!saved) {
+    removeMadeFolders(made);
+    return saved;
+  }
   putInForce(*saved);
   // Every page applies them, the one that saved included (it already has them).
   publish("settings-changed", dumpJson(configToJson(*saved)));
-  // The settings are stored and in force even when their folder cannot be made.
-  if (!made) return std::unexpected(made.error());
   return saved;
 }
 

@@ -55,9 +55,9 @@ class App {
 
   // The bound methods, under the names the page calls them by.
   [[nodiscard]] AppConfig GetConfig() const;
-  // Normalizes, writes config.json and puts the result in force. Fails, leaving the settings in
-  // force, when the file cannot be written; fails with the new settings in force when only the
-  // data folder cannot be created.
+  // Normalizes, writes config.json and puts the result in force. A data folder other than the
+  // one in force must be usable first (checkDataDirUsable: absolute, made, written). Fails,
+  // leaving the settings in force and nothing made, when it is not or the file cannot be written.
   [[nodiscard]] Result<AppConfig> SaveConfig(const AppConfig& settings);
   // Puts a new font in force: merged into the settings in force at the moment of the write, so
   // a page holding an older record never sends back fields another page changed since. Fails

@@ -53,6 +53,13 @@ namespace tomeliq {
 // old ones back). A running writer's files are left alone. Gives the first failure, if any.
 [[nodiscard]] Status sweepLeftovers(const std::string& folder);
 
+// Whether a new file can be made in `folder`, found by making one (hidden, removed at once).
+// On failure returns the file system's error.
+[[nodiscard]] Status requireNewFilesIn(const std::string& folder);
+
+// Removes the folder at `path` if it is empty; anything else leaves it.
+void removeEmptyFolder(const std::string& path);
+
 // What a no-replace placement did.
 enum class Placement {
   placed,     // the file now stands at the target name

@@ -414,6 +414,14 @@ Status sweepLeftovers(const std::string& folder) {
   return first;
 }
 
+void removeEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
+
+Status requireNewFilesIn(const std::string& folder) {
+  // Tried, as the system alone knows: a file is made and removed at once.
+  discard(TRY(writeTempBeside(joinPath(folder, "probe"), {}, nullptr)));
+  return {};
+}
+
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {
   auto temp = writeTempBeside(path, bytes, nullptr);
   if (!temp) return std::unexpected(temp.error());

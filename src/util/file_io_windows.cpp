@@ -516,6 +516,14 @@ Status sweepLeftovers(const std::string& folder) {
   return first;
 }
 
+void removeEmptyFolder(const std::string& path) { RemoveDirectoryW(toWide(path).c_str()); }
+
+Status requireNewFilesIn(const std::string& folder) {
+  // Tried, as the system alone knows: a file is made and removed at once.
+  discard(TRY(writeTempBeside(joinPath(folder, "probe"), {})));
+  return {};
+}
+
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {
   auto temp = writeTempBeside(path, bytes);
   if (!temp) return std::unexpected(temp.error());
