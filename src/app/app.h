@@ -26,6 +26,12 @@ struct DesktopServices {
   std::function<Status(const std::string& folder)> openFolder;
 };
 
+// Whether the data folder in force is there (a folder or a link to one).
+struct DataDirState {
+  std::string dataDir;
+  bool exists = false;
+};
+
 // The application object: the settings in force, the store over their data folder, and the
 // methods the page calls through the bridge. One per process, shared by every call
 // thread; every method may run on any thread at the same time as the others.
@@ -40,8 +46,9 @@ class App {
   App& operator=(const App&) = delete;
 
   // Start-up hook, run once by the window shell on a thread of its own: keeps the shell's
-  // context for the folder chooser and creates the data folder (a failure is ignored; the
-  // operations that need the folder report it).
+  // context for the folder chooser and creates the data folder when it is the default one or
+  // its parent folder is there (a failure is ignored; the operations that need the folder
+  // report it). Another missing folder is left missing, and the stores never make it.
   void startup(std::shared_ptr<ShellContext> ctx);
 
   // From startup on, the data folder, its year folders and the settings file are watched:
@@ -66,6 +73,10 @@ class App {
   // The chosen folder, the empty text on cancel; the data folder itself before startup.
   [[nodiscard]] Result<std::string> SelectDataDir() const;
   [[nodiscard]] Status OpenDataDir() const;
+  // The data folder in force and whether it is there, for the page's bar at start.
+  [[nodiscard]] DataDirState GetDataDirState() const;
+  // Makes the data folder in force with every missing parent (the bar's 作成する).
+  [[nodiscard]] Result<DataDirState> CreateDataDir() const;
   [[nodiscard]] std::vector<std::string> GetSystemFonts() const;
   [[nodiscard]] std::string GetTodayDate() const;
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths() const;
@@ -125,6 +136,8 @@ class App {
   [[nodiscard]] std::string GetHistoryStatus() const;
 
  private:
+  // Whether startup may make the missing folder `dataDir`: the default, or a parent there.
+  [[nodiscard]] static bool mayMakeAtStart(const std::string& dataDir);
   // The settings and the store that a call works with, copied together so that a call never
   // sees the settings of one save with the store of another.
   struct Current {

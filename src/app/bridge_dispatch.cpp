@@ -168,6 +168,10 @@ Result<std::string> encoded(const Result<AppConfig>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(configToJson(*result));
 }
+Result<std::string> encoded(const Result<DataDirState>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json{{"dataDir", toValidUtf8(result->dataDir)}, {"exists", result->exists}});
+}
 Result<std::string> encoded(const Result<std::string>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(Json(*result));
@@ -185,7 +189,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 29> kMethods{{
+const std::array<BoundMethod, 31> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -353,6 +357,14 @@ const std::array<BoundMethod, 29> kMethods{{
     {"GetHistoryStatus",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
+     }},
+    {"GetDataDirState",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<DataDirState>(app.GetDataDirState())); });
+     }},
+    {"CreateDataDir",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.CreateDataDir()); });
      }},
 }};
 

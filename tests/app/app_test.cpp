@@ -60,16 +60,44 @@ TEST(NewApp, StartupCreatesTheDataFolder) {
   EXPECT_FALSE(fs::exists(home.configFile()));
 }
 
-TEST_F(AppTest, StartupCreatesNestedDataFolderAndIgnoresFailure) {
-  ASSERT_TRUE(app->SaveConfig(settingsWith(home / "a/b/c")).has_value());
-  fs::remove_all(home / "a");
-  app->startup(nullptr);
-  EXPECT_TRUE(fs::is_directory(home / "a/b/c"));
+// A missing data folder is made at start only when it is the default one or its parent is
+// there; any other stays missing, as a folder on an unplugged drive should, and nothing is
+// written until the user has it made.
+TEST_F(AppTest, StartupMakesAMissingDataFolderOnlyWhereItsParentIsThere) {
+  fs::create_directories(fsPath(home / "a/b"));
+  App beside(home.configFile(), settingsWith(home / "a/b/c"), desktop.services());
+  beside.startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(fsPath(home / "a/b/c")));
+
+  App away(home.configFile(), settingsWith(home / "usb/reports"), desktop.services());
+  away.startup(nullptr);
+  EXPECT_FALSE(fs::exists(fsPath(home / "usb")));
+  const DataDirState state = away.GetDataDirState();
+  EXPECT_EQ(state.dataDir, home / "usb/reports");
+  EXPECT_FALSE(state.exists);
+  const auto refused = away.OpenOrCreateDaily("2026-12-20");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "データフォルダが見つかりません: " + (home / "usb/reports"));
+  EXPECT_FALSE(away.SaveReport("daily", 2026, 12, 20, "text").has_value());
+  EXPECT_FALSE(fs::exists(fsPath(home / "usb"))) << "nothing written on the local disk";
+
+  // The bar's 作成する.
+  const auto made = away.CreateDataDir();
+  ASSERT_TRUE(made.has_value()) << made.error().message;
+  EXPECT_TRUE(made->exists);
+  EXPECT_TRUE(away.OpenOrCreateDaily("2026-12-20").has_value());
+
+  // The default folder is made with its parents.
+  IsolatedHome fresh;
+  App byDefault(fresh.configFile(), defaultConfig(), desktop.services());
+  byDefault.startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(fsPath(fresh.defaultDataDir())));
+  EXPECT_TRUE(byDefault.GetDataDirState().exists);
 
   writeText(home / "blocked", "a file where the folder should be");
   App blocked(home.configFile(), settingsWith(home / "blocked/data"), desktop.services());
   blocked.startup(nullptr);  // must not fail or throw
-  EXPECT_FALSE(fs::exists(home / "blocked/data"));
+  EXPECT_FALSE(blocked.GetDataDirState().exists);
 }
 
 TEST_F(AppTest, StartupSweepsTheYearFoldersOfTemporaryFilesOfEndedWriters) {
