@@ -289,6 +289,14 @@ Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t
   return (*store)->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
 }
 
+Result<std::vector<ReportDocument>> App::ReadReportRange(const std::string& fromKey, const std::string& toKey) const {
+  auto from = parseDateKey(fromKey);
+  if (!from) return std::unexpected(from.error());
+  auto to = parseDateKey(toKey);
+  if (!to) return std::unexpected(to.error());
+  return current().store->ReadReportRange(*from, *to);
+}
+
 Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {
   auto store = storeFor(fullPath);
   if (!store) return std::unexpected(store.error());
