@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
@@ -99,8 +100,7 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   auto doc = OpenOrCreateMonthly(year, month, defaultExt);
   if (!doc) return std::unexpected(doc.error());
   std::string content = doc->content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
+  appendOnItsOwnLine(content, text);
   if (auto written = replaceContent(*doc, &doc->content, content, ReplaceReason::edit); !written) {
     return std::unexpected(written.error());
   }

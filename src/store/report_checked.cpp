@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
@@ -194,8 +195,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   auto current = readDocument(*summary);
   if (!current) return std::unexpected(current.error());
   std::string content = current->content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
+  appendOnItsOwnLine(content, text);
   auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit);
   if (!done) return std::unexpected(done.error());
   ReportDocument doc = documentOf(*summary, {}, false, {});

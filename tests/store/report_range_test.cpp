@@ -34,7 +34,7 @@ TEST_F(StoreTest, RangeAcrossYearsTakesEachDatesFirstFileOldestFirst) {
   put("2027/0101.txt", "second of the two");
   put("2027/0102.txt", "");
   put("2027/0103.txt", "after");
-  std::filesystem::create_directories(full("2027/0102-folder.txt"));
+  tmp.mkdir("data/2027/0102-folder.txt");
 
   auto got = store.ReadReportRange({2026, 12, 30}, {2027, 1, 2});
   ASSERT_TRUE(got) << got.error().message;
@@ -84,8 +84,11 @@ TEST_F(StoreTest, RangeFileGoneMidReadIsLeftOutOrFollowedToItsNewName) {
   setFileFaultHook([&](FileCall call, std::string_view path) {
     if (call != FileCall::open) return 0;
     std::error_code ignored;
-    if (path == removed) std::filesystem::remove(removed, ignored);
-    if (path == renamed) std::filesystem::rename(renamed, full("2026/0107-改名.txt"), ignored);
+    if (path == removed) std::filesystem::remove(testing::TempFolder::fsPath(removed), ignored);
+    if (path == renamed) {
+      std::filesystem::rename(testing::TempFolder::fsPath(renamed), testing::TempFolder::fsPath(full("2026/0107-改名.txt")),
+                              ignored);
+    }
     return 0;
   });
   auto got = store.ReadReportRange({2026, 1, 1}, {2026, 1, 31});
