@@ -23,7 +23,7 @@ std::int64_t dayNumber(const DateParts& d) {
 
 std::string keyOf(const DateParts& d) { return dailyDateKey(d.year, d.month, d.day); }
 
-std::unexpected<Error> invalidDate(const DateParts& d) { return fail("不正な日付です: " + keyOf(d)); }
+std::unexpected<Error> invalidDate(const DateParts& d) { return fail(ErrorKind::invalidInput, "不正な日付です: " + keyOf(d)); }
 
 }  // namespace
 
@@ -32,12 +32,12 @@ Result<std::vector<ReportDocument>> ReportStore::ReadReportRange(const DateParts
   if (!isValidDate(to.year, to.month, to.day)) return invalidDate(to);
   const std::int64_t first = dayNumber(from);
   const std::int64_t last = dayNumber(to);
-  if (first > last) return fail("期間の始まりが終わりより後です: " + keyOf(from) + " 〜 " + keyOf(to));
+  if (first > last) return fail(ErrorKind::invalidInput, "期間の始まりが終わりより後です: " + keyOf(from) + " 〜 " + keyOf(to));
   if (last - first + 1 > kMaxRangeDays) {
     char message[200];
     std::snprintf(message, sizeof message, "期間は最長 %d 日です: %s 〜 %s は %lld 日", kMaxRangeDays,
                   keyOf(from).c_str(), keyOf(to).c_str(), static_cast<long long>(last - first + 1));
-    return fail(message);
+    return fail(ErrorKind::invalidInput, message);
   }
 
   const auto lock = lockStore();
@@ -49,12 +49,11 @@ Result<std::vector<ReportDocument>> ReportStore::ReadReportRange(const DateParts
     std::string yearName;
     appendZeroPadded(yearName, year, 4);
     const std::string folder = joinPath(dataDir(), yearName);
-    auto listing = listDirNames(folder);
-    if (!listing) return std::unexpected(listing.error());
-    if (!*listing) continue;
+    const std::optional<DirNames> listing = TRY(listDirNames(folder));
+    if (!listing) continue;
     std::int64_t previous = 0;
-    for (std::size_t i = 0; i < (*listing)->size(); ++i) {
-      const DirNames::Entry entry = (**listing)[i];
+    for (std::size_t i = 0; i < listing->size(); ++i) {
+      const DirNames::Entry entry = (*listing)[i];
       if (entry.isDir) continue;
       const auto daily = matchDailyName(entry.name);
       if (!daily || !isValidDate(year, daily->month, daily->day)) continue;
@@ -76,10 +75,9 @@ Result<std::vector<ReportDocument>> ReportStore::ReadReportRange(const DateParts
       reports.push_back(std::move(*doc));
       continue;
     }
+    if (!doc.error().is(ErrorKind::notFound)) return std::unexpected(std::move(doc).error());
     // Renamed or removed by another program since the listing: its date's report now, if any.
-    auto now = readReportAt(path);
-    if (!now) return std::unexpected(now.error());
-    if (*now) reports.push_back(std::move(**now));
+    if (auto now = TRY(readReportAt(path))) reports.push_back(std::move(*now));
   }
   return reports;
 }

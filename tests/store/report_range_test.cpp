@@ -158,6 +158,7 @@ TEST_F(StoreTest, RangeRefusesBadPeriodsBeforeReadingAnything) {
     }
     ASSERT_FALSE(got) << where;
     EXPECT_EQ(got.error().message, r.error) << where;
+    EXPECT_TRUE(got.error().is(ErrorKind::invalidInput)) << where;
     EXPECT_EQ(counter.calls(), 0u) << where << ": a refused period touched the disk";
   }
 }
