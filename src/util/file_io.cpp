@@ -26,11 +26,10 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
 
 Result<std::string> readFile(const std::string& path) {
   std::string content;
-  Status read = readFileInPieces(path, [&](std::string_view piece) {
+  TRY(readFileInPieces(path, [&](std::string_view piece) {
     content.append(piece);
     return true;
-  });
-  if (!read) return std::unexpected(read.error());
+  }));
   return content;
 }
 
