@@ -40,7 +40,7 @@ Result<std::vector<ReportDocument>> ReportStore::ReadReportRange(const DateParts
     return fail(ErrorKind::invalidInput, message);
   }
 
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   const std::int64_t fromNumber = from.year * 10000 + from.month * 100 + from.day;
   const std::int64_t toNumber = to.year * 10000 + to.month * 100 + to.day;
   std::vector<ReportSummary> found;

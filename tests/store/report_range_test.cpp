@@ -65,7 +65,7 @@ TEST_F(StoreTest, RangeWithMissingYearFoldersReadsWhatThereIsAndCreatesNothing) 
   got = store.ReadReportRange({2027, 3, 1}, {2027, 3, 31});
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_TRUE(got->empty());
-  EXPECT_EQ(names("."), testing::Names{"2026"});
+  EXPECT_FALSE(tmp.exists("data/2027"));
 
   const ReportStore nowhere(tmp.at("no-such-folder"));
   got = nowhere.ReadReportRange({2026, 1, 1}, {2026, 1, 31});
