@@ -35,8 +35,8 @@ test-sanitizers: build
 
 # The suites that run threads of their own (the store's lock, the watcher, the history's
 # writer, the web shell's workers and streams, the App's calls and change feed) once more under
-# ThreadSanitizer, which ends a suite at the first data race.
-THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests app_tests
+# ThreadSanitizer, which ends a suite at the first data race. The shells' call runner is theirs too.
+THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests shell_bridge_tests app_tests
 test-thread-sanitizer: build
 	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE_THREAD=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF

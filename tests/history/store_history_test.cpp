@@ -10,7 +10,6 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "util/file_version.h"
+#include "fake_clock.h"
 #include "snapshot_writer.h"
 #include "temp_folder.h"
 #include "test_env.h"
@@ -40,20 +40,9 @@ namespace {
 
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::FakeClock;
 using testing::roundText;
 using testing::TempFolder;
-
-// A clock the test moves by hand. The history's writer thread reads it too (when it thins the
-// file), so it is read and moved atomically.
-struct FakeClock {
-  using TimePoint = ReportHistory::Clock::time_point;
-  std::shared_ptr<std::atomic<TimePoint>> now =
-      std::make_shared<std::atomic<TimePoint>>(TimePoint(std::chrono::hours(24 * 20000)));
-  std::function<TimePoint()> fn() const {
-    return [now = now] { return now->load(); };
-  }
-  void advance(ReportHistory::Clock::duration d) const { now->store(now->load() + d); }
-};
 
 class StoreHistoryTest : public ::testing::Test {
  protected:
