@@ -216,6 +216,12 @@ Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const 
                                       now.config.DefaultExt);
 }
 
+Result<ReportDocument> App::ReadCarryOver(const std::string& dateKey) const {
+  const DateParts date = TRY(parseDateKey(dateKey));
+  const Current now = current();
+  return now.store->ReadCarryOver(date.year, date.month, date.day, now.config.DefaultTitle, now.config.DefaultExt);
+}
+
 Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const {
   const Current now = current();
   return now.store->OpenOrCreateMonthly(year, month, now.config.DefaultExt);

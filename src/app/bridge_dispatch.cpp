@@ -196,7 +196,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 30> kMethods{{
+const std::array<BoundMethod, 33> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -370,6 +370,20 @@ const std::array<BoundMethod, 30> kMethods{{
     {"GetHistoryStatus",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
+     }},
+    {"TakeHistoryNotice",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.TakeHistoryNotice())); });
+     }},
+    {"DeleteReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ReadCarryOver",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"dateKey"}, a,
+                                    [&](std::string key) { return encoded(app.ReadCarryOver(key)); });
      }},
 }};
 

@@ -72,6 +72,12 @@ class ReportStore {
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
                                                          std::string_view defaultTitle,
                                                          std::string_view defaultExt) const;
+  // The daily report of the date as OpenOrCreateDaily would give it, without creating it: the
+  // report when it has a file, else the record it would be created as (its name, the
+  // carried-over text and title) with no version. Touches no file.
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                     std::string_view defaultTitle,
+                                                     std::string_view defaultExt) const;
   // The monthly report of the month, or a new empty one.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                            std::string_view defaultExt) const;
@@ -91,6 +97,11 @@ class ReportStore {
   // Appends text to the month's monthly report on a line of its own.
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                       std::string_view defaultExt) const;
+
+  // Removes the report's file once the observer holds its text for good (as the history's
+  // deleted reports, to be created again from there); without an observer, or when it cannot
+  // keep the text, or the file changes meanwhile, the file stays and the error says why.
+  [[nodiscard]] Status DeleteReport(std::string_view fullPath) const;
 
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
@@ -172,6 +183,14 @@ class ReportStore {
   [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
                                                    std::string_view content, ReplaceReason reason,
                                                    std::optional<TextEncoding> encoding = std::nullopt) const;
+  struct CarryOver {
+    std::string title;
+    std::string content;
+    std::string copiedFrom;  // YYYY-MM-DD, or empty when no text came over
+  };
+  // What a new daily report of the date starts from: the latest earlier one's text and title.
+  [[nodiscard]] Result<CarryOver> carryOverTo(std::int64_t year, std::int64_t month, std::int64_t day,
+                                              std::string_view defaultTitle) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
 

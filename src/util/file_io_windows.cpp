@@ -537,6 +537,13 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
   return moveByWayOfATemporaryName(from, to);
 }
 
+Status removeFile(const std::string& path) {
+  Failure failure;
+  if (faulted(FileCall::unlink, path, failure)) return std::unexpected(failureError("delete", path, failure));
+  if (!DeleteFileW(toWide(path).c_str())) return std::unexpected(failureError("delete", path, lastFailure()));
+  return {};
+}
+
 Status makeDirs(const std::string& path) {
   const std::string clean = cleanPath(path);
   Failure failure;

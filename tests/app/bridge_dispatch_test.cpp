@@ -278,7 +278,8 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
       "ReadReportRange",    "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
-      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus"};
+      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
+      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;
