@@ -52,7 +52,7 @@ Status decodeArg(const Json& v, std::int64_t& out) {
     out = v.get<std::int64_t>();
     return {};
   }
-  return fail("must be a whole number within the signed 64-bit range, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a whole number within the signed 64-bit range, not " + kindOf(v));
 }
 
 // The text is moved out: each argument is decoded once, and a report's text is the bulk of a
@@ -67,7 +67,7 @@ Status decodeArg(const Json& v, std::string& out) {
     out = std::move(const_cast<Json&>(v).get_ref<std::string&>());
     return {};
   }
-  return fail("must be a string, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a string, not " + kindOf(v));
 }
 
 // A record's version as the page received it: null for a report that had no file.
@@ -88,7 +88,7 @@ Status decodeArg(const Json& v, std::optional<FileVersion>& out) {
     out = version;
     return {};
   }
-  return fail("must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
 }
 
 Status decodeArg(const Json& v, AppConfig& out) {
@@ -104,7 +104,7 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
   if (args.size() != sizeof...(P)) {
     std::string list;
     for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    return fail(std::string(method) + ": expected " + std::to_string(sizeof...(P)) +
+    return fail(ErrorKind::invalidInput, std::string(method) + ": expected " + std::to_string(sizeof...(P)) +
                 (sizeof...(P) == 1 ? " argument" : " arguments") + (list.empty() ? "" : " (" + list + ")") +
                 ", got " + std::to_string(args.size()));
   }
@@ -116,7 +116,7 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
           if (bad) return;
           if (Status s = decodeArg(args[I], std::get<I>(values)); !s) {
             bad = Error{std::string(method) + ": argument " + std::to_string(I + 1) + " (" + std::string(names[I]) +
-                        ") " + s.error().message};
+                        ") " + s.error().message, ErrorKind::invalidInput};
           }
         }(),
         ...);
@@ -365,12 +365,14 @@ Result<std::string> dispatchParsed(App& app, std::string_view method, std::strin
     if (m.name == method) found = &m;
   }
   const std::string name = toValidUtf8(method);
-  if (found == nullptr) return fail(name + ": no such method");
+  if (found == nullptr) return fail(ErrorKind::invalidInput, name + ": no such method");
   try {
     auto args = parseCallArguments(argsJson);
     if (ownedText != nullptr) release(*ownedText);
-    if (!args) return fail(name + ": the arguments are not a JSON array: " + args.error().message);
-    if (!args->is_array()) return fail(name + ": the arguments are not a JSON array but " + kindOf(*args));
+    if (!args) return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array: " + args.error().message);
+    if (!args->is_array()) {
+      return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array but " + kindOf(*args));
+    }
     return found->call(app, method, *args);
   } catch (const std::exception& ex) {
     // Nothing is thrown across the bridge, not even an allocation failure.

@@ -82,7 +82,7 @@ struct HistoryDatabase::Impl {
   ~Impl() { sqlite3_close_v2(db); }
 
   std::unexpected<Error> failure(std::string_view operation) const {
-    return fail(std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
+    return fail(ErrorKind::io, std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
   }
   Status exec(const char* sql, std::string_view operation) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return failure(operation);
@@ -91,7 +91,7 @@ struct HistoryDatabase::Impl {
   // Runs `body` in one write transaction, rolled back when it fails.
   template <class F>
   auto inTransaction(F body) -> decltype(body()) {
-    if (auto begun = exec("BEGIN IMMEDIATE", "write"); !begun) return std::unexpected(begun.error());
+    TRY(exec("BEGIN IMMEDIATE", "write"));
     auto result = body();
     if (!result) {
       (void)exec("ROLLBACK", "write");
@@ -126,28 +126,23 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string
   const int rc = sqlite3_open_v2(path.c_str(), &impl->db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    if (impl->db == nullptr) return fail("open " + path + ": " + sqlite3_errstr(rc));
+    if (impl->db == nullptr) return fail(ErrorKind::io, "open " + path + ": " + sqlite3_errstr(rc));
     return impl->failure("open");
   }
   sqlite3_busy_timeout(impl->db, 5000);
   // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
   // loss may drop the last snapshots, never the report, which the store writes durably.
-  if (auto s = impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open");
-      !s) {
-    return std::unexpected(s.error());
-  }
-  auto version = impl->count("PRAGMA user_version");
-  if (!version) return std::unexpected(version.error());
-  if (*version > kSchemaVersion) {
+  TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open"));
+  const std::int64_t version = TRY(impl->count("PRAGMA user_version"));
+  if (version > kSchemaVersion) {
     return fail("open " + path + ": written by a newer version of the program (schema " +
-                std::to_string(*version) + ")");
+                std::to_string(version) + ")");
   }
-  for (std::int64_t step = *version; step < kSchemaVersion; ++step) {
-    auto migrated = impl->inTransaction([&]() -> Status {
-      if (auto s = impl->exec(kMigrations[step], "open"); !s) return s;
+  for (std::int64_t step = version; step < kSchemaVersion; ++step) {
+    TRY(impl->inTransaction([&]() -> Status {
+      TRY(impl->exec(kMigrations[step], "open"));
       return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
-    });
-    if (!migrated) return std::unexpected(migrated.error());
+    }));
   }
   return std::unique_ptr<HistoryDatabase>(new HistoryDatabase(std::move(impl)));
 }

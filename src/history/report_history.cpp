@@ -136,39 +136,30 @@ std::string ReportHistory::problem() const {
 Result<std::vector<SnapshotRow>> ReportHistory::listReport(const std::string& dataDir, const std::string& reportKey) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->listReport(dataDir, reportKey);
+  return TRY(database())->listReport(dataDir, reportKey);
 }
 
 Result<std::vector<SnapshotRow>> ReportHistory::latestPerReport(const std::string& dataDir) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->latestPerReport(dataDir);
+  return TRY(database())->latestPerReport(dataDir);
 }
 
 Result<std::optional<std::pair<SnapshotRow, std::string>>> ReportHistory::read(std::int64_t id) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->read(id);
+  return TRY(database())->read(id);
 }
 
 Status ReportHistory::thin() {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
+  TRY(database());
   return thinLocked();
 }
 
 Status ReportHistory::thinLocked() {
-  auto ages = db_->ages(localDayOf);
-  if (!ages) return std::unexpected(ages.error());
-  const std::vector<std::int64_t> gone = snapshotsToRemove(*ages, epochMs(now_()));
+  const std::vector<std::int64_t> gone = snapshotsToRemove(TRY(db_->ages(localDayOf)), epochMs(now_()));
   if (gone.empty()) return {};
   return db_->remove(gone);
 }

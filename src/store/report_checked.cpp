@@ -18,17 +18,17 @@ namespace tomeliq {
 
 namespace {
 
-std::unexpected<Error> notAReport(const std::string& fullPath) {
-  return fail("保存先フォルダのレポートではありません: " + fullPath);
-}
-
 CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
 
 // The file at the summary's path has `base` as its version (both nothing: no file is there).
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  auto now = fileVersionOf(std::string(summary.fullPath()));
-  if (!now) return std::unexpected(now.error());
-  return *now == base;
+  return TRY(fileVersionOf(std::string(summary.fullPath()))) == base;
+}
+
+// The report that stands for the summary's date or month now, under whatever name.
+Result<std::optional<ReportSummary>> reportOfSameDate(const ReportStore& store, const ReportSummary& summary) {
+  return summary.type() == kMonthlyType ? store.findMonthly(summary.year, summary.month)
+                                        : store.findDaily(summary.year, summary.month, summary.day);
 }
 
 }  // namespace
@@ -58,56 +58,37 @@ std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPat
 Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view fullPathText) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const auto lock = lockStore();
-  auto at = fileVersionOf(std::string(summary->fullPath()));
-  if (!at) return std::unexpected(at.error());
-  if (*at) {
-    auto doc = readDocument(*summary);
-    if (!doc) return std::unexpected(doc.error());
-    return std::optional<ReportDocument>(std::move(*doc));
-  }
-  auto found = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
-                                             : findDaily(summary->year, summary->month, summary->day);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return std::optional<ReportDocument>();
-  auto doc = readDocument(std::move(**found));
-  if (!doc) return std::unexpected(doc.error());
-  return std::optional<ReportDocument>(std::move(*doc));
+  if (TRY(fileVersionOf(std::string(summary->fullPath())))) return std::optional(TRY(readDocument(*summary)));
+  auto found = TRY(reportOfSameDate(*this, *summary));
+  if (!found) return std::optional<ReportDocument>();
+  return std::optional(TRY(readDocument(std::move(*found))));
 }
 
 // A refused write: what is on disk for the report now.
 static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::string& fullPath) {
-  auto now = store.readReportAt(fullPath);
-  if (!now) return std::unexpected(now.error());
-  return CheckedWrite{true, std::move(*now)};
+  return CheckedWrite{true, TRY(store.readReportAt(fullPath))};
 }
 
 Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathText, const std::optional<FileVersion>& base,
                                                     std::string_view content, ReplaceReason reason) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const auto lock = lockStore();
-  auto same = stillAt(*summary, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same) return conflictAt(*this, fullPath);
+  if (!TRY(stillAt(*summary, base))) return conflictAt(*this, fullPath);
 
   TextEncoding encoding = TextEncoding::utf8;
   if (base) {
-    auto done = replaceContent(*summary, nullptr, content, reason);
-    if (!done) return std::unexpected(done.error());
-    encoding = *done;
+    encoding = TRY(replaceContent(*summary, nullptr, content, reason));
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
-    auto other = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
-                                               : findDaily(summary->year, summary->month, summary->day);
-    if (!other) return std::unexpected(other.error());
-    if (*other) return conflictAt(*this, fullPath);
-    if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-    auto placed = createReportFile(std::string(summary->fullPath()), content);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
+    if (TRY(reportOfSameDate(*this, *summary))) return conflictAt(*this, fullPath);
+    TRY(makeDirs(yearDir(summary->year)));
+    if (TRY(createReportFile(std::string(summary->fullPath()), content)) == Placement::nameTaken) {
+      return conflictAt(*this, fullPath);
+    }
   }
   // The page has the text; the answer carries the record and its new version only.
   ReportDocument doc = documentOf(*summary, {}, !base, {});
@@ -119,17 +100,12 @@ namespace {
 
 Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& old,
                                  const std::optional<FileVersion>& base, const ReportSummary& moved) {
-  auto same = stillAt(old, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(store, std::string(old.fullPath()));
-  if (moved.fullPath() != old.fullPath()) {
-    auto placed = moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()));
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
+  if (!TRY(stillAt(old, base)) || !base) return conflictAt(store, std::string(old.fullPath()));
+  if (moved.fullPath() != old.fullPath() &&
+      TRY(moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()))) == Placement::nameTaken) {
+    return nameTakenError(moved.fileName());
   }
-  auto doc = readDocument(moved);
-  if (!doc) return std::unexpected(doc.error());
-  return written(std::move(*doc));
+  return written(TRY(readDocument(moved)));
 }
 
 }  // namespace
@@ -139,7 +115,7 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullP
                                                           std::string_view title) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old || old->type() != kDailyType) return notAReport(fullPath);
+  if (!old || old->type() != kDailyType) return notAReportError(fullPath);
   const auto lock = lockStore();
   const std::string newTitle = sanitizeTitle(title);
   const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
@@ -152,7 +128,7 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPa
                                                          std::string_view ext) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old) return notAReport(fullPath);
+  if (!old) return notAReportError(fullPath);
   const std::string newExt = normalizeExt(ext);
   const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
@@ -167,39 +143,26 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
                                                          const std::optional<FileVersion>& base, std::string_view text,
                                                          std::string_view defaultExt) const {
   const std::string fullPath(fullPathText);
-  if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
+  if (trimSpace(text).empty()) return fail(ErrorKind::invalidInput, "コピーするテキストが選択されていません");
   const auto lock = lockStore();
   if (fullPath.empty()) {
     // The page saw no monthly report: only then may this create one.
-    auto found = findMonthly(year, month);
-    if (!found) return std::unexpected(found.error());
-    if (*found) {
-      auto doc = readDocument(std::move(**found));
-      if (!doc) return std::unexpected(doc.error());
-      return CheckedWrite{true, std::move(*doc)};
-    }
-    auto made = OpenOrCreateMonthly(year, month, defaultExt);
-    if (!made) return std::unexpected(made.error());
-    auto appended = AppendToMonthly(year, month, text, defaultExt);
-    if (!appended) return std::unexpected(appended.error());
-    return written(documentOf(*appended, {}, true, {}));
+    if (auto found = TRY(findMonthly(year, month))) return CheckedWrite{true, TRY(readDocument(std::move(*found)))};
+    TRY(OpenOrCreateMonthly(year, month, defaultExt));
+    return written(documentOf(TRY(AppendToMonthly(year, month, text, defaultExt)), {}, true, {}));
   }
   const auto summary = summaryOfPath(fullPath);
   if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
-    return notAReport(fullPath);
+    return notAReportError(fullPath);
   }
-  auto same = stillAt(*summary, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(*this, fullPath);
-  auto current = readDocument(*summary);
-  if (!current) return std::unexpected(current.error());
-  std::string content = current->content;
+  if (!TRY(stillAt(*summary, base)) || !base) return conflictAt(*this, fullPath);
+  const ReportDocument current = TRY(readDocument(*summary));
+  std::string content = current.content;
   if (!content.empty() && content.back() != '\n') content.push_back('\n');
   content.append(text);
-  auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit);
-  if (!done) return std::unexpected(done.error());
+  const TextEncoding encoding = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
   ReportDocument doc = documentOf(*summary, {}, false, {});
-  doc.encoding = encodingName(*done);
+  doc.encoding = encodingName(encoding);
   return written(std::move(doc));
 }
 
@@ -207,22 +170,20 @@ Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText,
                                                   std::chrono::system_clock::time_point now) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
+  if (!summary) return notAReportError(fullPath);
   const std::tm t = localTime(now);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
   const auto lock = lockStore();
   keepLosingText(*summary, content);
-  if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
+  TRY(makeDirs(yearDir(summary->year)));
   // Two conflicts within one second keep both copies.
   for (int n = 1; n <= 99; ++n) {
     std::string name = std::string(summary->fileName()) + ".conflict-" + stamp;
     if (n > 1) name += "-" + std::to_string(n);
     const std::string path = joinPath(yearDir(summary->year), name);
-    auto placed = createReportFile(path, content);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::placed) return path;
+    if (TRY(createReportFile(path, content)) == Placement::placed) return path;
   }
   return nameTakenError(std::string(summary->fileName()) + ".conflict-" + stamp);
 }

@@ -68,20 +68,20 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
   const auto daily = matchDailyName(name);
   const auto monthly = daily ? std::nullopt : matchMonthlyName(name);
   if (!year || (!daily && !monthly) || (daily && !isValidDate(*year, daily->month, daily->day))) {
-    return fail("レポートの名前ではありません: " + std::string(relPath));
+    return fail(ErrorKind::invalidInput, "レポートの名前ではありません: " + std::string(relPath));
   }
   const auto lock = lockStore();
-  auto found = daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month);
-  if (!found) return std::unexpected(found.error());
-  if (*found) return nameTakenError((*found)->fileName());
+  if (const auto found = TRY(daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month))) {
+    return nameTakenError(found->fileName());
+  }
   ReportSummary summary = daily ? makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext,
                                               std::string(name))
                                 : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
                                               std::string(name));
-  if (auto made = makeDirs(yearDir(*year)); !made) return std::unexpected(made.error());
-  auto placed = createReportFile(std::string(summary.fullPath()), content);
-  if (!placed) return std::unexpected(placed.error());
-  if (*placed == Placement::nameTaken) return nameTakenError(summary.fileName());
+  TRY(makeDirs(yearDir(*year)));
+  if (TRY(createReportFile(std::string(summary.fullPath()), content)) == Placement::nameTaken) {
+    return nameTakenError(summary.fileName());
+  }
   return summary;
 }
 

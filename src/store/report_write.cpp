@@ -29,35 +29,26 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
 
 Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
-  auto exists = fileVersionOf(path);
-  if (!exists) return std::unexpected(exists.error());
-  if (*exists) {
+  if (TRY(fileVersionOf(path))) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
     // the old text beside the new one.
     Utf8Checker utf8;
-    if (Status read = readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }); !read) {
-      return std::unexpected(read.error());
-    }
-    if (!utf8.valid()) {
-      auto current = readFile(path);
-      if (!current) return std::unexpected(current.error());
-      encoding = detectEncoding(*current);
-    }
+    TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
+    if (!utf8.valid()) encoding = detectEncoding(TRY(readFile(path)));
   }
   return replaceReportTextAs(path, text, encoding);
 }
 
 Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
-    return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
+    return fail(ErrorKind::readOnly,
+                "文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
   if (encoding == TextEncoding::utf8) {
-    if (Status written = replaceReportFile(path, text); !written) return std::unexpected(written.error());
-    return encoding;
+    TRY(replaceReportFile(path, text));
+  } else {
+    TRY(replaceReportFile(path, TRY(encodeFileText(text, encoding))));
   }
-  auto bytes = encodeFileText(text, encoding);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (Status written = replaceReportFile(path, *bytes); !written) return std::unexpected(written.error());
   return encoding;
 }
 
@@ -67,7 +58,7 @@ Result<Placement> createReportFile(const std::string& path, std::string_view byt
 }
 
 Result<Placement> moveReportFile(const std::string& from, const std::string& to) {
-  if (Status writable = requireWritable(from); !writable) return std::unexpected(writable.error());
+  TRY(requireWritable(from));
   sweepFolderOnce(parentDir(to));
   return moveNoReplace(from, to);
 }

@@ -298,7 +298,7 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   std::string text;
   text.reserve(operation.size() + path.size() + 40);
   text.append(operation).append(" ").append(path).append(": ").append(reason);
-  return Error{std::move(text)};
+  return Error{std::move(text), errnoKind(errnum)};
 }
 
 Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {

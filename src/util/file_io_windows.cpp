@@ -23,11 +23,25 @@ struct Failure {
   int errnum = 0;
 };
 
+// The kind a failure means: the seam's errno as fileError reads it, or the system's code.
+ErrorKind failureKind(const Failure& failure) {
+  if (failure.errnum != 0) return errnoKind(failure.errnum);
+  switch (failure.code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ErrorKind::notFound;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return ErrorKind::nameTaken;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return ErrorKind::readOnly;
+    default: return ErrorKind::io;
+  }
+}
+
 Error failureError(std::string_view operation, std::string_view path, const Failure& failure) {
   if (failure.errnum != 0) return fileError(operation, path, failure.errnum);
   std::string text;
   text.append(operation).append(" ").append(path).append(": ").append(windowsErrorText(failure.code));
-  return Error{std::move(text)};
+  return Error{std::move(text), failureKind(failure)};
 }
 
 Error failureError(std::string_view operation, std::string_view from, std::string_view to, const Failure& failure) {
@@ -47,15 +61,9 @@ bool faulted(FileCall call, std::string_view path, Failure& failure) {
   return false;
 }
 
-bool isMissing(const Failure& failure) {
-  return failure.errnum == ENOENT || (failure.errnum == 0 && (failure.code == ERROR_FILE_NOT_FOUND ||
-                                                               failure.code == ERROR_PATH_NOT_FOUND));
-}
+bool isMissing(const Failure& failure) { return failureKind(failure) == ErrorKind::notFound; }
 
-bool isTaken(const Failure& failure) {
-  return failure.errnum == EEXIST ||
-         (failure.errnum == 0 && (failure.code == ERROR_ALREADY_EXISTS || failure.code == ERROR_FILE_EXISTS));
-}
+bool isTaken(const Failure& failure) { return failureKind(failure) == ErrorKind::nameTaken; }
 
 HANDLE sysOpen(const std::string& path, DWORD access, DWORD creation, Failure& failure,
                DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
@@ -376,7 +384,7 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   if (strerror_s(reason, sizeof reason, errnum) != 0) std::snprintf(reason, sizeof reason, "error %d", errnum);
   std::string text;
   text.append(operation).append(" ").append(path).append(": ").append(reason);
-  return Error{std::move(text)};
+  return Error{std::move(text), errnoKind(errnum)};
 }
 
 Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {

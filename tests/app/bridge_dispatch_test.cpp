@@ -61,6 +61,7 @@ TEST_F(DispatchTest, RefusesCallsItCannotDecode) {
       EXPECT_NE(got.error().message.find(part), std::string::npos)
           << r.method << " " << r.args << ": \"" << got.error().message << "\" lacks \"" << part << "\"";
     }
+    EXPECT_TRUE(got.error().is(ErrorKind::invalidInput)) << r.method << " " << r.args;
   }
   // None of the methods ran: nothing was created or saved.
   EXPECT_FALSE(fs::exists(home / "data"));

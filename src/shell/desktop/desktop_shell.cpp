@@ -1,7 +1,10 @@
 #include "shell/desktop/desktop_shell.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/bridge_dispatch.h"
@@ -27,8 +31,14 @@ namespace tomeliq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kBeforeCloseWait = std::chrono::seconds(5);
-constexpr auto kRunningCallsWait = std::chrono::seconds(5);
+// A close the user asked for may wait for a slow disk; one the session asks for (a logout, a
+// shutdown) must be over before the session gives up on us and kills the process.
+struct CloseWaits {
+  std::chrono::milliseconds beforeClose;
+  std::chrono::milliseconds runningCalls;
+};
+constexpr CloseWaits kUserCloseWaits{std::chrono::seconds(5), std::chrono::seconds(5)};
+constexpr CloseWaits kSessionEndWaits{std::chrono::milliseconds(1500), std::chrono::milliseconds(500)};
 
 std::string newToken() {
   std::random_device random;
@@ -55,7 +65,7 @@ class DesktopShell final : public ShellControl {
   Result<ShellEnd> run(const WindowSettings& settings);
 
   void runScript(const std::string& body, std::function<void(Result<std::string>)> done) override;
-  void requestClose() override { beginClose(); }
+  void requestClose() override { beginClose(kUserCloseWaits); }
 
  private:
   enum class Phase { Running, Flushing, Draining, Done };
@@ -73,7 +83,7 @@ class DesktopShell final : public ShellControl {
   void buildWebView(const WindowSettings& settings);
   void fail(std::string message);
 
-  void beginClose();
+  void beginClose(const CloseWaits& waits);
   void startDrain();
   void finishClose();
 
@@ -94,6 +104,7 @@ class DesktopShell final : public ShellControl {
   static void onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data);
   static gboolean onBeforeCloseTimeout(gpointer data);
   static gboolean onDrainTick(gpointer data);
+  static gboolean onEndSignal(gpointer data);
 
   std::shared_ptr<App> app_;
   DesktopShellOptions options_;
@@ -112,7 +123,10 @@ class DesktopShell final : public ShellControl {
   std::optional<std::string> failure_;
   GCancellable* beforeCloseCancel_ = nullptr;
   guint beforeCloseTimer_ = 0;
+  guint drainTimer_ = 0;
+  CloseWaits waits_ = kUserCloseWaits;
   Clock::time_point drainDeadline_;
+  std::vector<guint> signalSources_;
 };
 
 void DesktopShell::buildWindow(const WindowSettings& settings) {
@@ -219,8 +233,14 @@ Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkAppl
   std::shared_ptr<ShellContext> handle = std::make_shared<DesktopShellContext>(chooser_, events_);
   std::thread startup([app, handle] { app->startup(handle); });
 
+  // A logout or shutdown ends the program as a close does: the page saves what was typed.
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    signalSources_.push_back(g_unix_signal_add(signal, &DesktopShell::onEndSignal, this));
+  }
+
   if (phase_ != Phase::Done) gtk_main();
 
+  for (const guint source : signalSources_) g_source_remove(source);
   startup.join();
   app_->stopWatching();
   events_->detach();
@@ -396,13 +416,25 @@ gboolean DesktopShell::onKeyPress(GtkWidget*, GdkEvent* event, gpointer data) {
 }
 
 gboolean DesktopShell::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<DesktopShell*>(data)->beginClose();
+  static_cast<DesktopShell*>(data)->beginClose(kUserCloseWaits);
   return TRUE;  // the window goes only once the page has saved
 }
 
-void DesktopShell::beginClose() {
+gboolean DesktopShell::onEndSignal(gpointer data) {
+  auto* self = static_cast<DesktopShell*>(data);
+  if (self->phase_ == Phase::Running) {
+    self->beginClose(kSessionEndWaits);
+  } else {
+    // Asked again while closing: the sender wants us gone now.
+    self->finishClose();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void DesktopShell::beginClose(const CloseWaits& waits) {
   if (phase_ != Phase::Running) return;
   phase_ = Phase::Flushing;
+  waits_ = waits;
   // A chooser left open would hold its call, and the close, for the whole wait.
   chooser_->closeWindow();
   beforeCloseCancel_ = g_cancellable_new();
@@ -412,8 +444,8 @@ void DesktopShell::beginClose() {
   g_variant_dict_insert(&arguments, "keysSent", "x", keysSent_);
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_dict_end(&arguments), nullptr,
                                                  nullptr, beforeCloseCancel_, &DesktopShell::onBeforeCloseDone, this);
-  beforeCloseTimer_ = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(kBeforeCloseWait).count()),
-                                    &DesktopShell::onBeforeCloseTimeout, this);
+  beforeCloseTimer_ =
+      g_timeout_add(static_cast<guint>(waits_.beforeClose.count()), &DesktopShell::onBeforeCloseTimeout, this);
 }
 
 void DesktopShell::onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data) {
@@ -441,18 +473,19 @@ void DesktopShell::startDrain() {
     beforeCloseTimer_ = 0;
   }
   g_cancellable_cancel(beforeCloseCancel_);
-  drainDeadline_ = Clock::now() + kRunningCallsWait;
+  drainDeadline_ = Clock::now() + waits_.runningCalls;
   if (calls_->running.load() == 0) {
     finishClose();
     return;
   }
-  g_timeout_add(10, &DesktopShell::onDrainTick, this);
+  drainTimer_ = g_timeout_add(10, &DesktopShell::onDrainTick, this);
 }
 
 gboolean DesktopShell::onDrainTick(gpointer data) {
   auto* self = static_cast<DesktopShell*>(data);
   if (self->phase_ != Phase::Draining) return G_SOURCE_REMOVE;
   if (self->calls_->running.load() == 0 || Clock::now() >= self->drainDeadline_) {
+    self->drainTimer_ = 0;
     self->finishClose();
     return G_SOURCE_REMOVE;
   }
@@ -462,6 +495,11 @@ gboolean DesktopShell::onDrainTick(gpointer data) {
 void DesktopShell::finishClose() {
   if (phase_ == Phase::Done) return;
   phase_ = Phase::Done;
+  // Nothing may call back into the shell once it is gone.
+  if (beforeCloseTimer_ != 0) g_source_remove(beforeCloseTimer_);
+  if (drainTimer_ != 0) g_source_remove(drainTimer_);
+  beforeCloseTimer_ = drainTimer_ = 0;
+  if (beforeCloseCancel_ != nullptr) g_cancellable_cancel(beforeCloseCancel_);
   gtk_widget_hide(window_);
   gtk_main_quit();
 }
