@@ -222,9 +222,10 @@ Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t 
 }
 
 Result<ReportDocument> App::SaveReport(const std::string& type, std::int64_t year, std::int64_t month, std::int64_t day,
-                                       const std::string& content) const {
+                                       std::string content) const {
   const Current now = current();
-  return now.store->SaveReport(type, year, month, day, content, now.config.DefaultTitle, now.config.DefaultExt);
+  return now.store->SaveReport(type, year, month, day, std::move(content), now.config.DefaultTitle,
+                               now.config.DefaultExt);
 }
 
 Result<ReportDocument> App::RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,

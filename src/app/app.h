@@ -75,7 +75,7 @@ class App {
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
-                                                  std::int64_t day, const std::string& content) const;
+                                                  std::int64_t day, std::string content) const;
   [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
                                                         const std::string& title) const;
   [[nodiscard]] Result<ReportDocument> ChangeReportExt(const std::string& type, std::int64_t year, std::int64_t month,
@@ -107,7 +107,8 @@ class App {
   // Keeps the losing side of a conflict beside the report; gives the copy's path.
   [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, const std::string& content) const;
 
-  // The report's history, latest first, each with the lines it differs by from the text now.
+  // The report's earlier versions, latest first, each with the lines it differs by from the
+  // text now; the newest snapshot is left out while the file holds its text.
   [[nodiscard]] Result<std::vector<SnapshotSummary>> ListSnapshots(const std::string& type, std::int64_t year,
                                                                    std::int64_t month, std::int64_t day) const;
   [[nodiscard]] Result<SnapshotDocument> ReadSnapshot(std::int64_t id) const;

@@ -228,9 +228,8 @@ const std::array<BoundMethod, 29> kMethods{{
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "content"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string content) {
-             Result<ReportDocument> saved = app.SaveReport(type, y, mo, d, content);
-             release(content);  // the record holds the text now; two copies are enough
-             return encoded(saved);
+             // The text moves on into the record the answer is written from.
+             return encoded(app.SaveReport(type, y, mo, d, std::move(content)));
            });
      }},
     {"RenameDailyTitle",

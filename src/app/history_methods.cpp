@@ -38,6 +38,9 @@ Result<std::vector<SnapshotSummary>> App::ListSnapshots(const std::string& type,
   for (const SnapshotRow& row : rows) {
     const auto read = TRY(history_->read(row.id));
     if (!read) continue;  // thinned away meanwhile
+    // The newest snapshot holds the last saved text: while the file holds it too, it is no
+    // earlier version.
+    if (&row == &rows.front() && read->second == text) continue;
     const LineChanges changes = lineChanges(read->second, text);
     out.push_back(SnapshotSummary{row.id, row.takenMs, row.size, changes.added, changes.removed, row.relPath});
   }

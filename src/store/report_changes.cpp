@@ -25,13 +25,13 @@ Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary mov
 }  // namespace
 
 Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std::int64_t year, std::int64_t month,
-                                               std::int64_t day, std::string_view content,
+                                               std::int64_t day, std::string content,
                                                std::string_view defaultTitle, std::string_view defaultExt) const {
   const auto lock = lockStore();
   if (reportType == kMonthlyType) {
     ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
     const TextEncoding written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
-    doc.content = std::string(content);
+    doc.content = std::move(content);
     doc.encoding = encodingName(written);
     doc.version.reset();
     stampVersion(doc);
@@ -41,7 +41,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
 
   if (auto found = TRY(findDaily(year, month, day))) {
     const TextEncoding written = TRY(replaceContent(*found, nullptr, content, ReplaceReason::edit));
-    ReportDocument saved = documentOf(std::move(*found), std::string(content), false, {});
+    ReportDocument saved = documentOf(std::move(*found), std::move(content), false, {});
     saved.encoding = encodingName(written);
     return saved;
   }
@@ -50,7 +50,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   // The carried-over text is another day's, kept in that day's history.
   const std::string nothingEarlier;
   const TextEncoding written = TRY(replaceContent(doc, &nothingEarlier, content, ReplaceReason::edit));
-  doc.content = std::string(content);
+  doc.content = std::move(content);
   doc.encoding = encodingName(written);
   doc.version.reset();
   stampVersion(doc);

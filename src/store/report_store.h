@@ -66,9 +66,10 @@ class ReportStore {
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                            std::string_view defaultExt) const;
 
-  // Replaces the report's text (creating the report first when it has no file).
+  // Replaces the report's text (creating the report first when it has no file); the text
+  // moves into the record given back.
   [[nodiscard]] Result<ReportDocument> SaveReport(std::string_view reportType, std::int64_t year,
-                                                  std::int64_t month, std::int64_t day, std::string_view content,
+                                                  std::int64_t month, std::int64_t day, std::string content,
                                                   std::string_view defaultTitle, std::string_view defaultExt) const;
   // Gives the daily report a new (sanitised) title, which renames its file.
   [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
