@@ -81,14 +81,26 @@ Status decodeArg(const Json& v, std::optional<FileVersion>& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
   };
+  // The hash: 16 hex digits, or null or absent when the record's maker had no bytes to hash.
+  auto hash = [](const Json& field, std::optional<std::uint64_t>& value) {
+    if (field.is_null()) return true;
+    if (!field.is_string()) return false;
+    const std::string& text = field.get_ref<const std::string&>();
+    std::uint64_t parsed = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.size() != 16) return false;
+    value = parsed;
+    return true;
+  };
   FileVersion version;
   if (v.is_object() && v.contains("mtimeNs") && v.contains("size") && v.contains("fileId") &&
-      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned()) {
+      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned() &&
+      (!v.contains("hash") || hash(v["hash"], version.hash))) {
     version.size = v["size"].get<std::uint64_t>();
     out = version;
     return {};
   }
-  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId, hash} or null, not " + kindOf(v));
 }
 
 Status decodeArg(const Json& v, AppConfig& out) {

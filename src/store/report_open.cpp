@@ -5,6 +5,7 @@
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
 
@@ -25,7 +26,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
                   static_cast<long long>(month), static_cast<long long>(day));
     return fail(ErrorKind::invalidInput, message);
   }
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (auto found = TRY(findDaily(year, month, day))) return openExisting(std::move(*found));
 
   std::string title = sanitizeTitle(defaultTitle);
@@ -54,13 +55,14 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
     if (auto again = TRY(findDaily(year, month, day))) return openExisting(std::move(*again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes(content));
   return documentOf(std::move(summary), std::move(content), true, std::move(copiedFrom));
 }
 
 Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                         std::string_view defaultExt) const {
   if (year < 1900 || year > 9999 || month < 1 || month > 12) return invalidMonthError(year, month);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (auto found = TRY(findMonthly(year, month))) return openExisting(std::move(*found));
 
   const std::string ext = normalizeExt(defaultExt);
@@ -72,6 +74,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
     if (auto again = TRY(findMonthly(year, month))) return openExisting(std::move(*again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes({}));
   return documentOf(std::move(summary), {}, true, {});
 }
 

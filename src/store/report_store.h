@@ -14,6 +14,7 @@
 #include "store/report_names.h"
 #include "store/report_records.h"
 #include "store/replace_observer.h"
+#include "store/report_write.h"
 #include "util/error.h"
 #include "util/text_encoding.h"
 
@@ -144,9 +145,9 @@ class ReportStore {
   // when the date has none. Creates nothing.
   [[nodiscard]] Result<std::optional<ReportDocument>> readReportAt(std::string_view fullPath) const;
 
-  // Keeps `content` (the side of a conflict that lost) beside the report as
-  // "<file name>.conflict-YYYYMMDD-HHMMSS" (local time of `now`), a name no lookup matches;
-  // never replaces a file. Gives the copy's full path.
+  // Keeps `content` (the side of a conflict that lost) beside the report under its conflict
+  // copy name (conflictCopyName, local time of `now`), which keeps the report's extension and
+  // matches no report; never replaces a file. Gives the copy's full path.
   [[nodiscard]] Result<std::string> SaveConflictCopy(std::string_view fullPath, std::string_view content,
                                                      std::chrono::system_clock::time_point now) const;
 
@@ -157,9 +158,11 @@ class ReportStore {
  private:
   // Writes `content` over the report's file in the file's encoding (replaceReportText),
   // first telling the observer what it held (`previous` when the caller has just read it,
-  // else read here). Gives the encoding written.
-  [[nodiscard]] Result<TextEncoding> replaceContent(const ReportSummary& report, const std::string* previous,
-                                                    std::string_view content, ReplaceReason reason) const;
+  // else read here). `encoding`, when the caller knows it, is the file's, looked at no more.
+  // Gives the encoding and hash written.
+  [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
+                                                   std::string_view content, ReplaceReason reason,
+                                                   std::optional<TextEncoding> encoding = std::nullopt) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
 

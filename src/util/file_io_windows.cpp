@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
 #include "util/paths.h"
+#include "util/torn_rewrite.h"
 #include "util/wide_text.h"
 
 namespace tomeliq {
@@ -308,13 +312,17 @@ Status overwriteInPlace(const std::string& path, std::string_view bytes) {
 }
 
 // As on POSIX: a hard-linked file is rewritten in place behind a whole, flushed copy of its
-// old bytes, named after the file's number and the new bytes' hash for the sweep.
+// old bytes and the new ones, named after the file's number, the new bytes' hash and where
+// the old bytes end, for the sweep.
 Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, std::string_view bytes) {
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
-  const std::string keep =
-      joinPath(parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, textHash(bytes)));
-  auto temp = writeTempBeside(target, *old);
+  const std::string keep = joinPath(
+      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, hashBytes(bytes), old->size()));
+  std::string both;
+  both.reserve(old->size() + bytes.size());
+  both.append(*old).append(bytes);
+  auto temp = writeTempBeside(target, both);
   if (!temp) return std::unexpected(temp.error());
   Failure failure;
   if (!moveWithoutReplacing(*temp, keep, failure)) {
@@ -366,10 +374,22 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (!identityOf(path, id, failure) || id.number != name.fileNumber || id.volume != keepId.volume) continue;
     auto now = readFile(path);
     if (!now) return std::unexpected(now.error());
-    if (textHash(*now) != name.newHash) {
-      auto old = readFile(keepPath);
-      if (!old) return std::unexpected(old.error());
-      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    auto kept = readFile(keepPath);
+    if (!kept) return std::unexpected(kept.error());
+    // As on POSIX: only our own torn write gets the old bytes back.
+    const KeptBytes split = splitKeptCopy(*kept, name);
+    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
+      case RewriteState::finished:
+      case RewriteState::notBegun:
+        break;
+      case RewriteState::torn:
+        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
+        break;
+      case RewriteState::changedSince:
+        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
+          return std::unexpected(copy.error());
+        }
+        break;
     }
     if (!DeleteFileW(toWide(keepPath).c_str())) return std::unexpected(failureError("delete", keepPath, lastFailure()));
     return {};

@@ -165,7 +165,7 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
     auto summary = local.AppendToMonthly(2026, 12, row.text, "md");
     ASSERT_TRUE(summary) << row.name << ": " << summary.error().message;
     ReportSummary want = local.makeSummary("monthly", 2026, 12, 0, "月報", "md", "12-月報.md");
-    want.version = fileVersionOf(std::string(want.fullPath())).value();
+    want.version = testing::versionWithHash(std::string(want.fullPath()));
     EXPECT_EQ(*summary, want) << row.name << ": the version after the append";
     EXPECT_EQ(folder.read("data/2026/12-月報.md"), row.want) << row.name;
   }

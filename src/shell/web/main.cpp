@@ -17,7 +17,7 @@
 #include "shell/program_version.h"
 #include "shell/web/browser_launch.h"
 #include "shell/web/launch_options.h"
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell_context.h"
 #include "util/large_blocks.h"
