@@ -280,6 +280,12 @@ Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t
   return TRY(storeFor(fullPath))->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
 }
 
+Result<std::vector<ReportDocument>> App::ReadReportRange(const std::string& fromKey, const std::string& toKey) const {
+  const DateParts from = TRY(parseDateKey(fromKey));
+  const DateParts to = TRY(parseDateKey(toKey));
+  return current().store->ReadReportRange(from, to);
+}
+
 Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {
   return TRY(storeFor(fullPath))->readReportAt(fullPath);
 }

@@ -82,6 +82,10 @@ class App {
                                                        std::int64_t day, const std::string& format) const;
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
                                                       const std::string& text) const;
+  // The daily reports of the period from one date key to another (YYYY-MM-DD, both included),
+  // oldest first; see ReportStore::ReadReportRange. A key that is not a date key is refused.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const std::string& fromKey,
+                                                                    const std::string& toKey) const;
   // Every report holding all terms of `query`, with up to `limit` matching lines.
   [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 

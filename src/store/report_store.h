@@ -58,6 +58,15 @@ class ReportStore {
   [[nodiscard]] Result<std::optional<ReportSummary>> findLatestDailyBefore(std::int64_t year, std::int64_t month,
                                                                            std::int64_t day) const;
 
+  // The daily reports dated `from` to `to`, both included, oldest first, each with its text
+  // (decoded) and version; a date's report is its first file in name order, as in findDaily.
+  // Fails, reading nothing, when a date is not valid, `from` is after `to` or the period is
+  // longer than kMaxRangeDays. A missing year folder holds none; a year folder that cannot be
+  // listed or a file that cannot be read is the error. A file gone since the listing is
+  // looked for again under its date (renamed by another program) and left out when none.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const DateParts& from, const DateParts& to) const;
+  static constexpr int kMaxRangeDays = 366;
+
   // The daily report of the date, or a new one carrying over the text and title of the
   // latest earlier daily report.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,

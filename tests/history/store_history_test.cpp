@@ -11,6 +11,7 @@
 #endif
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,9 +24,13 @@
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "util/file_version.h"
+#include "fake_clock.h"
 #include "snapshot_writer.h"
 #include "temp_folder.h"
 #include "test_env.h"
+#ifndef _WIN32
+#include "unprivileged_run.h"
+#endif
 #ifdef _WIN32
 #include "util/wide_text.h"
 #endif
@@ -35,18 +40,9 @@ namespace {
 
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::FakeClock;
 using testing::roundText;
 using testing::TempFolder;
-
-// A clock the test moves by hand.
-struct FakeClock {
-  std::shared_ptr<ReportHistory::Clock::time_point> now =
-      std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-  std::function<ReportHistory::Clock::time_point()> fn() const {
-    return [now = now] { return *now; };
-  }
-  void advance(ReportHistory::Clock::duration d) const { *now += d; }
-};
 
 class StoreHistoryTest : public ::testing::Test {
  protected:
@@ -61,6 +57,24 @@ class StoreHistoryTest : public ::testing::Test {
   Result<ReportDocument> save(const ReportStore& store, const std::string& text) const {
     return store.SaveReport("daily", 2026, 12, 20, text, "", "txt");
   }
+  // Saves `text` in a session of its own and tells how it went, as a text that a step run as
+  // another user can hand back.
+  std::string saveInANewSession(const std::string& text) const {
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    const bool saved = save(store, text).has_value();
+    return std::string(saved ? "saved" : "refused") + (history->problem().empty() ? "" : ", with a history problem");
+  }
+#ifndef _WIN32
+  // Hands the folders and files made so far to the user that runUnprivileged runs as, so that
+  // the permission bits a test sets bind it even when the tests run as root.
+  void giveAllToUnprivileged() const {
+    testing::giveToUnprivileged(tmp.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+      testing::giveToUnprivileged(entry.path().string());
+    }
+  }
+#endif
 
   TempFolder tmp;
   FakeClock clock;
@@ -128,7 +142,7 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesi
 
   // The losing side of a conflict, kept beside the report, is a snapshot too.
   clock.advance(seconds(1));
-  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", *clock.now));
+  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", clock.now->load()));
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20")[0], "the page's text that lost");
 
   // A checked append keeps the monthly report's text before it, at the same pace.
@@ -139,7 +153,7 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesi
 }
 
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
-  const std::int64_t now = epochMs(*clock.now);
+  const std::int64_t now = epochMs(clock.now->load());
   {
     auto db = HistoryDatabase::open((tmp.mkdir("share/Brivane"), dbPath())).value();
     const std::string data = tmp.at("data");
@@ -185,15 +199,12 @@ TEST_F(StoreHistoryTest, AHistoryThatCannotBeOpenedNeverStopsASave) {
 #ifndef _WIN32
 // A folder's permission bits do not stop writes on Windows: a read-only file (below) does.
 TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   tmp.mkdir("share/Brivane");
-  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
   tmp.put("data/2026/1220.txt", "v0");
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v1"));
+  giveAllToUnprivileged();
+  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v1"); }), "saved, with a history problem");
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
-  EXPECT_NE(history->problem(), "");
   ::chmod(tmp.at("share/Brivane").c_str(), 0755);
 }
 #endif
@@ -206,6 +217,7 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     ASSERT_TRUE(save(store, "v1"));
     ASSERT_EQ(first->problem(), "");
   }
+  clock.advance(minutes(1));
 #ifdef _WIN32
   ASSERT_TRUE(SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine run as root maps the attribute to permission bits, which root writes through.
@@ -216,21 +228,16 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
     GTEST_SKIP() << "this system writes through the read-only attribute";
   }
-#else
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
-  ::chmod(dbPath().c_str(), 0444);
-#endif
-  clock.advance(minutes(1));
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v2"));
-  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
-  EXPECT_NE(history->problem(), "");
-#ifdef _WIN32
+  EXPECT_EQ(saveInANewSession("v2"), "saved, with a history problem");
   SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
+  // The saving user's own file, without write permission.
+  giveAllToUnprivileged();
+  ::chmod(dbPath().c_str(), 0444);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v2"); }), "saved, with a history problem");
   ::chmod(dbPath().c_str(), 0644);
 #endif
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
 }
 
 TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
