@@ -14,14 +14,14 @@
 
 namespace tomeliq {
 
-// One report as the search holds it. Immutable once built, so a search can keep using it
-// while a later refresh replaces it.
+// One report as the search holds it, beside its record in the report list. Immutable once
+// built, so a search can keep using it while a later refresh replaces it. Its texts lie in
+// the block of the index's storage that holds it, which its shared pointer keeps alive.
 struct IndexedReport {
-  ReportSummary summary;
-  FileVersion version;   // of the bytes read, also in summary.version
+  FileVersion version;   // of the bytes read
   bool settled = false;  // the version can be trusted to show the next write (isSettled)
   FoldedReport body;
-  std::string foldedTitle;
+  std::string_view foldedTitle;
 };
 
 // Entries in the order of a report list; null for a file that could not be read.

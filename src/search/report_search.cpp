@@ -51,7 +51,8 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   return reports;
 }
 
-SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms, std::int64_t limit) {
+SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const IndexedReports& entries,
+                           const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
   TermFinders finders;
@@ -63,9 +64,9 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     bool titleHit = false;
     std::size_t lines = 0;
   };
-  std::vector<Tally> tallies(reports.size());
-  parallelFor(reports.size(), 512, 64, [&](std::size_t i) {
-    const auto& entry = reports[i];
+  std::vector<Tally> tallies(entries.size());
+  parallelFor(entries.size(), 512, 64, [&](std::size_t i) {
+    const auto& entry = entries[i];
     if (!entry) return;
     const std::string_view body = entry->body.folded();
     std::vector<std::size_t> starts;
@@ -80,19 +81,21 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     tallies[i] = {true, titleHit, starts.size()};
   });
   const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-  for (std::size_t i = 0; i < reports.size(); ++i) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     const Tally& t = tallies[i];
     if (!t.holds) continue;
     ++result.reports;
     result.total += static_cast<std::int64_t>(t.lines) + (t.titleHit ? 1 : 0);
     if (result.hits.size() >= wanted) continue;
 
-    const auto& entry = reports[i];
+    const auto& entry = entries[i];
+    ReportSummary report = reports[i];
+    report.version = entry->version;  // of the bytes searched
     const std::string_view body = entry->body.folded();
     const bool titleHit = t.titleHit;
     const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
-    if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(std::string(entry->summary.title())), terms));
+    if (titleHit) result.hits.push_back(hitOf(report, 0, searchableText(std::string(report.title())), terms));
     std::int64_t line = 1;
     std::size_t counted = 0;  // line breaks before `counted` are in `line`
     for (std::size_t start : starts) {
@@ -103,7 +106,7 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
       std::size_t end = lineEnd(body, start);
       std::string original = entry->body.original(start, end);
       if (!original.empty() && original.back() == '\r') original.pop_back();
-      result.hits.push_back(hitOf(entry->summary, line, original, terms));
+      result.hits.push_back(hitOf(report, line, original, terms));
     }
   }
   return result;
@@ -119,7 +122,7 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
   auto list = cache.listing.reports(store, changes.active && !changes.listing);
   if (!list) return std::unexpected(list.error());
   cache.watch.follow(cache.listing.folders());
-  return searchIndexed(cache.index.refresh(*list, changes), *terms, limit);
+  return searchIndexed(**list, cache.index.refresh(*list, changes), *terms, limit);
 }
 
 }  // namespace tomeliq

@@ -33,8 +33,9 @@ struct SearchCache {
 [[nodiscard]] Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                                  std::int64_t limit);
 
-// The same over reports already indexed, in their order; for callers that refreshed.
-[[nodiscard]] SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms,
-                                         std::int64_t limit);
+// The same over reports already indexed, `entries` in the order of `reports`; for callers
+// that refreshed.
+[[nodiscard]] SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const IndexedReports& entries,
+                                         const std::vector<std::string>& terms, std::int64_t limit);
 
 }  // namespace tomeliq
