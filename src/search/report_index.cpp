@@ -18,6 +18,9 @@ namespace {
 // Below this many files for each extra thread, the threads cost more than they save.
 constexpr std::size_t kFilesPerThread = 256;
 
+// What a thread's buffers keep between reports at most.
+constexpr std::size_t kKeptBufferBytes = 1 << 20;
+
 // Kept in the storage's blocks, which are freed without running destructors.
 static_assert(std::is_trivially_destructible_v<IndexedReport>);
 
@@ -97,6 +100,11 @@ std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const
   char* titleAt = reinterpret_cast<char*>(at + head + bodyBytes);
   std::copy(title.begin(), title.end(), titleAt);
   entry->foldedTitle = std::string_view(titleAt, title.size());
+  // The buffers stay with the thread for the next report, but not the size of a rare huge one.
+  if (b.bytes.size() > kKeptBufferBytes) {
+    b.bytes = {};
+    b.body = {};
+  }
   return std::shared_ptr<const IndexedReport>(std::move(owner), entry);
 }
 
@@ -148,6 +156,13 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   entries_ = current;
   allSettled_ = std::all_of(current.begin(), current.end(), [](const auto& e) { return !e || e->settled; });
   return current;
+}
+
+void ReportIndex::release() {
+  std::lock_guard lock(mutex_);
+  list_.reset();
+  IndexedReports().swap(entries_);
+  allSettled_ = false;
 }
 
 std::size_t ReportIndex::memoryBytes() const {

@@ -39,6 +39,9 @@ class ReportIndex {
   // those it reported are read again.
   [[nodiscard]] IndexedReports refresh(const ReportList& list, const ReportWatch::Changes& changes = {});
 
+  // Lets every entry go; the next refresh reads every report again.
+  void release();
+
   // Bytes held by the cached texts and their records.
   [[nodiscard]] std::size_t memoryBytes() const;
 

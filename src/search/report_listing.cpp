@@ -16,6 +16,14 @@ bool ReportListing::unchanged(const std::string& dataDir) const {
   return true;
 }
 
+void ReportListing::release() {
+  std::lock_guard lock(mutex_);
+  reports_.reset();
+  folders_.clear();
+  folders_.shrink_to_fit();
+  settled_ = false;
+}
+
 std::vector<std::string> ReportListing::folders() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;

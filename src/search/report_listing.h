@@ -24,6 +24,9 @@ class ReportListing {
   // watcher) skips even the look at the folders.
   [[nodiscard]] Result<ReportList> reports(const ReportStore& store, bool toldUnchanged = false);
 
+  // Lets the list go; the next call scans again.
+  void release();
+
   // The folders of the last scan: the data folder first, then its year folders.
   [[nodiscard]] std::vector<std::string> folders();
 

@@ -9,6 +9,7 @@
 #include "search/parallel_for.h"
 #include "search/report_text.h"
 #include "search/search_query.h"
+#include "util/page_memory.h"
 
 namespace tomeliq {
 
@@ -34,6 +35,13 @@ std::size_t lineEnd(std::string_view folded, std::size_t start) {
 }
 
 }  // namespace
+
+SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor)
+    : watch(mode), idle(keptFor, [this] {
+        index.release();
+        listing.release();
+        returnFreeHeapMemory();
+      }) {}
 
 std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   std::vector<ReportSummary> reports;
@@ -117,12 +125,15 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
   auto terms = parseSearchQuery(query);
   if (!terms) return std::unexpected(terms.error());
   if (terms->empty()) return SearchResult{};
+  cache.idle.touch();
   // The watcher's news first: whatever happens from here on shows next time.
   const ReportWatch::Changes changes = cache.watch.take();
   auto list = cache.listing.reports(store, changes.active && !changes.listing);
   if (!list) return std::unexpected(list.error());
   cache.watch.follow(cache.listing.folders());
-  return searchIndexed(**list, cache.index.refresh(*list, changes), *terms, limit);
+  SearchResult result = searchIndexed(**list, cache.index.refresh(*list, changes), *terms, limit);
+  cache.idle.touch();  // the time kept counts from the end of the last search
+  return result;
 }
 
 }  // namespace tomeliq
