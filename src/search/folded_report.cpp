@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "search/text_fold.h"
 
@@ -58,45 +59,42 @@ bool FoldedReport::Parts::foldValid(std::string_view text) {
 }
 
 std::size_t FoldedReport::Parts::placedBytes() const noexcept {
-  return stretches_.size() * sizeof(Stretch) + folded_.size() + originals_.size();
+  return sizeof(FoldedReport) + stretches_.size() * sizeof(Stretch) + folded_.size() + originals_.size();
 }
 
-FoldedReport FoldedReport::Parts::place(std::byte* at) const {
-  FoldedReport r;
-  r.stretchCount_ = static_cast<std::uint32_t>(stretches_.size());
-  r.foldedSize_ = static_cast<std::uint32_t>(folded_.size());
-  r.originalsSize_ = static_cast<std::uint32_t>(originals_.size());
-  auto* stretches = reinterpret_cast<Stretch*>(at);
+const FoldedReport& FoldedReport::Parts::place(std::byte* at) const {
+  auto* r = new (at) FoldedReport;
+  r->stretchCount_ = static_cast<std::uint32_t>(stretches_.size());
+  r->foldedSize_ = static_cast<std::uint32_t>(folded_.size());
+  r->originalsSize_ = static_cast<std::uint32_t>(originals_.size());
+  auto* stretches = reinterpret_cast<Stretch*>(r + 1);
   std::copy(stretches_.begin(), stretches_.end(), stretches);
-  r.stretches_ = stretches;
-  char* folded = reinterpret_cast<char*>(at + stretches_.size() * sizeof(Stretch));
+  char* folded = reinterpret_cast<char*>(stretches + stretches_.size());
   std::memcpy(folded, folded_.data(), folded_.size());
-  r.folded_ = folded;
-  char* originals = folded + folded_.size();
-  std::memcpy(originals, originals_.data(), originals_.size());
-  r.originals_ = originals;
-  return r;
+  std::memcpy(folded + folded_.size(), originals_.data(), originals_.size());
+  return *r;
 }
 
 std::string FoldedReport::original(std::size_t begin, std::size_t end) const {
   std::string out;
   out.reserve(end - begin);
   const std::string_view text = folded();
-  const Stretch* const last = stretches_ + stretchCount_;
-  const Stretch* it = std::lower_bound(stretches_, last, begin,
+  const Stretch* const first = stretches();
+  const Stretch* const last = first + stretchCount_;
+  const Stretch* it = std::lower_bound(first, last, begin,
                                        [](const Stretch& s, std::size_t pos) { return s.foldedBegin < pos; });
   std::size_t pos = begin;
   for (; it != last && it->foldedBegin < end; ++it) {
     out.append(text.substr(pos, it->foldedBegin - pos));
-    out.append(originals_ + it->originalBegin, it->originalLength);
+    out.append(originals() + it->originalBegin, it->originalLength);
     pos = it->foldedBegin + it->foldedLength;
   }
   if (pos < end) out.append(text.substr(pos, end - pos));
   return out;
 }
 
-std::size_t FoldedReport::viewedBytes() const noexcept {
-  return stretchCount_ * sizeof(Stretch) + foldedSize_ + originalsSize_;
+std::size_t FoldedReport::placedBytes() const noexcept {
+  return sizeof(FoldedReport) + stretchCount_ * sizeof(Stretch) + foldedSize_ + originalsSize_;
 }
 
 }  // namespace tomeliq

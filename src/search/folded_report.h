@@ -13,8 +13,9 @@ namespace tomeliq {
 // written without keeping a second copy of the whole text. Lines stay line for line:
 // folding never adds or removes a line break, and no stretch crosses one.
 //
-// A view of bytes kept elsewhere: Parts folds a text into buffers a thread reuses, and
-// place() copies the result to where the index keeps it.
+// Kept in little memory: the record is placed at the start of a block of bytes with its
+// texts right behind it (Parts folds a text into buffers a thread reuses, and place() writes
+// the record and its texts where the index keeps them), so it holds only their sizes.
 class FoldedReport {
  public:
   struct Stretch {
@@ -32,7 +33,7 @@ class FoldedReport {
 
     // The bytes place() writes; `at` must be aligned for a Stretch.
     [[nodiscard]] std::size_t placedBytes() const noexcept;
-    [[nodiscard]] FoldedReport place(std::byte* at) const;
+    const FoldedReport& place(std::byte* at) const;
 
    private:
     std::string folded_;
@@ -40,21 +41,26 @@ class FoldedReport {
     std::string originals_;
   };
 
-  FoldedReport() = default;
+  FoldedReport(const FoldedReport&) = delete;
+  FoldedReport& operator=(const FoldedReport&) = delete;
 
-  [[nodiscard]] std::string_view folded() const noexcept { return {folded_, foldedSize_}; }
+  [[nodiscard]] std::string_view folded() const noexcept {
+    return {reinterpret_cast<const char*>(stretches() + stretchCount_), foldedSize_};
+  }
 
   // The original text of the folded bytes [begin, end), which must start and end at
   // line boundaries (or the ends of the text).
   [[nodiscard]] std::string original(std::size_t begin, std::size_t end) const;
 
-  // The bytes it views.
-  [[nodiscard]] std::size_t viewedBytes() const noexcept;
+  // The bytes it takes with its texts, and the first byte after them.
+  [[nodiscard]] std::size_t placedBytes() const noexcept;
+  [[nodiscard]] const std::byte* end() const noexcept { return reinterpret_cast<const std::byte*>(this) + placedBytes(); }
 
  private:
-  const Stretch* stretches_ = nullptr;
-  const char* folded_ = nullptr;
-  const char* originals_ = nullptr;
+  FoldedReport() = default;
+  [[nodiscard]] const Stretch* stretches() const noexcept { return reinterpret_cast<const Stretch*>(this + 1); }
+  [[nodiscard]] const char* originals() const noexcept { return folded().data() + foldedSize_; }
+
   std::uint32_t stretchCount_ = 0;
   std::uint32_t foldedSize_ = 0;
   std::uint32_t originalsSize_ = 0;

@@ -1,6 +1,7 @@
 #include "search/report_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -48,11 +49,11 @@ Builder& threadBuilder() {
 // The folders of a list's reports, each opened when the first of its files is looked at.
 class ReportFolders {
  public:
-  explicit ReportFolders(const std::vector<ReportSummary>& reports) : folderOf_(reports.size()) {
+  explicit ReportFolders(const SearchedReports& reports) : folderOf_(reports.size()) {
     std::unordered_map<std::string_view, std::size_t> byPath;
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      const std::string_view path = reports[i].fullPath();
-      const std::string_view folder = path.substr(0, path.size() - std::min(path.size(), reports[i].fileName().size() + 1));
+      const std::string_view path = reports.fullPath(i);
+      const std::string_view folder = path.substr(0, path.size() - std::min(path.size(), reports.fileName(i).size() + 1));
       auto [it, added] = byPath.emplace(folder, folders_.size());
       if (added) folders_.push_back(std::make_unique<Folder>(folder));
       folderOf_[i] = it->second;
@@ -80,26 +81,25 @@ class ReportFolders {
 // Reads and folds one report. The version is taken from the open file before the read: a
 // write in between shows as a newer version next time, never as old bytes kept under a new
 // version.
-std::shared_ptr<const IndexedReport> indexed(const ReportSummary& summary, const FolderFiles& folder,
+std::shared_ptr<const IndexedReport> indexed(std::string_view path, std::string_view title, const FolderFiles& folder,
                                              std::int64_t now) {
   Builder& b = threadBuilder();
-  const auto version = folder.read(summary.fullPath(), b.bytes);
+  const auto version = folder.read(path, b.bytes);
   if (!version) return nullptr;
   // Checked while folded: only a file that is not UTF-8 is decoded first.
   if (!b.body.foldValid(b.bytes)) (void)b.body.foldValid(searchableText(b.bytes));
-  const std::string title = foldedText(searchableText(std::string(summary.title())));
-  const std::size_t head = (sizeof(IndexedReport) + alignof(FoldedReport::Stretch) - 1) &
-                           ~(alignof(FoldedReport::Stretch) - 1);
+  const std::string foldedTitle = foldedText(searchableText(std::string(title)));
+  static_assert(sizeof(IndexedReport) % alignof(FoldedReport::Stretch) == 0);
   const std::size_t bodyBytes = b.body.placedBytes();
   std::shared_ptr<const void> owner;
-  auto* at = static_cast<std::byte*>(b.arena.allocate(head + bodyBytes + title.size(), alignof(IndexedReport), owner));
+  auto* at = static_cast<std::byte*>(b.arena.allocate(sizeof(IndexedReport) + bodyBytes + foldedTitle.size(),
+                                                      alignof(IndexedReport), owner));
   auto* entry = new (at) IndexedReport;
   entry->version = *version;
   entry->settled = isSettled(*version, now);
-  entry->body = b.body.place(at + head);
-  char* titleAt = reinterpret_cast<char*>(at + head + bodyBytes);
-  std::copy(title.begin(), title.end(), titleAt);
-  entry->foldedTitle = std::string_view(titleAt, title.size());
+  entry->titleSize = static_cast<std::uint32_t>(foldedTitle.size());
+  (void)b.body.place(at + sizeof(IndexedReport));
+  std::copy(foldedTitle.begin(), foldedTitle.end(), reinterpret_cast<char*>(at + sizeof(IndexedReport) + bodyBytes));
   // The buffers stay with the thread for the next report, but not the size of a rare huge one.
   if (b.bytes.size() > kKeptBufferBytes) {
     b.bytes = {};
@@ -114,7 +114,7 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   std::lock_guard lock(mutex_);
   // Told nothing happened to the same list, every entry settled: nothing to do at all.
   if (changes.active && changes.files.empty() && list == list_ && allSettled_) return entries_;
-  const std::vector<ReportSummary>& reports = *list;
+  const SearchedReports& reports = *list;
   // What each report had: by position while the list is the same, else by path.
   IndexedReports known(reports.size());
   if (list == list_) {
@@ -123,19 +123,20 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
     std::unordered_map<std::string_view, const std::shared_ptr<const IndexedReport>*> byPath;
     byPath.reserve(entries_.size());
     for (std::size_t k = 0; k < entries_.size(); ++k) {
-      if (entries_[k]) byPath.emplace((*list_)[k].fullPath(), &entries_[k]);
+      if (entries_[k]) byPath.emplace(list_->fullPath(k), &entries_[k]);
     }
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      auto it = byPath.find(reports[i].fullPath());
+      auto it = byPath.find(reports.fullPath(i));
       if (it != byPath.end()) known[i] = *it->second;
     }
   }
   const std::int64_t now = fileClockNowNs();
   ReportFolders folders(reports);
   IndexedReports current(reports.size());
+  std::atomic<std::size_t> built{0};
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
-    const std::string_view path = reports[i].fullPath();
+    const std::string_view path = reports.fullPath(i);
     const bool written = changes.active && changes.files.contains(pathText(path));
     if (old && old->settled && !written) {
       // Told nothing happened to it: not even a look at the file.
@@ -150,12 +151,19 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
         return;
       }
     }
-    current[i] = indexed(reports[i], folders.of(i), now);
+    current[i] = indexed(path, reports.title(i), folders.of(i), now);
+    built.fetch_add(1, std::memory_order_relaxed);
   });
   list_ = list;
   entries_ = current;
   allSettled_ = std::all_of(current.begin(), current.end(), [](const auto& e) { return !e || e->settled; });
+  lastBuilt_ = built.load();
   return current;
+}
+
+std::size_t ReportIndex::lastBuilt() const {
+  std::lock_guard lock(mutex_);
+  return lastBuilt_;
 }
 
 void ReportIndex::release() {
@@ -169,7 +177,7 @@ std::size_t ReportIndex::memoryBytes() const {
   std::lock_guard lock(mutex_);
   std::size_t total = entries_.capacity() * sizeof(entries_[0]);
   for (const auto& e : entries_) {
-    if (e) total += sizeof(IndexedReport) + e->body.viewedBytes() + e->foldedTitle.size();
+    if (e) total += e->placedBytes();
   }
   return total;
 }

@@ -62,7 +62,7 @@ Result<ReportList> ReportListing::reports(const ReportStore& store, bool toldUnc
   dataDir_ = dataDir;
   folders_ = std::move(folders);
   settled_ = settled;
-  reports_ = std::make_shared<const std::vector<ReportSummary>>(searchedReports(std::move(*scan)));
+  reports_ = std::make_shared<const SearchedReports>(searchedReports(std::move(*scan)));
   return reports_;
 }
 

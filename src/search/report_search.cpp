@@ -15,6 +15,9 @@ namespace tomeliq {
 
 namespace {
 
+// After a search that read this many files, the heap's free memory goes back to the system.
+constexpr std::size_t kReadBeforeHeapReturn = 1024;
+
 SearchHit hitOf(const ReportSummary& report, std::int64_t line, std::string_view text,
                 const std::vector<std::string>& terms) {
   LineExcerpt excerpt = excerptLine(text, terms);
@@ -59,7 +62,7 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   return reports;
 }
 
-SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const IndexedReports& entries,
+SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
                            const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
@@ -76,12 +79,12 @@ SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const Inde
   parallelFor(entries.size(), 512, 64, [&](std::size_t i) {
     const auto& entry = entries[i];
     if (!entry) return;
-    const std::string_view body = entry->body.folded();
+    const std::string_view body = entry->body().folded();
     std::vector<std::size_t> starts;
     bool titleHit = false;
     for (const auto& f : finders) {
       std::vector<std::size_t> lines = lineStartsOf(body, *f);
-      const bool inTitle = f->in(entry->foldedTitle);
+      const bool inTitle = f->in(entry->foldedTitle());
       if (lines.empty() && !inTitle) return;  // a term the report does not hold
       titleHit = titleHit || inTitle;
       mergeLineStarts(starts, lines);
@@ -97,9 +100,9 @@ SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const Inde
     if (result.hits.size() >= wanted) continue;
 
     const auto& entry = entries[i];
-    ReportSummary report = reports[i];
+    ReportSummary report = reports.summary(i);
     report.version = entry->version;  // of the bytes searched
-    const std::string_view body = entry->body.folded();
+    const std::string_view body = entry->body().folded();
     const bool titleHit = t.titleHit;
     const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
@@ -112,7 +115,7 @@ SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const Inde
                          body.begin() + static_cast<std::ptrdiff_t>(start), '\n');
       counted = start;
       std::size_t end = lineEnd(body, start);
-      std::string original = entry->body.original(start, end);
+      std::string original = entry->body().original(start, end);
       if (!original.empty() && original.back() == '\r') original.pop_back();
       result.hits.push_back(hitOf(report, line, original, terms));
     }
@@ -132,6 +135,9 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
   if (!list) return std::unexpected(list.error());
   cache.watch.follow(cache.listing.folders());
   SearchResult result = searchIndexed(**list, cache.index.refresh(*list, changes), *terms, limit);
+  // Reading many files left the threads' buffers, the scan's records and the tallies freed
+  // in the heap, where they would stay.
+  if (cache.index.lastBuilt() >= kReadBeforeHeapReturn) returnFreeHeapMemory();
   cache.idle.touch();  // the time kept counts from the end of the last search
   return result;
 }

@@ -43,7 +43,7 @@ struct SearchCache {
 
 // The same over reports already indexed, `entries` in the order of `reports`; for callers
 // that refreshed.
-[[nodiscard]] SearchResult searchIndexed(const std::vector<ReportSummary>& reports, const IndexedReports& entries,
+[[nodiscard]] SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
                                          const std::vector<std::string>& terms, std::int64_t limit);
 
 }  // namespace tomeliq

@@ -17,7 +17,7 @@ namespace {
 
 struct Placed {
   std::vector<std::byte> storage;
-  FoldedReport report;
+  const FoldedReport* report = nullptr;
 };
 
 // Folds `text` the fast way and places the result; nothing when it is not valid UTF-8.
@@ -29,7 +29,8 @@ std::optional<Placed> foldFast(std::string_view text) {
   void* at = p.storage.data();
   std::size_t space = p.storage.size();
   std::align(alignof(FoldedReport::Stretch), parts.placedBytes(), at, space);
-  p.report = parts.place(static_cast<std::byte*>(at));
+  p.report = &parts.place(static_cast<std::byte*>(at));
+  EXPECT_EQ(p.report->placedBytes(), parts.placedBytes());
   return p;
 }
 
@@ -38,13 +39,13 @@ std::optional<Placed> foldFast(std::string_view text) {
 void expectSameAsUnitFolding(std::string_view text, const std::string& name) {
   const auto fast = foldFast(text);
   ASSERT_TRUE(fast) << name;
-  const std::string_view folded = fast->report.folded();
+  const std::string_view folded = fast->report->folded();
   ASSERT_EQ(folded, foldedText(text)) << name;
   std::size_t origLine = 0, foldLine = 0;
   for (;;) {
     const std::size_t origEnd = std::min(text.find('\n', origLine), text.size());
     const std::size_t foldEnd = std::min(folded.find('\n', foldLine), folded.size());
-    EXPECT_EQ(fast->report.original(foldLine, foldEnd), text.substr(origLine, origEnd - origLine))
+    EXPECT_EQ(fast->report->original(foldLine, foldEnd), text.substr(origLine, origEnd - origLine))
         << name << ": the line at byte " << origLine;
     if (origEnd == text.size() || foldEnd == folded.size()) {
       EXPECT_EQ(origEnd == text.size(), foldEnd == folded.size()) << name << ": lines differ in number";
