@@ -51,12 +51,19 @@ class ReportFolders {
  public:
   explicit ReportFolders(const SearchedReports& reports) : folderOf_(reports.size()) {
     std::unordered_map<std::string_view, std::size_t> byPath;
+    std::string_view last;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       const std::string_view path = reports.fullPath(i);
       const std::string_view folder = path.substr(0, path.size() - std::min(path.size(), reports.fileName(i).size() + 1));
+      // A year's reports follow one another.
+      if (i > 0 && folder == last) {
+        folderOf_[i] = folderOf_[i - 1];
+        continue;
+      }
       auto [it, added] = byPath.emplace(folder, folders_.size());
       if (added) folders_.push_back(std::make_unique<Folder>(folder));
       folderOf_[i] = it->second;
+      last = folder;
     }
   }
 

@@ -125,16 +125,14 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
 
 Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                    std::int64_t limit) {
-  auto terms = parseSearchQuery(query);
-  if (!terms) return std::unexpected(terms.error());
-  if (terms->empty()) return SearchResult{};
+  const auto terms = TRY(parseSearchQuery(query));
+  if (terms.empty()) return SearchResult{};
   cache.idle.touch();
   // The watcher's news first: whatever happens from here on shows next time.
   const ReportWatch::Changes changes = cache.watch.take();
-  auto list = cache.listing.reports(store, changes.active && !changes.listing);
-  if (!list) return std::unexpected(list.error());
+  const auto list = TRY(cache.listing.reports(store, changes.active && !changes.listing));
   cache.watch.follow(cache.listing.folders());
-  SearchResult result = searchIndexed(**list, cache.index.refresh(*list, changes), *terms, limit);
+  SearchResult result = searchIndexed(*list, cache.index.refresh(list, changes), terms, limit);
   // Reading many files left the threads' buffers, the scan's records and the tallies freed
   // in the heap, where they would stay.
   if (cache.index.lastBuilt() >= kReadBeforeHeapReturn) returnFreeHeapMemory();

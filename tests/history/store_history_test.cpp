@@ -11,6 +11,7 @@
 #endif
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,9 +24,13 @@
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "util/file_version.h"
+#include "fake_clock.h"
 #include "snapshot_writer.h"
 #include "temp_folder.h"
 #include "test_env.h"
+#ifndef _WIN32
+#include "unprivileged_run.h"
+#endif
 #ifdef _WIN32
 #include "util/wide_text.h"
 #endif
@@ -35,18 +40,9 @@ namespace {
 
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::FakeClock;
 using testing::roundText;
 using testing::TempFolder;
-
-// A clock the test moves by hand.
-struct FakeClock {
-  std::shared_ptr<ReportHistory::Clock::time_point> now =
-      std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-  std::function<ReportHistory::Clock::time_point()> fn() const {
-    return [now = now] { return *now; };
-  }
-  void advance(ReportHistory::Clock::duration d) const { *now += d; }
-};
 
 class StoreHistoryTest : public ::testing::Test {
  protected:
@@ -61,6 +57,24 @@ class StoreHistoryTest : public ::testing::Test {
   Result<ReportDocument> save(const ReportStore& store, const std::string& text) const {
     return store.SaveReport("daily", 2026, 12, 20, text, "", "txt");
   }
+  // Saves `text` in a session of its own and tells how it went, as a text that a step run as
+  // another user can hand back.
+  std::string saveInANewSession(const std::string& text) const {
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    const bool saved = save(store, text).has_value();
+    return std::string(saved ? "saved" : "refused") + (history->problem().empty() ? "" : ", with a history problem");
+  }
+#ifndef _WIN32
+  // Hands the folders and files made so far to the user that runUnprivileged runs as, so that
+  // the permission bits a test sets bind it even when the tests run as root.
+  void giveAllToUnprivileged() const {
+    testing::giveToUnprivileged(tmp.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+      testing::giveToUnprivileged(entry.path().string());
+    }
+  }
+#endif
 
   TempFolder tmp;
   FakeClock clock;
@@ -68,7 +82,7 @@ class StoreHistoryTest : public ::testing::Test {
 
 using Texts = std::vector<std::string>;
 
-TEST_F(StoreHistoryTest, KeepsThePreviousTextAtMostOnceEveryFiveMinutesAndAtEachSessionsFirstWrite) {
+TEST_F(StoreHistoryTest, KeepsTheNewestTextOfEachFiveMinutesAndThePreviousAtEachSessionsFirstWrite) {
   tmp.put("data/2026/1220.txt", "v0");
   auto history = newSession();
   const ReportStore store(tmp.at("data"), history);
@@ -76,35 +90,36 @@ TEST_F(StoreHistoryTest, KeepsThePreviousTextAtMostOnceEveryFiveMinutesAndAtEach
   clock.advance(minutes(1));
   ASSERT_TRUE(save(store, "v2"));
   clock.advance(minutes(3) + seconds(59));
-  ASSERT_TRUE(save(store, "v3"));
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), Texts{"v0"});
-  clock.advance(seconds(1));  // five minutes since v0 was kept
-  ASSERT_TRUE(save(store, "v4"));
+  ASSERT_TRUE(save(store, "v3"));  // each save of the window replaces its snapshot
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v3", "v0"}));
+  clock.advance(seconds(1));  // five minutes since the window began
+  ASSERT_TRUE(save(store, "v4"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v4", "v3", "v0"}));
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v4");
 
-  // A new session's first write keeps the text at once.
+  // A new session's first write keeps the text at once; here it is the latest snapshot already.
   clock.advance(seconds(10));
   auto next = newSession();
   const ReportStore again(tmp.at("data"), next);
   ASSERT_TRUE(save(again, "v5"));
-  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v4", "v3", "v0"}));
+  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v5", "v4", "v3", "v0"}));
   EXPECT_EQ(history->problem(), "");
 }
 
-TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
+TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesideTheNewest) {
   auto history = newSession();
   const ReportStore store(tmp.at("data"), history);
   ASSERT_TRUE(store.AppendToMonthly(2026, 12, "一", "md"));  // the new, empty report: nothing to keep
   ASSERT_TRUE(store.AppendToMonthly(2026, 12, "二", "md"));
-  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), Texts{"一"});
+  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), Texts{"一\n二"});
 
   tmp.put("data/2026/1220.txt", "mine");
   ASSERT_TRUE(save(store, "mine 2"));
   clock.advance(seconds(5));
   tmp.put("data/2026/1220.txt", "theirs");  // another program writes the file
   ASSERT_TRUE(save(store, "mine 3"));       // within five minutes, yet theirs is kept
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
+  const Texts before{"mine 3", "theirs", "mine 2", "mine"};
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), before);
 
   // The checked save of a restore keeps the current text whatever the pace, and writes only
   // while the file is the version the page saw.
@@ -116,28 +131,29 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
   ASSERT_TRUE(refused.has_value()) << refused.error().message;
   EXPECT_TRUE(refused->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "theirs again, a longer text");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), before);
   const auto restored =
       store.SaveReportChecked(path, fileVersionOf(path).value(), "mine", ReplaceReason::keepAll);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
   EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "mine");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs again, a longer text", "theirs", "mine"}));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"),
+            (Texts{"mine", "theirs again, a longer text", "mine 3", "theirs", "mine 2", "mine"}));
 
   // The losing side of a conflict, kept beside the report, is a snapshot too.
   clock.advance(seconds(1));
-  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", *clock.now));
+  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", clock.now->load()));
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20")[0], "the page's text that lost");
 
   // A checked append keeps the monthly report's text before it, at the same pace.
   clock.advance(minutes(5));
   const std::string monthly = tmp.at("data/2026/12-月報.md");
   ASSERT_TRUE(store.AppendToMonthlyChecked(2026, 12, monthly, fileVersionOf(monthly).value(), "三", "md"));
-  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二", "一"}));
+  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二\n三", "一\n二"}));
 }
 
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
-  const std::int64_t now = epochMs(*clock.now);
+  const std::int64_t now = epochMs(clock.now->load());
   {
     auto db = HistoryDatabase::open((tmp.mkdir("share/Brivane"), dbPath())).value();
     const std::string data = tmp.at("data");
@@ -183,15 +199,12 @@ TEST_F(StoreHistoryTest, AHistoryThatCannotBeOpenedNeverStopsASave) {
 #ifndef _WIN32
 // A folder's permission bits do not stop writes on Windows: a read-only file (below) does.
 TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   tmp.mkdir("share/Brivane");
-  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
   tmp.put("data/2026/1220.txt", "v0");
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v1"));
+  giveAllToUnprivileged();
+  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v1"); }), "saved, with a history problem");
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
-  EXPECT_NE(history->problem(), "");
   ::chmod(tmp.at("share/Brivane").c_str(), 0755);
 }
 #endif
@@ -204,6 +217,7 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     ASSERT_TRUE(save(store, "v1"));
     ASSERT_EQ(first->problem(), "");
   }
+  clock.advance(minutes(1));
 #ifdef _WIN32
   ASSERT_TRUE(SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine run as root maps the attribute to permission bits, which root writes through.
@@ -214,21 +228,16 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
     GTEST_SKIP() << "this system writes through the read-only attribute";
   }
-#else
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
-  ::chmod(dbPath().c_str(), 0444);
-#endif
-  clock.advance(minutes(1));
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v2"));
-  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
-  EXPECT_NE(history->problem(), "");
-#ifdef _WIN32
+  EXPECT_EQ(saveInANewSession("v2"), "saved, with a history problem");
   SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
+  // The saving user's own file, without write permission.
+  giveAllToUnprivileged();
+  ::chmod(dbPath().c_str(), 0444);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v2"); }), "saved, with a history problem");
   ::chmod(dbPath().c_str(), 0644);
 #endif
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
 }
 
 TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
@@ -246,12 +255,12 @@ TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
   const ReportStore store(tmp.at("data"), history);
   ASSERT_TRUE(save(store, "v1"));
   EXPECT_EQ(history->problem(), "");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), Texts{"v0"});
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v1", "v0"}));
   // The file is where the name says, not under a name mangled by a code page.
   EXPECT_TRUE(tmp.exists("利用者/山田 花子/Brivane/history.sqlite3"));
   EXPECT_EQ(tmp.names("利用者"), std::vector<std::string>{"山田 花子"});
   history.reset();
-  EXPECT_EQ(HistoryDatabase::open(path).value()->snapshotCount().value(), 1);
+  EXPECT_EQ(HistoryDatabase::open(path).value()->snapshotCount().value(), 2);
 }
 
 TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInTheirOrder) {
@@ -266,9 +275,9 @@ TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInThei
   }  // the store and the session end with snapshots handed to the writer
   auto db = HistoryDatabase::open(dbPath()).value();
   const std::vector<SnapshotRow> rows = db->listReport(tmp.at("data"), "daily:2026-12-20").value();
-  ASSERT_EQ(rows.size(), 12u);
+  ASSERT_EQ(rows.size(), 13u);  // the text before the first round and each round's
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(db->read(rows[k].id).value()->second, roundText(11 - static_cast<int>(k))) << k;
+    EXPECT_EQ(db->read(rows[k].id).value()->second, roundText(12 - static_cast<int>(k))) << k;
     if (k > 0) {
       EXPECT_LT(rows[k].id, rows[k - 1].id) << "written out of order";
     }
@@ -399,6 +408,7 @@ TEST_F(AppHistoryTest, ListsReadsAndRestoresSnapshotsOfTheOpenReport) {
   ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "一\n三\n四\n五\n"));
   const auto list = app.ListSnapshots("daily", 2026, 12, 20);
   ASSERT_TRUE(list.has_value()) << list.error().message;
+  // The newest snapshot holds the text now and is no earlier version.
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[0].linesAdded, 2);    // "一\n三\n" to the text now
   EXPECT_EQ((*list)[0].linesRemoved, 0);
@@ -406,34 +416,44 @@ TEST_F(AppHistoryTest, ListsReadsAndRestoresSnapshotsOfTheOpenReport) {
   EXPECT_EQ((*list)[1].linesRemoved, 1);
   EXPECT_EQ((*list)[1].size, 12);
   EXPECT_EQ((*list)[1].relPath, "2026/1220.txt");
-  EXPECT_EQ((*list)[0].takenAt - (*list)[1].takenAt, 5 * 60 * 1000);
+  EXPECT_EQ((*list)[0].takenAt - (*list)[1].takenAt, 0);  // kept together at the first save
 
-  EXPECT_EQ(app.ReadSnapshot((*list)[1].id).value().content, "一\n二\n三\n");
+  const std::int64_t original = (*list)[1].id;
+  EXPECT_EQ(app.ReadSnapshot(original).value().content, "一\n二\n三\n");
   EXPECT_EQ(app.ReadSnapshot(424242).error().message, "この版は見つかりません");
   // Another report's snapshot is not this one's to restore.
   const std::string path = tmp.at("data/2026/1220.txt");
   tmp.put("data/2026/1221.txt", "");
   EXPECT_EQ(app.RestoreSnapshot(tmp.at("data/2026/1221.txt"), fileVersionOf(tmp.at("data/2026/1221.txt")).value(),
-                                (*list)[1].id)
+                                original)
                 .error()
                 .message,
             "この版は見つかりません");
-  EXPECT_EQ(app.RestoreSnapshot("/elsewhere/2026/1220.txt", std::nullopt, (*list)[1].id).error().message,
+  EXPECT_EQ(app.RestoreSnapshot("/elsewhere/2026/1220.txt", std::nullopt, original).error().message,
             "保存先フォルダのレポートではありません: /elsewhere/2026/1220.txt");
 
-  const auto restored = app.RestoreSnapshot(path, fileVersionOf(path).value(), (*list)[1].id);
+  const auto restored = app.RestoreSnapshot(path, fileVersionOf(path).value(), original);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
   EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "一\n二\n三\n");
+  // The restored text is the newest, and the one it replaced stays in its own snapshot; a
+  // save soon after replaces the restored one's, never the replaced one's.
+  ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "一\n二\n三\n六\n"));
   const auto after = app.ListSnapshots("daily", 2026, 12, 20).value();
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(app.ReadSnapshot(after[0].id).value().content, "一\n三\n四\n五\n");  // the text it replaced
+  EXPECT_EQ(app.ReadSnapshot(after[0].id).value().content, "一\n三\n四\n五\n");
+  EXPECT_EQ(after[2].id, original);
+  const auto rows = history->listReport(tmp.at("data"), "daily:2026-12-20").value();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(history->read(rows[0].id).value()->second, "一\n二\n三\n六\n");
   EXPECT_EQ(app.GetHistoryStatus(), "");
 }
 
-TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
+TEST_F(AppHistoryTest, RestoringADeletedReportBringsBackTheLastTypedText) {
   tmp.put("data/2026/1220-定例.md", "消える前");
   tmp.put("data/2026/12-月報.txt", "月");
+  ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "消える前の下書き"));
+  clock.advance(minutes(1));  // within the pace's five minutes
   ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "消える前の最後"));
   ASSERT_TRUE(app.AppendToMonthly(2026, 12, "追記"));
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
@@ -449,7 +469,7 @@ TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
   const auto back = app.RestoreDeletedReport((*deleted)[0].snapshotId);
   ASSERT_TRUE(back.has_value()) << back.error().message;
   EXPECT_EQ(back->fileName(), "1220-定例.md");
-  EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "消える前");
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "消える前の最後");
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
   // Never over a report that exists now.
   EXPECT_EQ(app.RestoreDeletedReport((*deleted)[0].snapshotId).error().message,

@@ -1,20 +1,24 @@
 #include "shell/desktop/desktop_shell.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
 #include <optional>
 #include <cstdio>
-#include <random>
-#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/bridge_dispatch.h"
 #include "desktop/font_stack_style.h"
 #include "desktop/japanese_font.h"
+#include "shell/bridge/call_runner.h"
+#include "shell/bridge/session_token.h"
 #include "shell/desktop/application_instance.h"
 #include "shell/desktop/bridge_message.h"
 #include "shell/desktop/bridge_script.h"
@@ -29,20 +33,17 @@ namespace tomeliq {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kBeforeCloseWait = std::chrono::seconds(5);
-constexpr auto kRunningCallsWait = std::chrono::seconds(5);
+// A close the user asked for may wait for a slow disk; one the session asks for (a logout, a
+// shutdown) must be over before the session gives up on us and kills the process.
+struct CloseWaits {
+  std::chrono::milliseconds beforeClose;
+  std::chrono::milliseconds runningCalls;
+};
+constexpr CloseWaits kUserCloseWaits{std::chrono::seconds(5), std::chrono::seconds(5)};
+constexpr CloseWaits kSessionEndWaits{std::chrono::milliseconds(1500), std::chrono::milliseconds(500)};
 
-std::string newToken() {
-  std::random_device random;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 32; ++i) {
-    const unsigned byte = random() & 0xFFu;
-    token += kHex[byte >> 4];
-    token += kHex[byte & 0xFu];
-  }
-  return token;
-}
+// Calls the page may have running at once; more wait their turn.
+constexpr size_t kCallThreads = 8;
 
 // Calls in flight, shared with the worker threads, which may outlive the window.
 struct CallCounter {
@@ -52,12 +53,12 @@ struct CallCounter {
 class DesktopShell final : public ShellControl {
  public:
   DesktopShell(std::shared_ptr<App> app, const DesktopShellOptions& options)
-      : app_(std::move(app)), options_(options), token_(newToken()), calls_(std::make_shared<CallCounter>()) {}
+      : app_(std::move(app)), options_(options), calls_(std::make_shared<CallCounter>()), runner_(kCallThreads) {}
 
   Result<ShellEnd> run(const WindowSettings& settings);
 
   void runScript(const std::string& body, std::function<void(Result<std::string>)> done) override;
-  void requestClose() override { beginClose(); }
+  void requestClose() override { beginClose(kUserCloseWaits); }
 
  private:
   enum class Phase { Running, Flushing, Draining, Done };
@@ -75,7 +76,7 @@ class DesktopShell final : public ShellControl {
   void buildWebView(const WindowSettings& settings);
   void fail(std::string message);
 
-  void beginClose();
+  void beginClose(const CloseWaits& waits);
   void startDrain();
   void finishClose();
 
@@ -96,11 +97,13 @@ class DesktopShell final : public ShellControl {
   static void onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data);
   static gboolean onBeforeCloseTimeout(gpointer data);
   static gboolean onDrainTick(gpointer data);
+  static gboolean onEndSignal(gpointer data);
 
   std::shared_ptr<App> app_;
   DesktopShellOptions options_;
-  const std::string token_;
+  std::string token_;
   std::shared_ptr<CallCounter> calls_;
+  CallRunner runner_;
   std::shared_ptr<GtkFolderChooser> chooser_;
   std::shared_ptr<PageEvents> events_;
 
@@ -114,7 +117,10 @@ class DesktopShell final : public ShellControl {
   std::optional<std::string> failure_;
   GCancellable* beforeCloseCancel_ = nullptr;
   guint beforeCloseTimer_ = 0;
+  guint drainTimer_ = 0;
+  CloseWaits waits_ = kUserCloseWaits;
   Clock::time_point drainDeadline_;
+  std::vector<guint> signalSources_;
 };
 
 void DesktopShell::buildWindow(const WindowSettings& settings) {
@@ -201,6 +207,9 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
 }
 
 Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
+  Result<std::string> token = newSessionToken();
+  if (!token) return std::unexpected(token.error());
+  token_ = std::move(*token);
   g_set_prgname(settings.programName.c_str());
   gdk_set_program_class(settings.windowClass.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -229,8 +238,14 @@ Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkAppl
   std::shared_ptr<ShellContext> handle = std::make_shared<DesktopShellContext>(chooser_, events_);
   std::thread startup([app, handle] { app->startup(handle); });
 
+  // A logout or shutdown ends the program as a close does: the page saves what was typed.
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    signalSources_.push_back(g_unix_signal_add(signal, &DesktopShell::onEndSignal, this));
+  }
+
   if (phase_ != Phase::Done) gtk_main();
 
+  for (const guint source : signalSources_) g_source_remove(source);
   startup.join();
   app_->stopWatching();
   events_->detach();
@@ -290,7 +305,7 @@ gboolean DesktopShell::onScriptMessage(WebKitUserContentManager*, JSCValue* valu
   const std::string text = raw != nullptr ? raw : "";
   g_free(raw);
   const auto message = parseBridgeMessage(text);
-  if (!message || message->token != self->token_) {
+  if (!message || !tokensEqual(self->token_, message->token)) {
     webkit_script_message_reply_return_error_message(reply, "refused: the call did not come from the app's page");
     return TRUE;
   }
@@ -299,15 +314,14 @@ gboolean DesktopShell::onScriptMessage(WebKitUserContentManager*, JSCValue* valu
                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), std::string(message->method), {}};
   self->calls_->running.fetch_add(1);
   std::shared_ptr<App> app = self->app_;
-  try {
-    std::thread([app, answer, args = std::string(message->argsJson)] {
-      auto result = dispatchCall(*app, answer->method, args);
-      answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
-      // The reply belongs to the UI thread; the count drops only once the answer is handed back.
-      g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
-    }).detach();
-  } catch (const std::system_error& error) {
-    answer->text = bridgeAnswerForError(std::string("cannot start the call ") + answer->method + ": " + error.what());
+  const bool queued = self->runner_.submit([app, answer, args = std::string(message->argsJson)] {
+    auto result = dispatchCall(*app, answer->method, args);
+    answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
+    // The reply belongs to the UI thread; the count drops only once the answer is handed back.
+    g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
+  });
+  if (!queued) {
+    answer->text = bridgeAnswerForError("cannot start the call " + answer->method);
     onAnswerReady(answer);
   }
   return TRUE;
@@ -406,13 +420,25 @@ gboolean DesktopShell::onKeyPress(GtkWidget*, GdkEvent* event, gpointer data) {
 }
 
 gboolean DesktopShell::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<DesktopShell*>(data)->beginClose();
+  static_cast<DesktopShell*>(data)->beginClose(kUserCloseWaits);
   return TRUE;  // the window goes only once the page has saved
 }
 
-void DesktopShell::beginClose() {
+gboolean DesktopShell::onEndSignal(gpointer data) {
+  auto* self = static_cast<DesktopShell*>(data);
+  if (self->phase_ == Phase::Running) {
+    self->beginClose(kSessionEndWaits);
+  } else {
+    // Asked again while closing: the sender wants us gone now.
+    self->finishClose();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void DesktopShell::beginClose(const CloseWaits& waits) {
   if (phase_ != Phase::Running) return;
   phase_ = Phase::Flushing;
+  waits_ = waits;
   // A chooser left open would hold its call, and the close, for the whole wait.
   chooser_->closeWindow();
   beforeCloseCancel_ = g_cancellable_new();
@@ -422,8 +448,8 @@ void DesktopShell::beginClose() {
   g_variant_dict_insert(&arguments, "keysSent", "x", keysSent_);
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_dict_end(&arguments), nullptr,
                                                  nullptr, beforeCloseCancel_, &DesktopShell::onBeforeCloseDone, this);
-  beforeCloseTimer_ = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(kBeforeCloseWait).count()),
-                                    &DesktopShell::onBeforeCloseTimeout, this);
+  beforeCloseTimer_ =
+      g_timeout_add(static_cast<guint>(waits_.beforeClose.count()), &DesktopShell::onBeforeCloseTimeout, this);
 }
 
 void DesktopShell::onBeforeCloseDone(GObject* source, GAsyncResult* result, gpointer data) {
@@ -451,18 +477,19 @@ void DesktopShell::startDrain() {
     beforeCloseTimer_ = 0;
   }
   g_cancellable_cancel(beforeCloseCancel_);
-  drainDeadline_ = Clock::now() + kRunningCallsWait;
+  drainDeadline_ = Clock::now() + waits_.runningCalls;
   if (calls_->running.load() == 0) {
     finishClose();
     return;
   }
-  g_timeout_add(10, &DesktopShell::onDrainTick, this);
+  drainTimer_ = g_timeout_add(10, &DesktopShell::onDrainTick, this);
 }
 
 gboolean DesktopShell::onDrainTick(gpointer data) {
   auto* self = static_cast<DesktopShell*>(data);
   if (self->phase_ != Phase::Draining) return G_SOURCE_REMOVE;
   if (self->calls_->running.load() == 0 || Clock::now() >= self->drainDeadline_) {
+    self->drainTimer_ = 0;
     self->finishClose();
     return G_SOURCE_REMOVE;
   }
@@ -472,6 +499,11 @@ gboolean DesktopShell::onDrainTick(gpointer data) {
 void DesktopShell::finishClose() {
   if (phase_ == Phase::Done) return;
   phase_ = Phase::Done;
+  // Nothing may call back into the shell once it is gone.
+  if (beforeCloseTimer_ != 0) g_source_remove(beforeCloseTimer_);
+  if (drainTimer_ != 0) g_source_remove(drainTimer_);
+  beforeCloseTimer_ = drainTimer_ = 0;
+  if (beforeCloseCancel_ != nullptr) g_cancellable_cancel(beforeCloseCancel_);
   gtk_widget_hide(window_);
   gtk_main_quit();
 }

@@ -36,8 +36,10 @@ enum class ShellEnd {
 };
 
 // Opens the window on the embedded page with `app` bound to it, and returns once the window
-// has closed, or at once when this user's window is already open (HandedOver): after the page's before-close functions settled and running calls ended, each
-// waited for at most five seconds. Fails when the window cannot be shown at all (no display)
+// has closed, or at once when this user's window is already open (HandedOver): after the page's
+// before-close functions settled and running calls ended, each waited for at most five seconds.
+// SIGTERM, SIGHUP and SIGINT close the window the same way within about two seconds; a second
+// one while closing ends it at once. Fails when the window cannot be shown at all (no display)
 // or the web view gives up; the error's text is what main prints.
 [[nodiscard]] Result<ShellEnd> runDesktopShell(const std::shared_ptr<App>& app, const WindowSettings& settings,
                                      const DesktopShellOptions& options = {});
