@@ -1,5 +1,6 @@
 // The store with the history attached, on real folders and a real SQLite file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -283,6 +284,116 @@ TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInThei
     }
   }
 }
+
+TEST_F(StoreHistoryTest, AHistoryLockedAtFirstUseIsTriedAgainAndKeepsWhatWasSavedMeanwhile) {
+  // Another program holds the file locked, longer than a write waits for it.
+  tmp.mkdir("share/Brivane");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; CREATE TABLE held(x);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  tmp.put("data/2026/1220.txt", "v0");
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v1"));
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
+  EXPECT_EQ(history->problem(), "open " + dbPath() + ": database is locked");
+  clock.advance(minutes(5));
+  ASSERT_TRUE(save(store, "v2"));
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  // The writer tries again after its pause; the problem is told only while it lasts.
+  std::string problem = "not asked";
+  for (int i = 0; i < 200 && !problem.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    problem = history->problem();
+  }
+  EXPECT_EQ(problem, "");
+  clock.advance(minutes(5));
+  ASSERT_TRUE(save(store, "v3"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v3", "v2", "v1", "v0"}));
+  EXPECT_EQ(history->problem(), "");
+}
+
+TEST_F(StoreHistoryTest, ADamagedHistoryFileIsSetAsideUnderADatedNameAndANewOneStarted) {
+  const std::string damaged = "not a database at all, but what a failing disk left of one";
+  tmp.put("share/Brivane/history.sqlite3", damaged);
+  tmp.put("data/2026/1220.txt", "v0");
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v1"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v1", "v0"}));
+  EXPECT_EQ(history->problem(), "");
+
+  std::vector<std::string> aside;
+  for (const std::string& name : tmp.names("share/Brivane")) {
+    if (name.starts_with("history.sqlite3.corrupt-")) aside.push_back(name);
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].size(), std::string("history.sqlite3.corrupt-YYYYMMDD-HHMMSS").size());
+  EXPECT_EQ(tmp.read("share/Brivane/" + aside[0]), damaged);
+  EXPECT_EQ(history->takeNotice(),
+            "履歴ファイルが壊れていたため " + tmp.at("share/Brivane/" + aside[0]) + " に移し、新しい履歴を始めました");
+  EXPECT_EQ(history->takeNotice(), "");  // told once
+
+  // The next session finds the new file sound and says nothing.
+  history.reset();
+  auto next = newSession();
+  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v1", "v0"}));
+  EXPECT_EQ(next->takeNotice(), "");
+}
+
+#ifndef _WIN32
+TEST_F(StoreHistoryTest, TwoProgramsSavingIntoOneHistoryFileAtOnceBothKeepEverySnapshot) {
+  constexpr int kRounds = 60;
+  const auto text = [](int program, int round) {
+    return "program " + std::to_string(program) + " round " + std::to_string(round) + "\n" +
+           std::string(20000 + round, static_cast<char>('a' + program));
+  };
+  const std::string go = tmp.at("go");
+  std::vector<pid_t> children;
+  for (int program = 0; program < 2; ++program) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      {
+        auto now = std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
+        auto history = std::make_shared<ReportHistory>(dbPath(), [now] { return *now; });
+        const ReportStore store(tmp.at("data"), history);
+        for (int wait = 0; wait < 500 && !std::filesystem::exists(TempFolder::fsPath(go)); ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int round = 1; round <= kRounds && code == 0; ++round) {
+          *now += minutes(5);  // every round a window of its own
+          if (!store.SaveReport("daily", 2026, 12, 20 + program, text(program, round), "", "txt")) code = 2;
+        }
+      }  // the session ends with every snapshot written, though the other held the file a moment
+      std::_Exit(code);
+    }
+    children.push_back(child);
+  }
+  tmp.put("go", "");
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  auto db = HistoryDatabase::open(dbPath()).value();
+  EXPECT_EQ(db->integrityCheck().value(), "ok");
+  for (int program = 0; program < 2; ++program) {
+    const auto rows = db->listReport(tmp.at("data"), "daily:2026-12-2" + std::to_string(program)).value();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRounds)) << program;
+    for (int k = 0; k < kRounds; ++k) {
+      EXPECT_EQ(db->read(rows[static_cast<std::size_t>(k)].id).value()->second, text(program, kRounds - k))
+          << program << " " << k;
+    }
+  }
+}
+#endif
 
 // saveRoundsUntilKilled in a process of its own, killed without warning: SIGKILL, or on
 // Windows TerminateProcess, which gives the process no more say than SIGKILL does.
