@@ -3,18 +3,32 @@ BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-sanitizers run web bench package test-windows package-windows clean
+.PHONY: deps test-deps configure configure-tests build build-tests test test-sanitizers run web bench package \
+        test-windows package-windows clean
 
+# What building and running need; test-deps adds the test tools.
 deps:
 	./scripts/install-deps.sh
 
+test-deps:
+	./scripts/install-deps.sh --test
+
+# A first configure for running leaves the suites and benchmarks out, so that no test library
+# is needed; a build folder that has them keeps them.
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR); \
+	else cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_TESTS=OFF -DTOMELIQ_BUILD_BENCH=OFF; fi
+
+configure-tests: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_TESTS=ON -DTOMELIQ_BUILD_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+build-tests: configure-tests
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build-tests
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitizers
 	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
@@ -22,7 +36,7 @@ test: build
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
 # browser and window tests and the benchmarks are left to the plain build. The page files that
 # the shells embed come from the plain build's run of npm.
-test-sanitizers: build
+test-sanitizers: build-tests
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
@@ -37,19 +51,19 @@ run: build
 web: build
 	./$(BUILD_DIR)/tomeliq-web
 
-bench: build
+bench: build-tests
 	./scripts/install-deps.sh --bench
 	./$(BUILD_DIR)/bench/tomeliq_bench
 
 # build/tomeliq_<version>_amd64.deb, from the same install rules as `cmake --install`.
-package: build
+package: test-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
-test-windows: deps
+test-windows: test-deps
 	./scripts/test-windows.sh
 
 # build-windows/Tomeliq-<version>-windows-x64.zip: tomeliq.exe and its README, cross-built.
-package-windows: deps
+package-windows: test-deps
 	./scripts/test-windows.sh --build-only
 	@ls -l build-windows/Tomeliq-*-windows-x64.zip
 
