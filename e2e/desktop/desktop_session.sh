@@ -114,6 +114,14 @@ find_app_window() {
 # True when file $1 holds exactly the text $2.
 holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
 
+# The conflict copies kept beside the report at $1: ".conflict-<stamp>" after its leading digits.
+conflict_copies_of() {
+  local name digits
+  name=$(basename "$1")
+  digits=${name%%[!0-9]*}
+  compgen -G "$(dirname "$1")/$digits.conflict-*${name#"$digits"}" || true
+}
+
 todays_file() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*" | head -n1; }
 has_todays_file() { [ -n "$(todays_file)" ]; }
 

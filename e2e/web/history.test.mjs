@@ -93,8 +93,12 @@ describe('the history in a browser', () => {
     // Another program rewrites the report while the panel is open: the list and the diff follow it.
     writeFileSync(file, `${paragraphs}<i>外から</i>追記\n`);
     await page.locator('#history-right .diff-added', { hasText: '<i>外から</i>追記' }).waitFor({ timeout: 5000 });
-    assert.equal(await items.first().getAttribute('aria-selected'), 'true', 'the pick stays');
-    assert.equal(await items.first().locator('.history-added').textContent(), '+1');
+    // The line typed here is an earlier version now, listed first; the pick stays on its version.
+    await eventually(async () => (await items.count()) === 2, { what: 'the typed text listed' });
+    assert.equal(await items.nth(1).getAttribute('aria-selected'), 'true', 'the pick stays');
+    assert.equal(await items.nth(1).locator('.history-added').textContent(), '+1');
+    await items.first().click();
+    await page.locator('#history-left .diff-removed', { hasText: '帰宅。' }).waitFor();
     assert.equal(await page.locator('#history-modal i').count(), 0, 'report text stays text');
     assert.equal(await editor.inputValue(), `${paragraphs}<i>外から</i>追記\n`);
     await page.screenshot({ path: artefact('history-followed.png') });
@@ -166,11 +170,12 @@ describe('the history in a browser', () => {
     const item = page.locator('#history-list .history-item', { hasText: `${year}/0101-新年.txt` });
     await item.waitFor();
     await item.click();
-    await page.locator('#history-left .diff-line', { hasText: '一月一日の本文' }).waitFor();
+    await page.locator('#history-left .diff-line', { hasText: '一月一日の本文 追記' }).waitFor();
     await page.screenshot({ path: artefact('history-deleted.png') });
     await page.locator('#btn-history-restore', { hasText: 'このレポートを復元' }).click();
-    await eventually(() => read(other) === '一月一日の本文', { what: 'the report created again' });
+    // With the last text typed, not the text before this session.
+    await eventually(() => read(other) === '一月一日の本文 追記', { what: 'the report created again' });
     await page.locator('#file-path-display', { hasText: '0101-新年.txt' }).waitFor();
-    assert.equal(await page.locator('#report-editor').inputValue(), '一月一日の本文');
+    assert.equal(await page.locator('#report-editor').inputValue(), '一月一日の本文 追記');
   });
 });

@@ -9,6 +9,7 @@
 #include "app/today_date.h"
 #include "config/config_file.h"
 #include "config/config_json.h"
+#include "store/report_results.h"
 #include "util/json_text.h"
 #include "util/file_io.h"
 #include "util/file_version.h"
@@ -179,18 +180,16 @@ Result<std::string> App::SelectDataDir() const {
   }
   const std::string dataDir = current().config.DataDir;
   if (!ctx) return dataDir;
-  if (!isRealFolder(dataDir)) return fail("default directory '" + dataDir + "' does not exist");
+  if (!isRealFolder(dataDir)) return fail(ErrorKind::notFound, "default directory '" + dataDir + "' does not exist");
   std::error_code ec;
   std::filesystem::path start = std::filesystem::absolute(fsPath(dataDir), ec);
   if (ec) start = fsPath(dataDir);
-  auto chosen = ctx->chooseFolder(kChooserTitle, utf8Text(start));
-  if (!chosen) return std::unexpected(chosen.error());
-  return chosen->value_or(std::string());
+  return TRY(ctx->chooseFolder(kChooserTitle, utf8Text(start))).value_or(std::string());
 }
 
 Status App::OpenDataDir() const {
   const std::string dataDir = current().config.DataDir;
-  if (Status made = makeDirs(dataDir); !made) return made;
+  TRY(makeDirs(dataDir));
   return desktop_.openFolder(dataDir);
 }
 
@@ -211,10 +210,9 @@ Result<std::vector<YearOutline>> App::ListMonthOutline() const {
 }
 
 Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const {
-  const auto date = parseDateKey(dateKey);
-  if (!date) return std::unexpected(date.error());
+  const DateParts date = TRY(parseDateKey(dateKey));
   const Current now = current();
-  return now.store->OpenOrCreateDaily(date->year, date->month, date->day, now.config.DefaultTitle,
+  return now.store->OpenOrCreateDaily(date.year, date.month, date.day, now.config.DefaultTitle,
                                       now.config.DefaultExt);
 }
 
@@ -224,9 +222,10 @@ Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t 
 }
 
 Result<ReportDocument> App::SaveReport(const std::string& type, std::int64_t year, std::int64_t month, std::int64_t day,
-                                       const std::string& content) const {
+                                       std::string content) const {
   const Current now = current();
-  return now.store->SaveReport(type, year, month, day, content, now.config.DefaultTitle, now.config.DefaultExt);
+  return now.store->SaveReport(type, year, month, day, std::move(content), now.config.DefaultTitle,
+                               now.config.DefaultExt);
 }
 
 Result<ReportDocument> App::RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
@@ -254,28 +253,22 @@ Result<std::shared_ptr<const ReportStore>> App::storeFor(const std::string& full
   for (auto it = earlierStores_.rbegin(); it != earlierStores_.rend(); ++it) {
     if ((*it)->summaryOfPath(fullPath)) return *it;
   }
-  return fail("保存先フォルダのレポートではありません: " + fullPath);
+  return notAReportError(fullPath);
 }
 
 Result<CheckedWrite> App::SaveReportChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
                                             const std::string& content) const {
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->SaveReportChecked(fullPath, version, content);
+  return TRY(storeFor(fullPath))->SaveReportChecked(fullPath, version, content);
 }
 
 Result<CheckedWrite> App::RenameDailyTitleChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
                                                   const std::string& title) const {
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->RenameDailyTitleChecked(fullPath, version, title);
+  return TRY(storeFor(fullPath))->RenameDailyTitleChecked(fullPath, version, title);
 }
 
 Result<CheckedWrite> App::ChangeReportExtChecked(const std::string& fullPath, const std::optional<FileVersion>& version,
                                                  const std::string& format) const {
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->ChangeReportExtChecked(fullPath, version, format);
+  return TRY(storeFor(fullPath))->ChangeReportExtChecked(fullPath, version, format);
 }
 
 Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t month, const std::string& fullPath,
@@ -284,21 +277,21 @@ Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t
   const Current now = current();
   // A month with no monthly report yet gets one in the folder in force.
   if (fullPath.empty()) return now.store->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
+  return TRY(storeFor(fullPath))->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
+}
+
+Result<std::vector<ReportDocument>> App::ReadReportRange(const std::string& fromKey, const std::string& toKey) const {
+  const DateParts from = TRY(parseDateKey(fromKey));
+  const DateParts to = TRY(parseDateKey(toKey));
+  return current().store->ReadReportRange(from, to);
 }
 
 Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->readReportAt(fullPath);
+  return TRY(storeFor(fullPath))->readReportAt(fullPath);
 }
 
 Result<std::string> App::SaveConflictCopy(const std::string& fullPath, const std::string& content) const {
-  auto store = storeFor(fullPath);
-  if (!store) return std::unexpected(store.error());
-  return (*store)->SaveConflictCopy(fullPath, content, std::chrono::system_clock::now());
+  return TRY(storeFor(fullPath))->SaveConflictCopy(fullPath, content, std::chrono::system_clock::now());
 }
 
 }  // namespace tomeliq

@@ -75,13 +75,17 @@ class App {
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
-                                                  std::int64_t day, const std::string& content) const;
+                                                  std::int64_t day, std::string content) const;
   [[nodiscard]] Result<ReportDocument> RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
                                                         const std::string& title) const;
   [[nodiscard]] Result<ReportDocument> ChangeReportExt(const std::string& type, std::int64_t year, std::int64_t month,
                                                        std::int64_t day, const std::string& format) const;
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
                                                       const std::string& text) const;
+  // The daily reports of the period from one date key to another (YYYY-MM-DD, both included),
+  // oldest first; see ReportStore::ReadReportRange. A key that is not a date key is refused.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const std::string& fromKey,
+                                                                    const std::string& toKey) const;
   // Every report holding all terms of `query`, with up to `limit` matching lines.
   [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 
@@ -107,7 +111,8 @@ class App {
   // Keeps the losing side of a conflict beside the report; gives the copy's path.
   [[nodiscard]] Result<std::string> SaveConflictCopy(const std::string& fullPath, const std::string& content) const;
 
-  // The report's history, latest first, each with the lines it differs by from the text now.
+  // The report's earlier versions, latest first, each with the lines it differs by from the
+  // text now; the newest snapshot is left out while the file holds its text.
   [[nodiscard]] Result<std::vector<SnapshotSummary>> ListSnapshots(const std::string& type, std::int64_t year,
                                                                    std::int64_t month, std::int64_t day) const;
   [[nodiscard]] Result<SnapshotDocument> ReadSnapshot(std::int64_t id) const;

@@ -52,7 +52,7 @@ Status decodeArg(const Json& v, std::int64_t& out) {
     out = v.get<std::int64_t>();
     return {};
   }
-  return fail("must be a whole number within the signed 64-bit range, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a whole number within the signed 64-bit range, not " + kindOf(v));
 }
 
 // The text is moved out: each argument is decoded once, and a report's text is the bulk of a
@@ -67,7 +67,7 @@ Status decodeArg(const Json& v, std::string& out) {
     out = std::move(const_cast<Json&>(v).get_ref<std::string&>());
     return {};
   }
-  return fail("must be a string, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a string, not " + kindOf(v));
 }
 
 // A record's version as the page received it: null for a report that had no file.
@@ -81,14 +81,26 @@ Status decodeArg(const Json& v, std::optional<FileVersion>& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
   };
+  // The hash: 16 hex digits, or null or absent when the record's maker had no bytes to hash.
+  auto hash = [](const Json& field, std::optional<std::uint64_t>& value) {
+    if (field.is_null()) return true;
+    if (!field.is_string()) return false;
+    const std::string& text = field.get_ref<const std::string&>();
+    std::uint64_t parsed = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.size() != 16) return false;
+    value = parsed;
+    return true;
+  };
   FileVersion version;
   if (v.is_object() && v.contains("mtimeNs") && v.contains("size") && v.contains("fileId") &&
-      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned()) {
+      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned() &&
+      (!v.contains("hash") || hash(v["hash"], version.hash))) {
     version.size = v["size"].get<std::uint64_t>();
     out = version;
     return {};
   }
-  return fail("must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId, hash} or null, not " + kindOf(v));
 }
 
 Status decodeArg(const Json& v, AppConfig& out) {
@@ -104,7 +116,7 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
   if (args.size() != sizeof...(P)) {
     std::string list;
     for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    return fail(std::string(method) + ": expected " + std::to_string(sizeof...(P)) +
+    return fail(ErrorKind::invalidInput, std::string(method) + ": expected " + std::to_string(sizeof...(P)) +
                 (sizeof...(P) == 1 ? " argument" : " arguments") + (list.empty() ? "" : " (" + list + ")") +
                 ", got " + std::to_string(args.size()));
   }
@@ -116,7 +128,7 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
           if (bad) return;
           if (Status s = decodeArg(args[I], std::get<I>(values)); !s) {
             bad = Error{std::string(method) + ": argument " + std::to_string(I + 1) + " (" + std::string(names[I]) +
-                        ") " + s.error().message};
+                        ") " + s.error().message, ErrorKind::invalidInput};
           }
         }(),
         ...);
@@ -148,6 +160,17 @@ Result<std::string> encoded(const Result<std::optional<ReportDocument>>& result)
   if (!result) return std::unexpected(result.error());
   return *result ? toJsonText(**result) : std::string("null");
 }
+// {"reports":[...]}: the period's reports, oldest first.
+Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
+  if (!result) return std::unexpected(result.error());
+  std::string out = R"({"reports":[)";
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    if (i > 0) out += ',';
+    out += toJsonText((*result)[i]);
+  }
+  out += "]}";
+  return out;
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -173,7 +196,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 29> kMethods{{
+const std::array<BoundMethod, 30> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -228,9 +251,8 @@ const std::array<BoundMethod, 29> kMethods{{
        return callWith<std::string, std::int64_t, std::int64_t, std::int64_t, std::string>(
            m, {"type", "year", "month", "day", "content"}, a,
            [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d, std::string content) {
-             Result<ReportDocument> saved = app.SaveReport(type, y, mo, d, content);
-             release(content);  // the record holds the text now; two copies are enough
-             return encoded(saved);
+             // The text moves on into the record the answer is written from.
+             return encoded(app.SaveReport(type, y, mo, d, std::move(content)));
            });
      }},
     {"RenameDailyTitle",
@@ -299,6 +321,12 @@ const std::array<BoundMethod, 29> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"fullPath"}, a, [&](std::string path) { return encoded(app.ReadReport(path)); });
      }},
+    {"ReadReportRange",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"fromKey", "toKey"}, a, [&](std::string from, std::string to) {
+         return encoded(app.ReadReportRange(from, to));
+       });
+     }},
     {"SaveConflictCopy",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::string>(m, {"fullPath", "content"}, a, [&](std::string path, std::string c) {
@@ -365,12 +393,14 @@ Result<std::string> dispatchParsed(App& app, std::string_view method, std::strin
     if (m.name == method) found = &m;
   }
   const std::string name = toValidUtf8(method);
-  if (found == nullptr) return fail(name + ": no such method");
+  if (found == nullptr) return fail(ErrorKind::invalidInput, name + ": no such method");
   try {
     auto args = parseCallArguments(argsJson);
     if (ownedText != nullptr) release(*ownedText);
-    if (!args) return fail(name + ": the arguments are not a JSON array: " + args.error().message);
-    if (!args->is_array()) return fail(name + ": the arguments are not a JSON array but " + kindOf(*args));
+    if (!args) return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array: " + args.error().message);
+    if (!args->is_array()) {
+      return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array but " + kindOf(*args));
+    }
     return found->call(app, method, *args);
   } catch (const std::exception& ex) {
     // Nothing is thrown across the bridge, not even an allocation failure.

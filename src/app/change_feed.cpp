@@ -18,9 +18,7 @@ ChangeFeed::ChangeFeed(std::string configPath, Listener listener)
 Result<std::unique_ptr<ChangeFeed>> ChangeFeed::start(std::string dataDir, std::string configPath, Listener listener) {
   std::unique_ptr<ChangeFeed> feed(new ChangeFeed(std::move(configPath), std::move(listener)));
   ChangeFeed* self = feed.get();
-  auto watcher = newFolderWatcher([self](const std::vector<WatchEvent>& batch) { self->onBatch(batch); });
-  if (!watcher) return std::unexpected(watcher.error());
-  feed->watcher_ = std::move(*watcher);
+  feed->watcher_ = TRY(newFolderWatcher([self](const std::vector<WatchEvent>& batch) { self->onBatch(batch); }));
   feed->delivery_ = std::thread([self] { self->deliverLoop(); });
   feed->retarget(dataDir);
   return feed;

@@ -1,8 +1,6 @@
 #include "config/config_file.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "config/config_json.h"
 #include "util/file_io.h"
@@ -10,21 +8,11 @@
 
 namespace tomeliq {
 
-namespace {
-
-bool isMissing(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-  return st.type() == std::filesystem::file_type::not_found;
-}
-
-}  // namespace
-
 LoadedConfig loadConfigFrom(const std::string& path) {
   if (path.empty()) return {defaultConfig(), {}};
   auto text = readFile(path);
   if (!text) {
-    if (isMissing(path)) return {defaultConfig(), {}};
+    if (text.error().is(ErrorKind::notFound)) return {defaultConfig(), {}};
     return {defaultConfig(), std::unexpected(text.error())};
   }
   auto decoded = decodeConfigText(*text, defaultConfig());
@@ -36,8 +24,8 @@ Result<AppConfig> saveConfigTo(const std::string& path, const AppConfig& setting
   AppConfig normalized = normalizeConfig(settings);
   // An empty path names no file; fail as opening it would rather than write into the working folder.
   if (path.empty()) return std::unexpected(fileError("open", path, ENOENT));
-  if (Status s = makeDirs(parentDir(path)); !s) return std::unexpected(s.error());
-  if (Status s = writeFileAtomic(path, encodeConfigText(normalized)); !s) return std::unexpected(s.error());
+  TRY(makeDirs(parentDir(path)));
+  TRY(writeFileAtomic(path, encodeConfigText(normalized)));
   return normalized;
 }
 

@@ -72,7 +72,7 @@ std::string kindOf(const Json& v) {
 }
 
 Status setText(std::string& out, const FieldKey& f, const Json& v) {
-  if (!v.is_string()) return fail("\"" + std::string(f.key) + "\" must be a string, not " + kindOf(v));
+  if (!v.is_string()) return fail(ErrorKind::invalidInput, "\"" + std::string(f.key) + "\" must be a string, not " + kindOf(v));
   out = v.get<std::string>();
   return {};
 }
@@ -80,7 +80,7 @@ Status setText(std::string& out, const FieldKey& f, const Json& v) {
 Status setInteger(std::int64_t& out, const FieldKey& f, const Json& v) {
   if (v.is_number_unsigned()) {
     if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return fail("\"" + std::string(f.key) + "\" lies outside the signed 64-bit range");
+      return fail(ErrorKind::invalidInput, "\"" + std::string(f.key) + "\" lies outside the signed 64-bit range");
     }
     out = static_cast<std::int64_t>(v.get<std::uint64_t>());
     return {};
@@ -89,7 +89,7 @@ Status setInteger(std::int64_t& out, const FieldKey& f, const Json& v) {
     out = v.get<std::int64_t>();
     return {};
   }
-  return fail("\"" + std::string(f.key) + "\" must be a whole number, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "\"" + std::string(f.key) + "\" must be a whole number, not " + kindOf(v));
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -138,7 +138,9 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 Status applyConfigJson(const Json& value, AppConfig& config) {
   if (value.is_null()) return {};
-  if (!value.is_object()) return fail("the settings must be a JSON object or null, not " + kindOf(value));
+  if (!value.is_object()) {
+    return fail(ErrorKind::invalidInput, "the settings must be a JSON object or null, not " + kindOf(value));
+  }
   for (const auto& [key, member] : value.items()) {
     const FieldKey* f = findField(key);
     if (f == nullptr || member.is_null()) continue;
@@ -156,9 +158,7 @@ Status applyConfigJson(const Json& value, AppConfig& config) {
 }
 
 Result<AppConfig> decodeConfigText(std::string_view text, AppConfig start) {
-  auto value = parseJsonInOrder(text);
-  if (!value) return std::unexpected(value.error());
-  if (Status s = applyConfigJson(*value, start); !s) return std::unexpected(s.error());
+  TRY(applyConfigJson(TRY(parseJsonInOrder(text)), start));
   return start;
 }
 

@@ -5,9 +5,7 @@
 namespace tomeliq {
 
 Result<std::string> configFilePath() {
-  const auto base = xdgBaseDir("XDG_CONFIG_HOME", ".config");
-  if (!base) return std::unexpected(base.error());
-  return joinPath(*base, "Brivane", "config.json");
+  return joinPath(TRY(xdgBaseDir("XDG_CONFIG_HOME", ".config")), "Brivane", "config.json");
 }
 
 std::string defaultDataDir() {

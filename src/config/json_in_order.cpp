@@ -90,15 +90,15 @@ std::string withoutLibraryTag(const std::string& what) {
 
 Result<nlohmann::ordered_json> parseJsonInOrder(std::string_view text) {
   // The parser would skip a byte-order mark silently; JSON text has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return fail("invalid JSON: a byte-order mark before the value");
+  if (text.starts_with("\xEF\xBB\xBF")) return fail(ErrorKind::invalidInput, "invalid JSON: a byte-order mark before the value");
   InOrderBuilder builder;
   bool parsed = false;
   try {
     parsed = Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true, false);
   } catch (const std::exception& ex) {
-    return fail(std::string("invalid JSON: ") + ex.what());
+    return fail(ErrorKind::invalidInput, std::string("invalid JSON: ") + ex.what());
   }
-  if (!parsed) return fail("invalid JSON: " + withoutLibraryTag(builder.errorReason()));
+  if (!parsed) return fail(ErrorKind::invalidInput, "invalid JSON: " + withoutLibraryTag(builder.errorReason()));
   return std::move(builder.root());
 }
 

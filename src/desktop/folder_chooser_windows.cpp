@@ -64,10 +64,9 @@ Status configureFolderChooser(IFileOpenDialog& dialog, const std::string& title,
   if (SUCCEEDED(hr)) hr = dialog.SetTitle(toWide(title).c_str());
   if (FAILED(hr)) return std::unexpected(chooserError(hr));
 
-  Result<std::wstring> start = absoluteFolder(startDir);
-  if (!start) return std::unexpected(start.error());
+  const std::wstring start = TRY(absoluteFolder(startDir));
   ComPtr<IShellItem> folder;
-  hr = SHCreateItemFromParsingName(start->c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(folder.put()));
+  hr = SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(folder.put()));
   if (SUCCEEDED(hr)) hr = dialog.SetFolder(&*folder);
   if (FAILED(hr)) return std::unexpected(chooserError(hr));
   return {};
@@ -81,9 +80,7 @@ Result<std::optional<std::string>> showFolderChooser(HWND owner, const std::stri
   HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                                 reinterpret_cast<void**>(dialog.put()));
   if (FAILED(hr)) return std::unexpected(chooserError(hr));
-  if (Status configured = configureFolderChooser(*dialog, title, startDir); !configured) {
-    return std::unexpected(configured.error());
-  }
+  TRY(configureFolderChooser(*dialog, title, startDir));
 
   hr = dialog->Show(owner);
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::optional<std::string>();

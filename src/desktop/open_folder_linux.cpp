@@ -30,11 +30,9 @@ Status openFolderInOS(const std::string& folder) {
   if (folder.find('\0') != std::string::npos) {
     return std::unexpected(fileError("xdg-open", folder.c_str(), EINVAL));
   }
-  Result<std::string> path = absoluteFolder(folder);
-  if (!path) return std::unexpected(path.error());
-
-  if (int err = startDetached("xdg-open", *path, ChildOutput::Inherit); err != 0) {
-    return std::unexpected(fileError("xdg-open", *path, err));
+  const std::string path = TRY(absoluteFolder(folder));
+  if (int err = startDetached("xdg-open", path, ChildOutput::Inherit); err != 0) {
+    return std::unexpected(fileError("xdg-open", path, err));
   }
   return {};
 }

@@ -28,10 +28,8 @@ Result<std::string> explorerCommandLineForFolder(const std::string& folder) {
 }
 
 Status openFolderInOS(const std::string& folder) {
-  Result<std::string> line = explorerCommandLineForFolder(folder);
-  if (!line) return std::unexpected(line.error());
   // CreateProcessW may write into the command line, so it gets a copy of its own.
-  std::wstring commandLine = toWide(*line);
+  std::wstring commandLine = toWide(TRY(explorerCommandLineForFolder(folder)));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,14 @@
 #include "util/error.h"
 
 namespace tomeliq {
+
+// What stood in a call's way, beside its error's text.
+enum class DatabaseTrouble {
+  none,
+  busy,     // another connection holds a lock: a later try may pass
+  corrupt,  // the file is damaged or is no SQLite file
+  other,
+};
 
 // One snapshot without its content.
 struct SnapshotRow {
@@ -29,16 +38,28 @@ struct SnapshotRow {
 // process killed at any point leaves the file consistent. Not for use by two threads at once.
 class HistoryDatabase {
  public:
-  // Opens or creates the file (not its folder) and brings its schema up to date.
-  [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(const std::string& path);
+  // Opens or creates the file (not its folder) and brings its schema up to date; on failure
+  // `trouble`, when given, tells what kind it was.
+  [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(const std::string& path,
+                                                                     DatabaseTrouble* trouble = nullptr);
   ~HistoryDatabase();
   HistoryDatabase(const HistoryDatabase&) = delete;
   HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
+  // Whether a snapshot equal to the report's latest one is added.
+  enum class Repeat { skip, add };
   // Adds a snapshot of `content`; a content already stored is shared, not stored again. A
-  // snapshot equal to the report's latest one adds nothing. Gives the snapshot's id.
+  // snapshot equal to the report's latest one adds nothing unless `repeat` says so. Gives the
+  // snapshot's id (the latest one's when nothing was added).
   [[nodiscard]] Result<std::int64_t> add(std::string_view dataDir, std::string_view reportKey,
-                                         std::string_view relPath, std::int64_t takenMs, std::string_view content);
+                                         std::string_view relPath, std::int64_t takenMs, std::string_view content,
+                                         Repeat repeat = Repeat::skip);
+  // Gives the snapshot `id` a new content, path and time, dropping its old content when no
+  // other snapshot uses it; false when there is no such snapshot.
+  [[nodiscard]] Result<bool> replace(std::int64_t id, std::string_view relPath, std::int64_t takenMs,
+                                     std::string_view content);
+  // How long a call waits for a lock another connection holds before it fails.
+  void setBusyWait(std::chrono::milliseconds wait);
   // The report's snapshots, latest first.
   [[nodiscard]] Result<std::vector<SnapshotRow>> listReport(std::string_view dataDir, std::string_view reportKey);
   // The latest snapshot of every report of the data folder, latest first.
@@ -52,6 +73,8 @@ class HistoryDatabase {
   // Counts, for tests and the benchmark.
   [[nodiscard]] Result<std::int64_t> snapshotCount();
   [[nodiscard]] Result<std::int64_t> contentCount();
+  // What the latest failed call met.
+  [[nodiscard]] DatabaseTrouble trouble() const;
   // "ok" when SQLite finds the file sound, else its findings.
   [[nodiscard]] Result<std::string> integrityCheck();
 

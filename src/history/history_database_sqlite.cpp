@@ -1,6 +1,7 @@
 // The snapshot file in SQLite.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "history/content_hash.h"
@@ -75,14 +76,29 @@ SnapshotRow rowAt(const Statement& s) {
 
 }  // namespace
 
+DatabaseTrouble troubleOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return DatabaseTrouble::busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return DatabaseTrouble::corrupt;
+    default:
+      return DatabaseTrouble::other;
+  }
+}
+
 struct HistoryDatabase::Impl {
   std::string path;
   sqlite3* db = nullptr;
+  DatabaseTrouble trouble = DatabaseTrouble::none;
 
   ~Impl() { sqlite3_close_v2(db); }
 
-  std::unexpected<Error> failure(std::string_view operation) const {
-    return fail(std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
+  std::unexpected<Error> failure(std::string_view operation) {
+    trouble = troubleOf(sqlite3_extended_errcode(db));
+    return fail(ErrorKind::io, std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
   }
   Status exec(const char* sql, std::string_view operation) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return failure(operation);
@@ -91,7 +107,7 @@ struct HistoryDatabase::Impl {
   // Runs `body` in one write transaction, rolled back when it fails.
   template <class F>
   auto inTransaction(F body) -> decltype(body()) {
-    if (auto begun = exec("BEGIN IMMEDIATE", "write"); !begun) return std::unexpected(begun.error());
+    TRY(exec("BEGIN IMMEDIATE", "write"));
     auto result = body();
     if (!result) {
       (void)exec("ROLLBACK", "write");
@@ -108,6 +124,39 @@ struct HistoryDatabase::Impl {
     if (s.step() != SQLITE_ROW) return failure("read");
     return s.integerAt(0);
   }
+  // The id of the stored content equal to `content`, and whether it was there already; a new
+  // one is written in pieces into a blob made to its size, so SQLite never holds a second
+  // copy of a large text. Call inside a transaction.
+  Result<std::pair<std::int64_t, bool>> storedContent(const std::string& hash, std::string_view content) {
+    {
+      Statement same(db, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND body = ?3");
+      same.text(1, hash).integer(2, static_cast<std::int64_t>(content.size())).blob(3, content);
+      const int rc = same.step();
+      if (rc == SQLITE_ROW) return std::make_pair(same.integerAt(0), true);
+      if (rc != SQLITE_DONE) return failure("write");
+    }
+    Statement insert(db, "INSERT INTO contents(hash, size, body) VALUES (?1, ?2, zeroblob(?2))");
+    insert.text(1, hash).integer(2, static_cast<std::int64_t>(content.size()));
+    if (insert.step() != SQLITE_DONE) return failure("write");
+    const std::int64_t id = sqlite3_last_insert_rowid(db);
+    if (content.empty()) return std::make_pair(id, false);
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "contents", "body", id, 1, &blob) != SQLITE_OK) {
+      sqlite3_blob_close(blob);
+      return failure("write");
+    }
+    constexpr std::size_t kPiece = 1u << 20;
+    for (std::size_t at = 0; at < content.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, content.size() - at);
+      if (sqlite3_blob_write(blob, content.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+        auto failed = failure("write");
+        sqlite3_blob_close(blob);
+        return failed;
+      }
+    }
+    if (sqlite3_blob_close(blob) != SQLITE_OK) return failure("write");
+    return std::make_pair(id, false);
+  }
   Result<std::vector<SnapshotRow>> rows(Statement& s) {
     std::vector<SnapshotRow> out;
     int rc;
@@ -120,74 +169,104 @@ struct HistoryDatabase::Impl {
 HistoryDatabase::HistoryDatabase(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HistoryDatabase::~HistoryDatabase() = default;
 
-Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path) {
+Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path, DatabaseTrouble* trouble) {
+  if (trouble) *trouble = DatabaseTrouble::none;
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  const int rc = sqlite3_open_v2(path.c_str(), &impl->db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    if (impl->db == nullptr) return fail("open " + path + ": " + sqlite3_errstr(rc));
-    return impl->failure("open");
+  auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      if (impl->db == nullptr) {
+        if (trouble) *trouble = troubleOf(rc);
+        return fail(ErrorKind::io, "open " + path + ": " + sqlite3_errstr(rc));
+      }
+      return impl->failure("open");
+    }
+    sqlite3_busy_timeout(impl->db, 5000);
+    // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
+    // loss may drop the last snapshots, never the report, which the store writes durably.
+    TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open"));
+    const std::int64_t version = TRY(impl->count("PRAGMA user_version"));
+    if (version > kSchemaVersion) {
+      return fail("open " + path + ": written by a newer version of the program (schema " +
+                  std::to_string(version) + ")");
+    }
+    for (std::int64_t step = version; step < kSchemaVersion; ++step) {
+      TRY(impl->inTransaction([&]() -> Status {
+        TRY(impl->exec(kMigrations[step], "open"));
+        return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
+      }));
+    }
+    return std::unique_ptr<HistoryDatabase>(new HistoryDatabase(std::move(impl)));
+  };
+  auto result = opened();
+  if (!result && trouble && *trouble == DatabaseTrouble::none) {
+    *trouble = impl->trouble == DatabaseTrouble::none ? DatabaseTrouble::other : impl->trouble;
   }
-  sqlite3_busy_timeout(impl->db, 5000);
-  // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
-  // loss may drop the last snapshots, never the report, which the store writes durably.
-  if (auto s = impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open");
-      !s) {
-    return std::unexpected(s.error());
-  }
-  auto version = impl->count("PRAGMA user_version");
-  if (!version) return std::unexpected(version.error());
-  if (*version > kSchemaVersion) {
-    return fail("open " + path + ": written by a newer version of the program (schema " +
-                std::to_string(*version) + ")");
-  }
-  for (std::int64_t step = *version; step < kSchemaVersion; ++step) {
-    auto migrated = impl->inTransaction([&]() -> Status {
-      if (auto s = impl->exec(kMigrations[step], "open"); !s) return s;
-      return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
-    });
-    if (!migrated) return std::unexpected(migrated.error());
-  }
-  return std::unique_ptr<HistoryDatabase>(new HistoryDatabase(std::move(impl)));
+  return result;
 }
 
 Result<std::int64_t> HistoryDatabase::add(std::string_view dataDir, std::string_view reportKey,
-                                          std::string_view relPath, std::int64_t takenMs,
-                                          std::string_view content) {
+                                          std::string_view relPath, std::int64_t takenMs, std::string_view content,
+                                          Repeat repeat) {
   Impl& d = *impl_;
   const std::string hash = contentHash(content);
   return d.inTransaction([&]() -> Result<std::int64_t> {
-    std::int64_t contentId = 0;
-    {
-      Statement same(d.db, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND body = ?3");
-      same.text(1, hash).integer(2, static_cast<std::int64_t>(content.size())).blob(3, content);
-      const int rc = same.step();
-      if (rc == SQLITE_ROW) contentId = same.integerAt(0);
-      else if (rc != SQLITE_DONE) return d.failure("write");
-    }
-    if (contentId != 0) {
+    auto stored = d.storedContent(hash, content);
+    if (!stored) return std::unexpected(stored.error());
+    if (stored->second && repeat == Repeat::skip) {
       Statement latest(d.db,
                        "SELECT id, content_id FROM snapshots WHERE data_dir = ?1 AND report_key = ?2 "
                        "ORDER BY taken_ms DESC, id DESC LIMIT 1");
       latest.text(1, dataDir).text(2, reportKey);
       const int rc = latest.step();
-      if (rc == SQLITE_ROW && latest.integerAt(1) == contentId) return latest.integerAt(0);
+      if (rc == SQLITE_ROW && latest.integerAt(1) == stored->first) return latest.integerAt(0);
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) return d.failure("write");
-    } else {
-      Statement insert(d.db, "INSERT INTO contents(hash, size, body) VALUES (?1, ?2, ?3)");
-      insert.text(1, hash).integer(2, static_cast<std::int64_t>(content.size())).blob(3, content);
-      if (insert.step() != SQLITE_DONE) return d.failure("write");
-      contentId = sqlite3_last_insert_rowid(d.db);
     }
     Statement insert(d.db,
                      "INSERT INTO snapshots(data_dir, report_key, rel_path, taken_ms, size, hash, content_id) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.text(1, dataDir).text(2, reportKey).text(3, relPath).integer(4, takenMs);
-    insert.integer(5, static_cast<std::int64_t>(content.size())).text(6, hash).integer(7, contentId);
+    insert.integer(5, static_cast<std::int64_t>(content.size())).text(6, hash).integer(7, stored->first);
     if (insert.step() != SQLITE_DONE) return d.failure("write");
     return sqlite3_last_insert_rowid(d.db);
   });
+}
+
+Result<bool> HistoryDatabase::replace(std::int64_t id, std::string_view relPath, std::int64_t takenMs,
+                                      std::string_view content) {
+  Impl& d = *impl_;
+  const std::string hash = contentHash(content);
+  return d.inTransaction([&]() -> Result<bool> {
+    std::int64_t oldContent = 0;
+    {
+      Statement row(d.db, "SELECT content_id FROM snapshots WHERE id = ?1");
+      row.integer(1, id);
+      const int rc = row.step();
+      if (rc == SQLITE_DONE) return false;
+      if (rc != SQLITE_ROW) return d.failure("write");
+      oldContent = row.integerAt(0);
+    }
+    auto stored = d.storedContent(hash, content);
+    if (!stored) return std::unexpected(stored.error());
+    Statement update(d.db,
+                     "UPDATE snapshots SET rel_path = ?2, taken_ms = ?3, size = ?4, hash = ?5, content_id = ?6 "
+                     "WHERE id = ?1");
+    update.integer(1, id).text(2, relPath).integer(3, takenMs).integer(4, static_cast<std::int64_t>(content.size()));
+    update.text(5, hash).integer(6, stored->first);
+    if (update.step() != SQLITE_DONE) return d.failure("write");
+    Statement unused(d.db,
+                     "DELETE FROM contents WHERE id = ?1 AND NOT EXISTS "
+                     "(SELECT 1 FROM snapshots WHERE content_id = ?1)");
+    unused.integer(1, oldContent);
+    if (unused.step() != SQLITE_DONE) return d.failure("write");
+    return true;
+  });
+}
+
+void HistoryDatabase::setBusyWait(std::chrono::milliseconds wait) {
+  sqlite3_busy_timeout(impl_->db, static_cast<int>(wait.count()));
 }
 
 Result<std::vector<SnapshotRow>> HistoryDatabase::listReport(std::string_view dataDir, std::string_view reportKey) {
@@ -199,10 +278,13 @@ Result<std::vector<SnapshotRow>> HistoryDatabase::listReport(std::string_view da
 }
 
 Result<std::vector<SnapshotRow>> HistoryDatabase::latestPerReport(std::string_view dataDir) {
-  // SQLite takes the other columns from the row that holds the max().
+  // Of two snapshots taken in the same millisecond, the later written is the newer.
   Statement s(impl_->db,
-              "SELECT id, data_dir, report_key, rel_path, max(taken_ms), size, hash "
-              "FROM snapshots WHERE data_dir = ?1 GROUP BY report_key ORDER BY 5 DESC, id DESC");
+              (std::string("SELECT ") + kRowColumns +
+               " FROM snapshots s WHERE data_dir = ?1 AND id = (SELECT id FROM snapshots t WHERE t.data_dir = "
+               "s.data_dir AND t.report_key = s.report_key ORDER BY taken_ms DESC, id DESC LIMIT 1) "
+               "ORDER BY taken_ms DESC, id DESC")
+                  .c_str());
   s.text(1, dataDir);
   return impl_->rows(s);
 }
@@ -248,6 +330,8 @@ Status HistoryDatabase::remove(const std::vector<std::int64_t>& ids) {
 
 Result<std::int64_t> HistoryDatabase::snapshotCount() { return impl_->count("SELECT count(*) FROM snapshots"); }
 Result<std::int64_t> HistoryDatabase::contentCount() { return impl_->count("SELECT count(*) FROM contents"); }
+
+DatabaseTrouble HistoryDatabase::trouble() const { return impl_->trouble; }
 
 Result<std::string> HistoryDatabase::integrityCheck() {
   Statement s(impl_->db, "PRAGMA integrity_check");

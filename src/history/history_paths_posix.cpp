@@ -5,9 +5,7 @@
 namespace tomeliq {
 
 Result<std::string> historyDatabasePath() {
-  const auto base = xdgBaseDir("XDG_DATA_HOME", ".local/share");
-  if (!base) return std::unexpected(base.error());
-  return joinPath(*base, "Brivane", "history.sqlite3");
+  return joinPath(TRY(xdgBaseDir("XDG_DATA_HOME", ".local/share")), "Brivane", "history.sqlite3");
 }
 
 }  // namespace tomeliq

@@ -1,5 +1,6 @@
 #include "history/report_history.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "history/retention.h"
@@ -16,6 +17,24 @@ std::int64_t localDayOf(std::int64_t ms) {
   return (static_cast<std::int64_t>(t.tm_year) + 1900) * 366 + t.tm_yday;
 }
 
+std::string reportId(std::string_view dataDir, std::string_view reportKey) {
+  std::string id(dataDir);
+  id.push_back('\0');
+  id.append(reportKey);
+  return id;
+}
+
+// "<path>.corrupt-YYYYMMDD-HHMMSS", with "-2", "-3"… when a file holds it already.
+std::string asideName(const std::string& path, std::chrono::system_clock::time_point now, int attempt) {
+  const std::tm t = localTime(now);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, ".corrupt-%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::string name = path + stamp;
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name;
+}
+
 }  // namespace
 
 std::int64_t epochMs(std::chrono::system_clock::time_point t) {
@@ -23,7 +42,17 @@ std::int64_t epochMs(std::chrono::system_clock::time_point t) {
 }
 
 ReportHistory::ReportHistory(Result<std::string> databasePath, std::function<Clock::time_point()> now)
-    : path_(std::move(databasePath)), now_(std::move(now)) {}
+    : path_(std::move(databasePath)), now_(std::move(now)) {
+  // The writer opens the file at once, so that the first save finds it ready; until then it
+  // counts as writing.
+  writing_ = true;
+  try {
+    writer_ = std::thread([this] { writeWaiting(); });
+  } catch (...) {
+    // Started again by the first snapshot that needs it.
+    writing_ = false;
+  }
+}
 
 ReportHistory::~ReportHistory() {
   {
@@ -36,25 +65,79 @@ ReportHistory::~ReportHistory() {
 
 void ReportHistory::noteProblem(const Error& error) const {
   std::lock_guard lock(problemMutex_);
-  if (problem_.empty()) problem_ = error.message;
+  problem_ = error.message;
+}
+
+void ReportHistory::clearProblem() const {
+  std::lock_guard lock(problemMutex_);
+  problem_.clear();
 }
 
 Result<HistoryDatabase*> ReportHistory::database() {
   if (db_) return db_.get();
-  if (triedOpen_) return std::unexpected(*openError_);
-  triedOpen_ = true;
+  const auto steadyNow = std::chrono::steady_clock::now();
+  if (openError_ && steadyNow < nextOpen_) return std::unexpected(*openError_);
+  DatabaseTrouble trouble = DatabaseTrouble::other;
   auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
     if (!path_) return std::unexpected(path_.error());
     if (Status made = makeDirs(parentDir(*path_)); !made) return std::unexpected(made.error());
-    return HistoryDatabase::open(*path_);
+    return HistoryDatabase::open(*path_, &trouble);
   }();
+  if (!opened && trouble == DatabaseTrouble::corrupt) return startAfresh();
   if (!opened) {
     openError_ = opened.error();
+    openTrouble_ = trouble;
+    // A lock is waited for by the writer's own pauses; anything else is tried again later.
+    nextOpen_ = steadyNow + (trouble == DatabaseTrouble::busy ? std::chrono::milliseconds(0) : kReopenPause);
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
+  db_->setBusyWait(kBusyWait);
+  openError_.reset();
+  openTrouble_ = DatabaseTrouble::none;
+  clearProblem();
   if (Status thinned = thinLocked(); !thinned) noteProblem(thinned.error());
+  return db_.get();
+}
+
+Result<HistoryDatabase*> ReportHistory::startAfresh() {
+  db_.reset();
+  windowRows_.clear();
+  const std::string& path = *path_;
+  for (int attempt = 1;; ++attempt) {
+    const std::string aside = asideName(path, now_(), attempt);
+    auto moved = moveNoReplace(path, aside);
+    if (!moved) {
+      noteProblem(moved.error());
+      openError_ = moved.error();
+      openTrouble_ = DatabaseTrouble::corrupt;
+      nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
+      return std::unexpected(moved.error());
+    }
+    if (*moved == Placement::nameTaken) continue;
+    // The log belongs to the damaged file; a new file must not take it for its own.
+    (void)moveNoReplace(path + "-wal", aside + "-wal");
+    std::remove((path + "-shm").c_str());
+    {
+      std::lock_guard lock(problemMutex_);
+      notice_ = "履歴ファイルが壊れていたため " + aside + " に移し、新しい履歴を始めました";
+    }
+    break;
+  }
+  DatabaseTrouble trouble = DatabaseTrouble::other;
+  auto opened = HistoryDatabase::open(path, &trouble);
+  if (!opened) {
+    openError_ = opened.error();
+    openTrouble_ = trouble;
+    nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
+    noteProblem(opened.error());
+    return std::unexpected(opened.error());
+  }
+  db_ = std::move(*opened);
+  db_->setBusyWait(kBusyWait);
+  openError_.reset();
+  clearProblem();
   return db_.get();
 }
 
@@ -63,11 +146,10 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view
   try {
     std::unique_lock lock(mutex_);
     const Clock::time_point now = now_();
-    // Nothing to go back to in an empty file.
-    if (!previous.empty() && pace_.wantsSnapshot(report.reportKey, previous, reason, now)) {
-      enqueue(lock, report, previous, now);
-    }
-    pace_.wrote(report.reportKey, next);
+    const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous, next, reason, now);
+    if (plan.keepPrevious) enqueue(lock, report, previous, now, 0);
+    // Nothing to go back to in an empty text.
+    if (!next.empty() && !writeNow(lock, report, next, now, plan.window)) enqueue(lock, report, next, now, plan.window);
   } catch (...) {
     // Out of memory and the like: the save must still go on.
   }
@@ -76,55 +158,162 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view
 void ReportHistory::keepText(const ReplacedReport& report, std::string_view text) noexcept {
   try {
     std::unique_lock lock(mutex_);
-    if (!text.empty()) enqueue(lock, report, text, now_());
+    if (!text.empty()) enqueue(lock, report, text, now_(), 0);
   } catch (...) {
     // As above: keeping the text is never worth failing the caller.
   }
 }
 
+bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
+                             Clock::time_point now, std::uint64_t window) {
+  if (!waiting_.empty() || writing_ || heldBack_) return false;
+  std::unique_lock db(dbMutex_, std::try_to_lock);
+  if (!db.owns_lock() || !db_) return false;
+  writing_ = true;
+  lock.unlock();
+  // The store waits on this write: a lock elsewhere sends the text to the writer instead.
+  db_->setBusyWait(std::chrono::milliseconds(0));
+  Outcome out = Outcome::failed;
+  try {
+    out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now), text, window);
+  } catch (...) {
+  }
+  if (db_) db_->setBusyWait(kBusyWait);
+  db.unlock();
+  lock.lock();
+  writing_ = false;
+  changed_.notify_all();
+  return out == Outcome::written;
+}
+
 void ReportHistory::enqueue(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
-                            Clock::time_point now) {
+                            Clock::time_point now, std::uint64_t window) {
+  // A window's text still waiting is superseded by its newer one.
+  if (window != 0) {
+    for (Waiting& w : waiting_) {
+      if (w.window == window && w.reportKey == report.reportKey && w.dataDir == report.dataDir) {
+        waitingBytes_ -= w.text.size();
+        w.text.assign(text);
+        waitingBytes_ += w.text.size();
+        w.relPath.assign(report.relPath);
+        w.takenMs = epochMs(now);
+        return;
+      }
+    }
+  }
+  if (heldBack_ && !waiting_.empty() && waitingBytes_ + text.size() > kMaxWaitingBytes) {
+    // A lock elsewhere must not stop the saves: this snapshot is not kept.
+    noteProblem(Error{"履歴の書き込みが待たされているため、版を保存できませんでした"});
+    return;
+  }
   // A writer far behind (a slow disk) holds the save back rather than the memory growing.
-  changed_.wait(lock, [&] { return waiting_.empty() || waitingBytes_ + text.size() <= kMaxWaitingBytes; });
+  changed_.wait(lock, [&] { return waiting_.empty() || heldBack_ || waitingBytes_ + text.size() <= kMaxWaitingBytes; });
   // Started before anything waits for it: a thread that cannot start leaves nothing queued.
   if (!writer_.joinable()) writer_ = std::thread([this] { writeWaiting(); });
   waiting_.push_back(Waiting{std::string(report.dataDir), std::string(report.reportKey), std::string(report.relPath),
-                             epochMs(now), std::string(text)});
+                             epochMs(now), std::string(text), window});
   waitingBytes_ += text.size();
-  // Counted as taken now, so that the saves meanwhile do not take it again; one that fails
-  // is tried again at the next turn of the pace.
-  pace_.tookSnapshot(report.reportKey, now);
   changed_.notify_all();
 }
 
+ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::string_view reportKey,
+                                               std::string_view relPath, std::int64_t takenMs, std::string_view text,
+                                               std::uint64_t window) {
+  for (int attempt = 0;; ++attempt) {
+    auto open = database();
+    if (!open) return openTrouble_ == DatabaseTrouble::busy ? Outcome::busy : Outcome::failed;
+    HistoryDatabase& db = **open;
+    Status written = [&]() -> Status {
+      if (window == 0) {
+        auto added = db.add(dataDir, reportKey, relPath, takenMs, text);
+        if (!added) return std::unexpected(added.error());
+        return {};
+      }
+      const std::string id = reportId(dataDir, reportKey);
+      auto slot = windowRows_.find(id);
+      if (slot != windowRows_.end() && slot->second.first == window) {
+        auto replaced = db.replace(slot->second.second, relPath, takenMs, text);
+        if (!replaced) return std::unexpected(replaced.error());
+        if (*replaced) return {};
+      }
+      // The window's own snapshot, even when the report's latest one holds the same text: the
+      // next save in the window replaces it, and must never replace a text kept on its own.
+      auto added = db.add(dataDir, reportKey, relPath, takenMs, text, HistoryDatabase::Repeat::add);
+      if (!added) return std::unexpected(added.error());
+      windowRows_.insert_or_assign(id, std::make_pair(window, *added));
+      return {};
+    }();
+    if (written) {
+      clearProblem();
+      return Outcome::written;
+    }
+    noteProblem(written.error());
+    const DatabaseTrouble trouble = db.trouble();
+    if (trouble == DatabaseTrouble::busy) return Outcome::busy;
+    if (trouble != DatabaseTrouble::corrupt || attempt > 0) return Outcome::failed;
+    if (auto fresh = startAfresh(); !fresh) return Outcome::failed;
+  }
+}
+
 void ReportHistory::writeWaiting() {
+  try {
+    std::lock_guard db(dbMutex_);
+    (void)database();
+  } catch (...) {
+    // Opened again by the first snapshot.
+  }
   std::unique_lock lock(mutex_);
+  writing_ = false;
+  changed_.notify_all();
+  auto pause = std::chrono::steady_clock::duration(kFirstPause);
   for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-    if (waiting_.empty()) return;  // stopping, with everything written
+    if (heldBack_) {
+      changed_.wait_for(lock, pause, [&] { return stopping_; });
+      pause = std::min<std::chrono::steady_clock::duration>(pause * 2, kLongestPause);
+    } else {
+      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+    }
+    if (waiting_.empty()) {
+      if (stopping_) return;  // everything written
+      heldBack_ = false;
+      continue;
+    }
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     writing_ = true;
     lock.unlock();
+    Outcome out = Outcome::failed;
     try {
       std::lock_guard db(dbMutex_);
-      if (auto open = database()) {
-        auto added = (*open)->add(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text);
-        if (!added) noteProblem(added.error());
-      }
+      out = writeOne(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text, next.window);
     } catch (...) {
       // Out of memory and the like: this snapshot is lost, the next ones are still tried.
     }
     lock.lock();
-    waitingBytes_ -= next.text.size();
     writing_ = false;
+    if (out == Outcome::busy && !stopping_) {
+      // Kept, first in line, for the next try.
+      waiting_.push_front(std::move(next));
+      heldBack_ = true;
+    } else {
+      waitingBytes_ -= next.text.size();
+      if (out == Outcome::busy) {
+        // Ending while another program keeps the file locked: what still waits is given up.
+        for (const Waiting& w : waiting_) waitingBytes_ -= w.text.size();
+        waiting_.clear();
+      }
+      if (out == Outcome::written) {
+        heldBack_ = false;
+        pause = kFirstPause;
+      }
+    }
     changed_.notify_all();
   }
 }
 
 void ReportHistory::waitForWriter() const {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return waiting_.empty() && !writing_; });
+  changed_.wait(lock, [&] { return (waiting_.empty() || heldBack_) && !writing_; });
 }
 
 std::string ReportHistory::problem() const {
@@ -133,42 +322,39 @@ std::string ReportHistory::problem() const {
   return problem_;
 }
 
+std::string ReportHistory::takeNotice() {
+  waitForWriter();
+  std::lock_guard lock(problemMutex_);
+  return std::exchange(notice_, {});
+}
+
 Result<std::vector<SnapshotRow>> ReportHistory::listReport(const std::string& dataDir, const std::string& reportKey) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->listReport(dataDir, reportKey);
+  return TRY(database())->listReport(dataDir, reportKey);
 }
 
 Result<std::vector<SnapshotRow>> ReportHistory::latestPerReport(const std::string& dataDir) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->latestPerReport(dataDir);
+  return TRY(database())->latestPerReport(dataDir);
 }
 
 Result<std::optional<std::pair<SnapshotRow, std::string>>> ReportHistory::read(std::int64_t id) {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
-  return (*db)->read(id);
+  return TRY(database())->read(id);
 }
 
 Status ReportHistory::thin() {
   waitForWriter();
   std::lock_guard lock(dbMutex_);
-  auto db = database();
-  if (!db) return std::unexpected(db.error());
+  TRY(database());
   return thinLocked();
 }
 
 Status ReportHistory::thinLocked() {
-  auto ages = db_->ages(localDayOf);
-  if (!ages) return std::unexpected(ages.error());
-  const std::vector<std::int64_t> gone = snapshotsToRemove(*ages, epochMs(now_()));
+  const std::vector<std::int64_t> gone = snapshotsToRemove(TRY(db_->ages(localDayOf)), epochMs(now_()));
   if (gone.empty()) return {};
   return db_->remove(gone);
 }

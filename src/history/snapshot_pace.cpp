@@ -2,26 +2,24 @@
 
 namespace tomeliq {
 
-bool SnapshotPace::wantsSnapshot(std::string_view reportKey, std::string_view previous, ReplaceReason reason,
-                                 Clock::time_point now) const {
-  if (reason == ReplaceReason::keepAll) return true;
-  const auto it = seen_.find(reportKey);
-  if (it == seen_.end() || !it->second.snapshotTaken) return true;
-  const Seen& s = it->second;
-  if (s.wroteOnce && previous != s.lastWritten) return true;
-  return now - s.lastSnapshot >= kInterval;
-}
-
-void SnapshotPace::tookSnapshot(std::string_view reportKey, Clock::time_point now) {
-  Seen& s = seen_[std::string(reportKey)];
-  s.snapshotTaken = true;
-  s.lastSnapshot = now;
-}
-
-void SnapshotPace::wrote(std::string_view reportKey, std::string_view content) {
-  Seen& s = seen_[std::string(reportKey)];
-  s.lastWritten.assign(content);
-  s.wroteOnce = true;
+SnapshotPace::Plan SnapshotPace::replacing(std::string_view reportKey, std::string_view previous,
+                                           std::string_view next, ReplaceReason reason, Clock::time_point now) {
+  auto it = seen_.find(reportKey);
+  if (it == seen_.end()) it = seen_.emplace(std::string(reportKey), Seen{}).first;
+  Seen& s = it->second;
+  const bool ours = s.window != 0 && previous.size() == s.lastLength && sha256(previous) == s.lastDigest;
+  Plan plan;
+  // Nothing to go back to in an empty file.
+  plan.keepPrevious = !previous.empty() && (reason == ReplaceReason::keepAll || !ours);
+  plan.newWindow = plan.keepPrevious || s.window == 0 || now - s.windowStart >= kInterval;
+  if (plan.newWindow) {
+    s.window = ++lastWindow_;
+    s.windowStart = now;
+  }
+  plan.window = s.window;
+  s.lastLength = next.size();
+  s.lastDigest = sha256(next);
+  return plan;
 }
 
 }  // namespace tomeliq

@@ -49,12 +49,11 @@ Result<ReportList> ReportListing::reports(const ReportStore& store, bool toldUnc
       if (e.isDir && matchYearFolder(e.name)) note(joinPath(dataDir, e.name));
     }
   }
-  auto scan = store.scanAllReports();
-  if (!scan) return std::unexpected(scan.error());
+  ReportStore::Scan scan = TRY(store.scanAllReports());
   dataDir_ = dataDir;
   folders_ = std::move(folders);
   settled_ = settled;
-  reports_ = std::make_shared<const std::vector<ReportSummary>>(searchedReports(std::move(*scan)));
+  reports_ = std::make_shared<const std::vector<ReportSummary>>(searchedReports(std::move(scan)));
   return reports_;
 }
 

@@ -111,15 +111,13 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
 
 Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                    std::int64_t limit) {
-  auto terms = parseSearchQuery(query);
-  if (!terms) return std::unexpected(terms.error());
-  if (terms->empty()) return SearchResult{};
+  const auto terms = TRY(parseSearchQuery(query));
+  if (terms.empty()) return SearchResult{};
   // The watcher's news first: whatever happens from here on shows next time.
   const ReportWatch::Changes changes = cache.watch.take();
-  auto list = cache.listing.reports(store, changes.active && !changes.listing);
-  if (!list) return std::unexpected(list.error());
+  const auto list = TRY(cache.listing.reports(store, changes.active && !changes.listing));
   cache.watch.follow(cache.listing.folders());
-  return searchIndexed(cache.index.refresh(*list, changes), *terms, limit);
+  return searchIndexed(cache.index.refresh(list, changes), terms, limit);
 }
 
 }  // namespace tomeliq

@@ -30,7 +30,7 @@ Result<std::vector<std::string>> parseSearchQuery(std::string_view query) {
     i += step.length;
   }
   if (length > kMaxQueryLength) {
-    return fail("検索語が長すぎます（" + std::to_string(kMaxQueryLength) + "文字まで、入力は" + std::to_string(length) +
+    return fail(ErrorKind::invalidInput, "検索語が長すぎます（" + std::to_string(kMaxQueryLength) + "文字まで、入力は" + std::to_string(length) +
                 "文字）");
   }
   closeTerm(text.size());

@@ -1,10 +1,10 @@
 // The listing of every report by month, latest month first.
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
 
+#include "store/report_results.h"
 #include "store/report_scan.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
@@ -46,7 +46,7 @@ void orderDays(std::vector<ReportSummary>& days) {
 }  // namespace
 
 Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   // Ordered latest first, so walking the map gives the listing's order.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthGroup, std::greater<>> groups;
   MonthGroup* last = nullptr;  // reports come month by month: skip the map for runs
@@ -62,7 +62,7 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
   // daily reports land in different fields. Names start with MM or MMDD, so a scan that meets
   // each folder's names latest first hands over a month's days latest first, and the summaries
   // are built where they stay instead of being reordered afterwards.
-  auto scanned = scanReports(
+  TRY(scanReports(
       dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
         MonthGroup& g = groupOf(year, month);
@@ -75,8 +75,7 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
         auto& days = groupOf(year, month).dailyReports;
         if (days.empty()) days.reserve(31);  // a month's reports arrive together: grow once
         return days.emplace_back();
-      });
-  if (!scanned) return std::unexpected(scanned.error());
+      }));
 
   std::vector<MonthGroup> listing;
   listing.reserve(groups.size());
@@ -89,16 +88,13 @@ Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYe
 
 Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month) const {
   if (year < 0 || year > 9999 || month < 1 || month > 12) {
-    char message[128];
-    std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
-                  static_cast<long long>(month));
-    return fail(message);
+    return invalidMonthError(year, month);
   }
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   MonthGroup group = emptyGroup(year, month);
   ReportSummary elsewhere;  // the other months' daily reports are filled here and dropped
   // The same scan as the whole listing, of the month's year folder alone.
-  auto scanned = scanReports(
+  TRY(scanReports(
       dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t, std::int64_t m) -> ReportSummary* {
         if (m != month || group.hasMonthly) return nullptr;
@@ -108,38 +104,29 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
       [&](std::int64_t, std::int64_t m, std::int64_t) -> ReportSummary& {
         return m == month ? group.dailyReports.emplace_back() : elsewhere;
       },
-      year);
-  if (!scanned) return std::unexpected(scanned.error());
+      year));
   orderDays(group.dailyReports);
   // The page writes to these records, so each carries the version of its file; a file gone
   // since the folder was listed leaves the month as the next listing would.
   auto stamp = [](ReportSummary& s) -> Result<bool> {
-    auto version = fileVersionOf(std::string(s.fullPath()));
-    if (!version) return std::unexpected(version.error());
-    s.version = *version;
-    return version->has_value();
+    s.version = TRY(fileVersionOf(std::string(s.fullPath())));
+    return s.version.has_value();
   };
-  if (group.monthlyReport) {
-    auto kept = stamp(*group.monthlyReport);
-    if (!kept) return std::unexpected(kept.error());
-    if (!*kept) {
-      group.monthlyReport.reset();
-      group.hasMonthly = false;
-    }
+  if (group.monthlyReport && !TRY(stamp(*group.monthlyReport))) {
+    group.monthlyReport.reset();
+    group.hasMonthly = false;
   }
   std::vector<ReportSummary> days;
   days.reserve(group.dailyReports.size());
   for (ReportSummary& s : group.dailyReports) {
-    auto kept = stamp(s);
-    if (!kept) return std::unexpected(kept.error());
-    if (*kept) days.push_back(std::move(s));
+    if (TRY(stamp(s))) days.push_back(std::move(s));
   }
   group.dailyReports = std::move(days);
   return group;
 }
 
 Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   // The listing's scan and its rules for which months there are, keeping only the days: every
   // name is parsed into one scratch record, so a folder of many years costs no record per file.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthOutline, std::greater<>> months;
@@ -156,7 +143,7 @@ Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear
   };
   monthOf(currentYear, currentMonth);
   ReportSummary scratch;
-  auto scanned = scanReports(
+  TRY(scanReports(
       dataDir_, NameOrder::descending, [](std::size_t, std::size_t) {},
       [&](std::int64_t year, std::int64_t month) -> ReportSummary* {
         monthOf(year, month).hasMonthly = true;
@@ -165,8 +152,7 @@ Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear
       [&](std::int64_t year, std::int64_t month, std::int64_t day) -> ReportSummary& {
         monthOf(year, month).days.push_back(day);
         return scratch;
-      });
-  if (!scanned) return std::unexpected(scanned.error());
+      }));
 
   std::vector<YearOutline> outline;
   for (auto& [key, m] : months) {

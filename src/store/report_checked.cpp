@@ -1,16 +1,17 @@
 // The writes that name a report by its path and the version they were based on. Every change
 // to a report goes through report_write.h, as the store's other writes do. Each holds
-// the store lock from its look at the file to its write or move, so the file cannot change
-// between the check and the write by this process; another process's write in that moment is
-// the one race left, and it is seen by the next write's check.
-#include <cstdio>
+// the store lock from its look at the file to its write or move, which within this process and
+// across our processes on one folder makes the check and the write one step. A version whose
+// stamp agrees is believed only when the bytes' hash agrees too.
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_io.h"
-#include "util/local_time.h"
 #include "util/paths.h"
 #include "util/unicode_space.h"
 
@@ -18,17 +19,36 @@ namespace tomeliq {
 
 namespace {
 
-std::unexpected<Error> notAReport(const std::string& fullPath) {
-  return fail("保存先フォルダのレポートではありません: " + fullPath);
+CheckedWrite writtenAnswer(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
+
+// What a checked write found at the summary's path: whether it is still the version `base`
+// (both nothing: no file is there), and, when the stamps agreed and the bytes were read to
+// compare their hash, those bytes.
+struct BaseCheck {
+  bool same = false;
+  std::optional<CurrentBytes> current;
+};
+
+Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  const std::string path(summary.fullPath());
+  const auto now = TRY(fileVersionOf(path));
+  if (!now || !base) return BaseCheck{!now && !base, std::nullopt};
+  if (!now->sameStamp(*base)) return BaseCheck{};
+  // A version from a listing carries no hash: its stamp is all there is to go by.
+  if (!base->hash) return BaseCheck{true, std::nullopt};
+  CurrentBytes current = TRY(readCurrentBytes(path));
+  const bool same = current.hash == *base->hash;
+  return BaseCheck{same, std::move(current)};
 }
 
-CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
-
-// The file at the summary's path has `base` as its version (both nothing: no file is there).
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  auto now = fileVersionOf(std::string(summary.fullPath()));
-  if (!now) return std::unexpected(now.error());
-  return *now == base;
+  return TRY(checkBase(summary, base)).same;
+}
+
+// The report that stands for the summary's date or month now, under whatever name.
+Result<std::optional<ReportSummary>> reportOfSameDate(const ReportStore& store, const ReportSummary& summary) {
+  return summary.type() == kMonthlyType ? store.findMonthly(summary.year, summary.month)
+                                        : store.findDaily(summary.year, summary.month, summary.day);
 }
 
 }  // namespace
@@ -58,78 +78,64 @@ std::optional<ReportSummary> ReportStore::summaryOfPath(std::string_view fullPat
 Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view fullPathText) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
-  const auto lock = lockStore();
-  auto at = fileVersionOf(std::string(summary->fullPath()));
-  if (!at) return std::unexpected(at.error());
-  if (*at) {
-    auto doc = readDocument(*summary);
-    if (!doc) return std::unexpected(doc.error());
-    return std::optional<ReportDocument>(std::move(*doc));
-  }
-  auto found = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
-                                             : findDaily(summary->year, summary->month, summary->day);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return std::optional<ReportDocument>();
-  auto doc = readDocument(std::move(**found));
-  if (!doc) return std::unexpected(doc.error());
-  return std::optional<ReportDocument>(std::move(*doc));
+  if (!summary) return notAReportError(fullPath);
+  const auto lock = TRY(lockStore(dataDir_));
+  if (TRY(fileVersionOf(std::string(summary->fullPath())))) return std::optional(TRY(readDocument(*summary)));
+  auto found = TRY(reportOfSameDate(*this, *summary));
+  if (!found) return std::optional<ReportDocument>();
+  return std::optional(TRY(readDocument(std::move(*found))));
 }
 
 // A refused write: what is on disk for the report now.
 static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::string& fullPath) {
-  auto now = store.readReportAt(fullPath);
-  if (!now) return std::unexpected(now.error());
-  return CheckedWrite{true, std::move(*now)};
+  return CheckedWrite{true, TRY(store.readReportAt(fullPath))};
 }
 
 Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathText, const std::optional<FileVersion>& base,
                                                     std::string_view content, ReplaceReason reason) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
-  const auto lock = lockStore();
-  auto same = stillAt(*summary, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same) return conflictAt(*this, fullPath);
+  if (!summary) return notAReportError(fullPath);
+  const auto lock = TRY(lockStore(dataDir_));
+  BaseCheck check = TRY(checkBase(*summary, base));
+  if (!check.same) return conflictAt(*this, fullPath);
 
-  TextEncoding encoding = TextEncoding::utf8;
-  if (base) {
-    auto done = replaceContent(*summary, nullptr, content, reason);
-    if (!done) return std::unexpected(done.error());
-    encoding = *done;
+  WrittenText written;
+  if (base && check.current) {
+    // The bytes were read for their hash: they give the text to keep and the encoding.
+    CurrentBytes& current = *check.current;
+    std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)
+                                                                  : decodeFileText(std::move(current.bytes)).text;
+    written = TRY(replaceContent(*summary, &previous, content, reason, current.encoding));
+  } else if (base) {
+    written = TRY(replaceContent(*summary, nullptr, content, reason));
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
-    auto other = summary->type() == kMonthlyType ? findMonthly(summary->year, summary->month)
-                                               : findDaily(summary->year, summary->month, summary->day);
-    if (!other) return std::unexpected(other.error());
-    if (*other) return conflictAt(*this, fullPath);
-    if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-    auto placed = createReportFile(std::string(summary->fullPath()), content);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return conflictAt(*this, fullPath);
+    if (TRY(reportOfSameDate(*this, *summary))) return conflictAt(*this, fullPath);
+    TRY(makeDirs(yearDir(summary->year)));
+    if (TRY(createReportFile(std::string(summary->fullPath()), content)) == Placement::nameTaken) {
+      return conflictAt(*this, fullPath);
+    }
+    written.hash = hashBytes(content);
   }
   // The page has the text; the answer carries the record and its new version only.
-  ReportDocument doc = documentOf(*summary, {}, !base, {});
-  doc.encoding = encodingName(encoding);
-  return written(std::move(doc));
+  ReportSummary saved = *summary;
+  stampWrittenVersion(saved, written.hash);
+  ReportDocument doc = documentOf(std::move(saved), {}, !base, {});
+  doc.encoding = encodingName(written.encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 namespace {
 
 Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& old,
                                  const std::optional<FileVersion>& base, const ReportSummary& moved) {
-  auto same = stillAt(old, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(store, std::string(old.fullPath()));
-  if (moved.fullPath() != old.fullPath()) {
-    auto placed = moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()));
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::nameTaken) return nameTakenError(moved.fileName());
+  if (!TRY(stillAt(old, base)) || !base) return conflictAt(store, std::string(old.fullPath()));
+  if (moved.fullPath() != old.fullPath() &&
+      TRY(moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()))) == Placement::nameTaken) {
+    return nameTakenError(moved.fileName());
   }
-  auto doc = readDocument(moved);
-  if (!doc) return std::unexpected(doc.error());
-  return written(std::move(*doc));
+  return writtenAnswer(TRY(readDocument(moved)));
 }
 
 }  // namespace
@@ -139,8 +145,8 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullP
                                                           std::string_view title) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old || old->type() != kDailyType) return notAReport(fullPath);
-  const auto lock = lockStore();
+  if (!old || old->type() != kDailyType) return notAReportError(fullPath);
+  const auto lock = TRY(lockStore(dataDir_));
   const std::string newTitle = sanitizeTitle(title);
   const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
   return moveChecked(*this, *old, base,
@@ -152,12 +158,12 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPa
                                                          std::string_view ext) const {
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
-  if (!old) return notAReport(fullPath);
+  if (!old) return notAReportError(fullPath);
   const std::string newExt = normalizeExt(ext);
   const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
       monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title(), newExt);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   return moveChecked(*this, *old, base,
                      makeSummary(old->type(), old->year, old->month, old->day, old->title(), newExt, fileName));
 }
@@ -167,64 +173,41 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
                                                          const std::optional<FileVersion>& base, std::string_view text,
                                                          std::string_view defaultExt) const {
   const std::string fullPath(fullPathText);
-  if (trimSpace(text).empty()) return fail("コピーするテキストが選択されていません");
-  const auto lock = lockStore();
+  if (trimSpace(text).empty()) return fail(ErrorKind::invalidInput, "コピーするテキストが選択されていません");
+  const auto lock = TRY(lockStore(dataDir_));
   if (fullPath.empty()) {
     // The page saw no monthly report: only then may this create one.
-    auto found = findMonthly(year, month);
-    if (!found) return std::unexpected(found.error());
-    if (*found) {
-      auto doc = readDocument(std::move(**found));
-      if (!doc) return std::unexpected(doc.error());
-      return CheckedWrite{true, std::move(*doc)};
-    }
-    auto made = OpenOrCreateMonthly(year, month, defaultExt);
-    if (!made) return std::unexpected(made.error());
-    auto appended = AppendToMonthly(year, month, text, defaultExt);
-    if (!appended) return std::unexpected(appended.error());
-    return written(documentOf(*appended, {}, true, {}));
+    if (auto found = TRY(findMonthly(year, month))) return CheckedWrite{true, TRY(readDocument(std::move(*found)))};
+    TRY(OpenOrCreateMonthly(year, month, defaultExt));
+    return writtenAnswer(documentOf(TRY(AppendToMonthly(year, month, text, defaultExt)), {}, true, {}));
   }
   const auto summary = summaryOfPath(fullPath);
   if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
-    return notAReport(fullPath);
+    return notAReportError(fullPath);
   }
-  auto same = stillAt(*summary, base);
-  if (!same) return std::unexpected(same.error());
-  if (!*same || !base) return conflictAt(*this, fullPath);
-  auto current = readDocument(*summary);
-  if (!current) return std::unexpected(current.error());
-  std::string content = current->content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
-  auto done = replaceContent(*summary, &current->content, content, ReplaceReason::edit);
-  if (!done) return std::unexpected(done.error());
-  ReportDocument doc = documentOf(*summary, {}, false, {});
-  doc.encoding = encodingName(*done);
-  return written(std::move(doc));
+  if (!TRY(stillAt(*summary, base)) || !base) return conflictAt(*this, fullPath);
+  const ReportDocument current = TRY(readDocument(*summary));
+  std::string content = current.content;
+  appendOnItsOwnLine(content, text);
+  const WrittenText written = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
+  ReportSummary appended = *summary;
+  stampWrittenVersion(appended, written.hash);
+  ReportDocument doc = documentOf(std::move(appended), {}, false, {});
+  doc.encoding = encodingName(written.encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText, std::string_view content,
                                                   std::chrono::system_clock::time_point now) const {
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
-  if (!summary) return notAReport(fullPath);
-  const std::tm t = localTime(now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
-  const auto lock = lockStore();
+  if (!summary) return notAReportError(fullPath);
+  const auto lock = TRY(lockStore(dataDir_));
   keepLosingText(*summary, content);
-  if (auto made = makeDirs(yearDir(summary->year)); !made) return std::unexpected(made.error());
-  // Two conflicts within one second keep both copies.
-  for (int n = 1; n <= 99; ++n) {
-    std::string name = std::string(summary->fileName()) + ".conflict-" + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    const std::string path = joinPath(yearDir(summary->year), name);
-    auto placed = createReportFile(path, content);
-    if (!placed) return std::unexpected(placed.error());
-    if (*placed == Placement::placed) return path;
-  }
-  return nameTakenError(std::string(summary->fileName()) + ".conflict-" + stamp);
+  const std::string folder = yearDir(summary->year);
+  TRY(makeDirs(folder));
+  sweepFolderOnce(folder);
+  return keepConflictCopy(folder, summary->fileName(), content, now);
 }
 
 }  // namespace tomeliq

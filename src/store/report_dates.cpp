@@ -41,7 +41,7 @@ Result<DateParts> parseDateKey(std::string_view text) {
   auto refuse = [text](const char* reason) {
     std::string message = "日付の形式が正しくありません (";
     message.append(text).append("): ").append(reason);
-    return fail(std::move(message));
+    return fail(ErrorKind::invalidInput, std::move(message));
   };
   const std::string_view key = trimSpace(text);
   if (key.size() != 10 || key[4] != '-' || key[7] != '-') return refuse("YYYY-MM-DD の形ではありません");

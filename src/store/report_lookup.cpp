@@ -48,10 +48,9 @@ Result<std::optional<ReportSummary>> ReportStore::findDaily(std::int64_t year, s
                                                             std::int64_t day) const {
   const std::string folder = yearName(year);
   const std::string path = joinPath(dataDir_, folder);
-  auto listing = listDir(path);
-  if (!listing) return std::unexpected(listing.error());
-  if (!*listing) return std::optional<ReportSummary>{};
-  for (DirEntry& entry : **listing) {
+  const auto listing = TRY(listDir(path));
+  if (!listing) return std::optional<ReportSummary>{};
+  for (const DirEntry& entry : *listing) {
     if (entry.isDir) continue;
     const auto name = matchDailyName(entry.name);
     if (!name || name->month != month || name->day != day) continue;
@@ -65,10 +64,9 @@ Result<std::optional<ReportSummary>> ReportStore::findDaily(std::int64_t year, s
 Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year, std::int64_t month) const {
   const std::string folder = yearName(year);
   const std::string path = joinPath(dataDir_, folder);
-  auto listing = listDir(path);
-  if (!listing) return std::unexpected(listing.error());
-  if (!*listing) return std::optional<ReportSummary>{};
-  for (DirEntry& entry : **listing) {
+  const auto listing = TRY(listDir(path));
+  if (!listing) return std::optional<ReportSummary>{};
+  for (const DirEntry& entry : *listing) {
     if (entry.isDir) continue;
     const auto name = matchMonthlyName(entry.name);
     if (!name || name->month != month) continue;
@@ -81,15 +79,14 @@ Result<std::optional<ReportSummary>> ReportStore::findMonthly(std::int64_t year,
 
 Result<ReportStore::Scan> ReportStore::scanAllReports() const {
   Scan scan;
-  auto scanned = scanReports(
+  TRY(scanReports(
       dataDir_, NameOrder::ascending, 
       [&](std::size_t entries, std::size_t folders) {
         scan.daily.reserve(entries);
         scan.monthly.reserve(12 * folders);
       },
       [&](std::int64_t, std::int64_t) -> ReportSummary* { return &scan.monthly.emplace_back(); },
-      [&](std::int64_t, std::int64_t, std::int64_t) -> ReportSummary& { return scan.daily.emplace_back(); });
-  if (!scanned) return std::unexpected(scanned.error());
+      [&](std::int64_t, std::int64_t, std::int64_t) -> ReportSummary& { return scan.daily.emplace_back(); }));
   return scan;
 }
 
@@ -100,10 +97,9 @@ Result<ReportStore::Scan> ReportStore::scanAllReports() const {
 Result<std::optional<ReportSummary>> ReportStore::findLatestDailyBefore(std::int64_t year, std::int64_t month,
                                                                         std::int64_t day) const {
   const std::int64_t limit = year * 10000 + month * 100 + day;
-  auto top = listDir(dataDir_);
-  if (!top) return std::unexpected(top.error());
-  if (!*top) return std::optional<ReportSummary>{};
-  for (auto folder = (*top)->rbegin(); folder != (*top)->rend(); ++folder) {
+  const auto top = TRY(listDir(dataDir_));
+  if (!top) return std::optional<ReportSummary>{};
+  for (auto folder = top->rbegin(); folder != top->rend(); ++folder) {
     if (!folder->isDir) continue;
     const auto folderYear = matchYearFolder(folder->name);
     if (!folderYear || *folderYear > year) continue;

@@ -5,6 +5,7 @@
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
 
@@ -23,74 +24,57 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
     char message[160];
     std::snprintf(message, sizeof message, "不正な日付です: %04lld-%02lld-%02lld", static_cast<long long>(year),
                   static_cast<long long>(month), static_cast<long long>(day));
-    return fail(message);
+    return fail(ErrorKind::invalidInput, message);
   }
-  const auto lock = lockStore();
-  auto found = findDaily(year, month, day);
-  if (!found) return std::unexpected(found.error());
-  if (*found) return openExisting(std::move(**found));
+  const auto lock = TRY(lockStore(dataDir_));
+  if (auto found = TRY(findDaily(year, month, day))) return openExisting(std::move(*found));
 
   std::string title = sanitizeTitle(defaultTitle);
   std::string content;
   std::string copiedFrom;
-  auto source = findLatestDailyBefore(year, month, day);
-  if (!source) return std::unexpected(source.error());
-  if (*source) {
+  if (const auto source = TRY(findLatestDailyBefore(year, month, day))) {
     // An unreadable source still lends its title; the new report then starts empty. The copy
     // is UTF-8 whatever the source's encoding; a source of unknown encoding lends no text,
     // which could only come over garbled.
-    if (auto bytes = readFile(std::string((*source)->fullPath()))) {
+    if (auto bytes = readFile(std::string(source->fullPath()))) {
       DecodedText text = decodeFileText(std::move(*bytes));
       if (text.encoding != TextEncoding::unknown) {
         content = std::move(text.text);
-        copiedFrom = (*source)->dateKey();
+        copiedFrom = source->dateKey();
       }
     }
-    if (!(*source)->title().empty()) title = (*source)->title();
+    if (!source->title().empty()) title = source->title();
   }
   const std::string ext = normalizeExt(defaultExt);
   const std::string fileName = buildDailyFileName(month, day, title, ext);
-  if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
+  TRY(makeDirs(yearDir(year)));
   ReportSummary summary = makeSummary(kDailyType, year, month, day, title, ext, fileName);
 
-  auto placed = createReportFile(std::string(summary.fullPath()), content);
-  if (!placed) return std::unexpected(placed.error());
-  if (*placed == Placement::nameTaken) {
+  if (TRY(createReportFile(std::string(summary.fullPath()), content)) == Placement::nameTaken) {
     // Someone else's file holds the name: open it if it is this date's report, never replace it.
-    auto again = findDaily(year, month, day);
-    if (!again) return std::unexpected(again.error());
-    if (*again) return openExisting(std::move(**again));
+    if (auto again = TRY(findDaily(year, month, day))) return openExisting(std::move(*again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes(content));
   return documentOf(std::move(summary), std::move(content), true, std::move(copiedFrom));
 }
 
 Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                         std::string_view defaultExt) const {
-  if (year < 1900 || year > 9999 || month < 1 || month > 12) {
-    char message[128];
-    std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
-                  static_cast<long long>(month));
-    return fail(message);
-  }
-  const auto lock = lockStore();
-  auto found = findMonthly(year, month);
-  if (!found) return std::unexpected(found.error());
-  if (*found) return openExisting(std::move(**found));
+  if (year < 1900 || year > 9999 || month < 1 || month > 12) return invalidMonthError(year, month);
+  const auto lock = TRY(lockStore(dataDir_));
+  if (auto found = TRY(findMonthly(year, month))) return openExisting(std::move(*found));
 
   const std::string ext = normalizeExt(defaultExt);
   const std::string fileName = buildMonthlyFileName(month, ext);
-  if (auto made = makeDirs(yearDir(year)); !made) return std::unexpected(made.error());
+  TRY(makeDirs(yearDir(year)));
   ReportSummary summary = makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, ext, fileName);
 
-  auto placed = createReportFile(std::string(summary.fullPath()), {});
-  if (!placed) return std::unexpected(placed.error());
-  if (*placed == Placement::nameTaken) {
-    auto again = findMonthly(year, month);
-    if (!again) return std::unexpected(again.error());
-    if (*again) return openExisting(std::move(**again));
+  if (TRY(createReportFile(std::string(summary.fullPath()), {})) == Placement::nameTaken) {
+    if (auto again = TRY(findMonthly(year, month))) return openExisting(std::move(*again));
     return nameTakenError(fileName);
   }
+  stampWrittenVersion(summary, hashBytes({}));
   return documentOf(std::move(summary), {}, true, {});
 }
 

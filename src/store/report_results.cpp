@@ -1,5 +1,9 @@
 #include "store/report_results.h"
 
+#include <cstdio>
+
+#include "store/known_encodings.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
 
@@ -10,12 +14,19 @@ void stampVersion(ReportSummary& summary) {
   if (auto now = fileVersionOf(std::string(summary.fullPath()))) summary.version = *now;
 }
 
+void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash) {
+  summary.version.reset();
+  stampVersion(summary);
+  // Should another program have written between our write and the look, its stamp goes with
+  // our hash: the next checked write then meets a conflict, never an unseen text.
+  if (summary.version) summary.version->hash = bytesHash;
+}
+
 Result<ReportDocument> readDocument(ReportSummary summary) {
   constexpr int kAttempts = 5;
   for (int attempt = 1;; ++attempt) {
     auto before = fileVersionOf(std::string(summary.fullPath()));
-    auto content = readFile(std::string(summary.fullPath()));
-    if (!content) return std::unexpected(content.error());
+    std::string content = TRY(readFile(std::string(summary.fullPath())));
     auto after = fileVersionOf(std::string(summary.fullPath()));
     if ((before && after && *before == *after) || attempt == kAttempts) {
       // A file still being written after every attempt gets no version: a checked write
@@ -23,7 +34,10 @@ Result<ReportDocument> readDocument(ReportSummary summary) {
       summary.version = before && after && *before == *after ? *after : std::optional<FileVersion>();
       ReportDocument doc;
       static_cast<ReportSummary&>(doc) = std::move(summary);
-      DecodedText decoded = decodeFileText(std::move(*content));
+      const std::uint64_t hash = hashBytes(content);
+      if (doc.version) doc.version->hash = hash;
+      DecodedText decoded = decodeFileText(std::move(content));
+      rememberEncoding(hash, decoded.encoding);
       doc.content = std::move(decoded.text);
       doc.encoding = encodingName(decoded.encoding);
       doc.readOnly = decoded.encoding == TextEncoding::unknown;
@@ -45,7 +59,20 @@ ReportDocument documentOf(ReportSummary summary, std::string content, bool isCre
 std::unexpected<Error> nameTakenError(std::string_view fileName) {
   std::string message = "同名のファイルが既に存在します: ";
   message.append(fileName);
-  return fail(std::move(message));
+  return fail(ErrorKind::nameTaken, std::move(message));
+}
+
+std::unexpected<Error> notAReportError(std::string_view fullPath) {
+  std::string message = "保存先フォルダのレポートではありません: ";
+  message.append(fullPath);
+  return fail(ErrorKind::invalidInput, std::move(message));
+}
+
+std::unexpected<Error> invalidMonthError(std::int64_t year, std::int64_t month) {
+  char message[128];
+  std::snprintf(message, sizeof message, "不正な年月です: %04lld-%02lld", static_cast<long long>(year),
+                static_cast<long long>(month));
+  return fail(ErrorKind::invalidInput, message);
 }
 
 }  // namespace tomeliq

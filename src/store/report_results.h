@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace tomeliq {
 
 // The summary's version stamped the same way.
 void stampVersion(ReportSummary& summary);
+// A new version for a file this process has just written, with the hash of the bytes written.
+void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash);
 
 // The file's text with the version of exactly those bytes: a write that lands while it is read
 // makes it read again. The text is decoded from the file's encoding (decodeFileText); a file
@@ -24,5 +27,11 @@ void stampVersion(ReportSummary& summary);
 // "同名のファイルが既に存在します: <file name>": a new or moved file would take a name another
 // file holds.
 [[nodiscard]] std::unexpected<Error> nameTakenError(std::string_view fileName);
+
+// "保存先フォルダのレポートではありません: <path>": a path that names no report of the data folder.
+[[nodiscard]] std::unexpected<Error> notAReportError(std::string_view fullPath);
+
+// "不正な年月です: <YYYY-MM>": a month the store has no place for.
+[[nodiscard]] std::unexpected<Error> invalidMonthError(std::int64_t year, std::int64_t month);
 
 }  // namespace tomeliq

@@ -27,9 +27,8 @@ enum class NameOrder { ascending, descending };
 template <class Reserve, class MonthlySlot, class DailySlot>
 Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserve, MonthlySlot&& monthlySlot,
                    DailySlot&& dailySlot, std::optional<std::int64_t> onlyYear = std::nullopt) {
-  auto top = listDirNames(dataDir);
-  if (!top) return std::unexpected(top.error());
-  if (!*top) return {};
+  const auto top = TRY(listDirNames(dataDir));
+  if (!top) return {};
 
   struct YearFolder {
     std::int64_t year;
@@ -39,8 +38,8 @@ Status scanReports(const std::string& dataDir, NameOrder order, Reserve&& reserv
   };
   std::vector<YearFolder> years;
   std::size_t total = 0;
-  for (std::size_t i = 0; i < (*top)->size(); ++i) {
-    const DirNames::Entry folder = (**top)[i];
+  for (std::size_t i = 0; i < top->size(); ++i) {
+    const DirNames::Entry folder = (*top)[i];
     if (!folder.isDir) continue;
     const auto year = matchYearFolder(folder.name);
     if (!year || (onlyYear && *year != *onlyYear)) continue;

@@ -3,9 +3,11 @@
 #include <mutex>
 #include <set>
 
+#include "store/known_encodings.h"
 #include "store/report_names.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_version.h"
 #include "util/paths.h"
 
@@ -27,38 +29,47 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
   return writeFileAtomic(path, bytes);
 }
 
-Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text) {
+Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
-  auto exists = fileVersionOf(path);
-  if (!exists) return std::unexpected(exists.error());
-  if (*exists) {
+  if (TRY(fileVersionOf(path))) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
     // the old text beside the new one.
     Utf8Checker utf8;
-    if (Status read = readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }); !read) {
-      return std::unexpected(read.error());
-    }
-    if (!utf8.valid()) {
-      auto current = readFile(path);
-      if (!current) return std::unexpected(current.error());
-      encoding = detectEncoding(*current);
-    }
+    TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
+    if (!utf8.valid()) encoding = detectEncoding(TRY(readFile(path)));
   }
   return replaceReportTextAs(path, text, encoding);
 }
 
-Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
+Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
-    return fail("文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
+    return fail(ErrorKind::readOnly,
+                "文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
+  std::uint64_t hash;
   if (encoding == TextEncoding::utf8) {
-    if (Status written = replaceReportFile(path, text); !written) return std::unexpected(written.error());
-    return encoding;
+    TRY(replaceReportFile(path, text));
+    hash = hashBytes(text);
+  } else {
+    const std::string bytes = TRY(encodeFileText(text, encoding));
+    TRY(replaceReportFile(path, bytes));
+    hash = hashBytes(bytes);
   }
-  auto bytes = encodeFileText(text, encoding);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (Status written = replaceReportFile(path, *bytes); !written) return std::unexpected(written.error());
-  return encoding;
+  rememberEncoding(hash, encoding);
+  return WrittenText{encoding, hash};
+}
+
+Result<CurrentBytes> readCurrentBytes(const std::string& path) {
+  CurrentBytes current;
+  current.bytes = TRY(readFile(path));
+  current.hash = hashBytes(current.bytes);
+  if (auto known = knownEncoding(current.hash)) {
+    current.encoding = *known;
+  } else {
+    current.encoding = detectEncoding(current.bytes);
+    rememberEncoding(current.hash, current.encoding);
+  }
+  return current;
 }
 
 Result<Placement> createReportFile(const std::string& path, std::string_view bytes) {
@@ -67,13 +78,14 @@ Result<Placement> createReportFile(const std::string& path, std::string_view byt
 }
 
 Result<Placement> moveReportFile(const std::string& from, const std::string& to) {
-  if (Status writable = requireWritable(from); !writable) return std::unexpected(writable.error());
+  TRY(requireWritable(from));
   sweepFolderOnce(parentDir(to));
   return moveNoReplace(from, to);
 }
 
 void ReportStore::sweepLeftoverFiles() const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return;
   auto top = listDir(dataDir_);
   if (!top || !*top) return;
   for (const DirEntry& entry : **top) {

@@ -39,13 +39,12 @@ void DirNames::sort() {
 }
 
 Result<std::optional<std::vector<DirEntry>>> listDir(const std::string& path) {
-  auto names = listDirNames(path);
-  if (!names) return std::unexpected(names.error());
-  if (!*names) return std::optional<std::vector<DirEntry>>{};
+  const auto names = TRY(listDirNames(path));
+  if (!names) return std::optional<std::vector<DirEntry>>{};
   std::vector<DirEntry> entries;
-  entries.reserve((*names)->size());
-  for (std::size_t i = 0; i < (*names)->size(); ++i) {
-    const DirNames::Entry e = (**names)[i];
+  entries.reserve(names->size());
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const DirNames::Entry e = (*names)[i];
     entries.push_back(DirEntry{std::string(e.name), e.isDir});
   }
   return std::optional<std::vector<DirEntry>>(std::move(entries));

@@ -1,9 +1,22 @@
 // The parts of file_io.h built on the platform calls, the same on every platform.
 #include "util/file_io.h"
 
+#include <cerrno>
 #include <expected>
 
 namespace tomeliq {
+
+ErrorKind errnoKind(int errnum) {
+  switch (errnum) {
+    case ENOENT:
+    case ENOTDIR: return ErrorKind::notFound;
+    case EEXIST: return ErrorKind::nameTaken;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrorKind::readOnly;
+    default: return ErrorKind::io;
+  }
+}
 
 Error fileError(std::string_view operation, std::string_view from, std::string_view to, int errnum) {
   std::string paths;
@@ -13,11 +26,10 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
 
 Result<std::string> readFile(const std::string& path) {
   std::string content;
-  Status read = readFileInPieces(path, [&](std::string_view piece) {
+  TRY(readFileInPieces(path, [&](std::string_view piece) {
     content.append(piece);
     return true;
-  });
-  if (!read) return std::unexpected(read.error());
+  }));
   return content;
 }
 

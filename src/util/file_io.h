@@ -17,6 +17,9 @@ namespace tomeliq {
 // The same for a call on two paths: "rename <from> <to>: <system reason>".
 [[nodiscard]] Error fileError(std::string_view operation, std::string_view from, std::string_view to,
                               int errnum);
+// The kind a system error number means, as fileError sets it: missing (ENOENT, ENOTDIR), name
+// taken (EEXIST), refused (EACCES, EPERM, EROFS), else I/O. The one place errno becomes a kind.
+[[nodiscard]] ErrorKind errnoKind(int errnum);
 
 // The whole content of the file at `path`, as bytes. On failure returns the file system's error.
 [[nodiscard]] Result<std::string> readFile(const std::string& path);

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
 #include "util/paths.h"
+#include "util/torn_rewrite.h"
 #include "util/wide_text.h"
 
 namespace tomeliq {
@@ -23,11 +27,25 @@ struct Failure {
   int errnum = 0;
 };
 
+// The kind a failure means: the seam's errno as fileError reads it, or the system's code.
+ErrorKind failureKind(const Failure& failure) {
+  if (failure.errnum != 0) return errnoKind(failure.errnum);
+  switch (failure.code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ErrorKind::notFound;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return ErrorKind::nameTaken;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return ErrorKind::readOnly;
+    default: return ErrorKind::io;
+  }
+}
+
 Error failureError(std::string_view operation, std::string_view path, const Failure& failure) {
   if (failure.errnum != 0) return fileError(operation, path, failure.errnum);
   std::string text;
   text.append(operation).append(" ").append(path).append(": ").append(windowsErrorText(failure.code));
-  return Error{std::move(text)};
+  return Error{std::move(text), failureKind(failure)};
 }
 
 Error failureError(std::string_view operation, std::string_view from, std::string_view to, const Failure& failure) {
@@ -47,15 +65,9 @@ bool faulted(FileCall call, std::string_view path, Failure& failure) {
   return false;
 }
 
-bool isMissing(const Failure& failure) {
-  return failure.errnum == ENOENT || (failure.errnum == 0 && (failure.code == ERROR_FILE_NOT_FOUND ||
-                                                               failure.code == ERROR_PATH_NOT_FOUND));
-}
+bool isMissing(const Failure& failure) { return failureKind(failure) == ErrorKind::notFound; }
 
-bool isTaken(const Failure& failure) {
-  return failure.errnum == EEXIST ||
-         (failure.errnum == 0 && (failure.code == ERROR_ALREADY_EXISTS || failure.code == ERROR_FILE_EXISTS));
-}
+bool isTaken(const Failure& failure) { return failureKind(failure) == ErrorKind::nameTaken; }
 
 // Virus scanners, the search indexer and sync clients open a file for a moment without sharing
 // it fully; an open, a replace or a move meanwhile is refused. Such a refusal is tried again,
@@ -342,13 +354,17 @@ Status overwriteInPlace(const std::string& path, std::string_view bytes) {
 }
 
 // As on POSIX: a hard-linked file is rewritten in place behind a whole, flushed copy of its
-// old bytes, named after the file's number and the new bytes' hash for the sweep.
+// old bytes and the new ones, named after the file's number, the new bytes' hash and where
+// the old bytes end, for the sweep.
 Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, std::string_view bytes) {
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
-  const std::string keep =
-      joinPath(parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, textHash(bytes)));
-  auto temp = writeTempBeside(target, *old);
+  const std::string keep = joinPath(
+      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, hashBytes(bytes), old->size()));
+  std::string both;
+  both.reserve(old->size() + bytes.size());
+  both.append(*old).append(bytes);
+  auto temp = writeTempBeside(target, both);
   if (!temp) return std::unexpected(temp.error());
   Failure failure;
   if (!moveWithoutReplacing(*temp, keep, failure)) {
@@ -400,10 +416,22 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (!identityOf(path, id, failure) || id.number != name.fileNumber || id.volume != keepId.volume) continue;
     auto now = readFile(path);
     if (!now) return std::unexpected(now.error());
-    if (textHash(*now) != name.newHash) {
-      auto old = readFile(keepPath);
-      if (!old) return std::unexpected(old.error());
-      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    auto kept = readFile(keepPath);
+    if (!kept) return std::unexpected(kept.error());
+    // As on POSIX: only our own torn write gets the old bytes back.
+    const KeptBytes split = splitKeptCopy(*kept, name);
+    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
+      case RewriteState::finished:
+      case RewriteState::notBegun:
+        break;
+      case RewriteState::torn:
+        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
+        break;
+      case RewriteState::changedSince:
+        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
+          return std::unexpected(copy.error());
+        }
+        break;
     }
     if (!DeleteFileW(toWide(keepPath).c_str())) return std::unexpected(failureError("delete", keepPath, lastFailure()));
     return {};
@@ -418,7 +446,7 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   if (strerror_s(reason, sizeof reason, errnum) != 0) std::snprintf(reason, sizeof reason, "error %d", errnum);
   std::string text;
   text.append(operation).append(" ").append(path).append(": ").append(reason);
-  return Error{std::move(text)};
+  return Error{std::move(text), errnoKind(errnum)};
 }
 
 Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {

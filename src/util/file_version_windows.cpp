@@ -31,13 +31,13 @@ Result<std::optional<FileVersion>> fileVersionOf(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::optional<FileVersion>();
-    return std::unexpected(Error{"stat " + path + ": " + windowsErrorText(code)});
+    return fail(ErrorKind::io, "stat " + path + ": " + windowsErrorText(code));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const BOOL ok = GetFileInformationByHandle(h, &info);
   const DWORD code = ok ? 0 : GetLastError();
   CloseHandle(h);
-  if (!ok) return std::unexpected(Error{"stat " + path + ": " + windowsErrorText(code)});
+  if (!ok) return fail(ErrorKind::io, "stat " + path + ": " + windowsErrorText(code));
   FileVersion v;
   v.mtimeNs = unixNanoseconds(info.ftLastWriteTime);
   v.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;

@@ -66,7 +66,7 @@ DecodedText decodeFileText(std::string bytes) {
 Result<std::string> encodeFileText(std::string_view text, TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::utf8: return std::string(text);
-    case TextEncoding::unknown: return fail("文字コードを判別できないファイルには書き込めません");
+    case TextEncoding::unknown: return fail(ErrorKind::readOnly, "文字コードを判別できないファイルには書き込めません");
     case TextEncoding::cp932: break;
   }
   std::size_t bad = 0;
@@ -75,8 +75,8 @@ Result<std::string> encodeFileText(std::string_view text, TextEncoding encoding)
   const std::string shown = step.valid ? std::string(text.substr(bad, step.length)) : std::string("\xEF\xBF\xBD");
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.valid ? step.codePoint : 0xFFFD));
-  return fail("このファイルは Shift_JIS (CP932) で保存されているため、Shift_JIS で表せない文字「" + shown + "」(" +
-              code + ") を含む内容は保存できません");
+  return fail(ErrorKind::invalidInput, "このファイルは Shift_JIS (CP932) で保存されているため、Shift_JIS で表せない文字「" +
+                                           shown + "」(" + code + ") を含む内容は保存できません");
 }
 
 }  // namespace tomeliq

@@ -40,7 +40,9 @@ class InotifyWatcher final : public FolderWatcher {
     const int wd = ::inotify_add_watch(inotify_, folder.c_str(), kMask);
     if (wd < 0) {
       // ENOSPC here is the per-user limit of watches, not a full disk.
-      if (errno == ENOSPC) return fail("watch " + folder + ": the system's limit of watched folders is reached");
+      if (errno == ENOSPC) {
+        return fail(ErrorKind::io, "watch " + folder + ": the system's limit of watched folders is reached");
+      }
       return std::unexpected(fileError("watch", folder, errno));
     }
     folders_[wd] = folder;
@@ -121,12 +123,12 @@ class InotifyWatcher final : public FolderWatcher {
 
 Result<std::unique_ptr<FolderWatcher>> newFolderWatcher(FolderWatcher::Listener listener) {
   const int inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (inotifyFd < 0) return fail(std::string("inotify_init1: ") + std::strerror(errno));
+  if (inotifyFd < 0) return fail(ErrorKind::io, std::string("inotify_init1: ") + std::strerror(errno));
   const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     const int err = errno;
     ::close(inotifyFd);
-    return fail(std::string("eventfd: ") + std::strerror(err));
+    return fail(ErrorKind::io, std::string("eventfd: ") + std::strerror(err));
   }
   return std::unique_ptr<FolderWatcher>(new InotifyWatcher(inotifyFd, wakeFd, std::move(listener)));
 }

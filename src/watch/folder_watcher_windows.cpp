@@ -65,7 +65,7 @@ class DirectoryChangesWatcher final : public FolderWatcher {
     std::future<Status> result = asked->done.get_future();
     if (!PostQueuedCompletionStatus(port_, 0, request, reinterpret_cast<OVERLAPPED*>(asked))) {
       delete asked;
-      return fail("watch " + folder + ": " + windowsErrorText(GetLastError()));
+      return fail(ErrorKind::io, "watch " + folder + ": " + windowsErrorText(GetLastError()));
     }
     return result.get();
   }
@@ -78,12 +78,14 @@ class DirectoryChangesWatcher final : public FolderWatcher {
     folder->handle = CreateFileW(toWide(path).c_str(), FILE_LIST_DIRECTORY,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (folder->handle == INVALID_HANDLE_VALUE) return fail("watch " + path + ": " + windowsErrorText(GetLastError()));
+    if (folder->handle == INVALID_HANDLE_VALUE) {
+      return fail(ErrorKind::io, "watch " + path + ": " + windowsErrorText(GetLastError()));
+    }
     if (CreateIoCompletionPort(folder->handle, port_, reinterpret_cast<ULONG_PTR>(folder.get()), 0) == nullptr ||
         !issue(*folder)) {
       const DWORD code = GetLastError();
       CloseHandle(folder->handle);
-      return fail("watch " + path + ": " + windowsErrorText(code));
+      return fail(ErrorKind::io, "watch " + path + ": " + windowsErrorText(code));
     }
     folders_[path] = std::move(folder);
     return {};
@@ -187,7 +189,7 @@ class DirectoryChangesWatcher final : public FolderWatcher {
 
 Result<std::unique_ptr<FolderWatcher>> newFolderWatcher(FolderWatcher::Listener listener) {
   const HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
-  if (port == nullptr) return fail("CreateIoCompletionPort: " + windowsErrorText(GetLastError()));
+  if (port == nullptr) return fail(ErrorKind::io, "CreateIoCompletionPort: " + windowsErrorText(GetLastError()));
   return std::unique_ptr<FolderWatcher>(new DirectoryChangesWatcher(port, std::move(listener)));
 }
 

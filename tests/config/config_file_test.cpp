@@ -108,7 +108,10 @@ TEST_F(ConfigFileTest, RejectedFilesGiveAllDefaults) {
 }
 
 TEST_F(ConfigFileTest, MissingFileGivesDefaultsWithoutCreatingIt) {
-  for (const std::string& path : {home.configFile(), std::string()}) {
+  // A file standing where a folder above the settings should be hides them as well as none.
+  writeText(home.home / "plain", "x");
+  const std::string underAFile = home / "plain/config.json";
+  for (const std::string& path : {home.configFile(), std::string(), underAFile}) {
     const LoadedConfig got = loadConfigFrom(path);
     EXPECT_TRUE(got.status.has_value()) << "path '" << path << "'";
     EXPECT_EQ(got.config, defaults());

@@ -89,6 +89,7 @@ TEST(ApplyConfigJson, ErrorNamesTheKeyAndTheFault) {
     const auto got = decodeConfigText(r.text, AppConfig{});
     ASSERT_FALSE(got.has_value()) << r.text;
     EXPECT_NE(got.error().message.find(r.inMessage), std::string::npos) << r.text << " -> " << got.error().message;
+    EXPECT_TRUE(got.error().is(ErrorKind::invalidInput)) << r.text;
   }
 }
 

@@ -66,6 +66,44 @@ TEST(HistoryDatabase, StoresIdenticalContentsOnceAndSkipsARepeatOfTheLatest) {
   EXPECT_EQ(db->integrityCheck().value(), "ok");
 }
 
+TEST(HistoryDatabase, AReplacedSnapshotTakesTheNewTextAndDropsTheOldOneNoLongerUsed) {
+  TempFolder tmp;
+  auto db = HistoryDatabase::open(tmp.at("h.sqlite3")).value();
+  const std::string big(300000, 'y');  // written into its blob in pieces
+  const auto kept = db->add("/d", "daily:2026-12-20", "2026/1220.txt", 1000, "kept").value();
+  // A window's own snapshot, though its text is the latest one's.
+  const auto window =
+      db->add("/d", "daily:2026-12-20", "2026/1220.txt", 2000, "kept", HistoryDatabase::Repeat::add).value();
+  EXPECT_NE(window, kept);
+  EXPECT_EQ(db->contentCount().value(), 1);
+  ASSERT_TRUE(db->replace(window, "2026/1220-題.txt", 3000, big).value());
+  ASSERT_TRUE(db->replace(window, "2026/1220-題.txt", 4000, "newest").value());
+  EXPECT_EQ(db->contentCount().value(), 2);  // "kept" and "newest": the big text went
+  const auto rows = db->listReport("/d", "daily:2026-12-20").value();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].id, window);
+  EXPECT_EQ(rows[0].takenMs, 4000);
+  EXPECT_EQ(rows[0].relPath, "2026/1220-題.txt");
+  EXPECT_EQ(rows[0].size, 6);
+  EXPECT_EQ(rows[0].hash, contentHash("newest"));
+  EXPECT_EQ(db->read(kept).value()->second, "kept");
+  EXPECT_EQ(db->read(window).value()->second, "newest");
+  EXPECT_FALSE(db->replace(9999, "2026/1220.txt", 5000, "x").value());
+  ASSERT_TRUE(db->replace(window, "2026/1220.txt", 5000, big).value());
+  EXPECT_EQ(db->read(window).value()->second, big);
+  EXPECT_EQ(db->integrityCheck().value(), "ok");
+}
+
+TEST(HistoryDatabase, OfTwoSnapshotsInOneMillisecondTheLaterWrittenIsTheLatest) {
+  TempFolder tmp;
+  auto db = HistoryDatabase::open(tmp.at("h.sqlite3")).value();
+  ASSERT_TRUE(db->add("/d", "daily:2026-12-20", "2026/1220.txt", 1000, "before"));
+  const auto newest = db->add("/d", "daily:2026-12-20", "2026/1220.txt", 1000, "after").value();
+  const auto rows = db->latestPerReport("/d").value();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, newest);
+}
+
 TEST(HistoryDatabase, LatestPerReportGivesEachReportsNewestSnapshot) {
   TempFolder tmp;
   auto db = HistoryDatabase::open(tmp.at("h.sqlite3")).value();

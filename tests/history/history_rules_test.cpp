@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "history/history_paths.h"
 #include "history/line_changes.h"
 #include "history/retention.h"
+#include "history/sha256.h"
 #include "history/snapshot_pace.h"
 #include "test_env.h"
 
@@ -17,7 +20,7 @@ namespace {
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-TEST(SnapshotPace, OnePerFiveMinutesOfEditingButAlwaysTheFirstAndOutsideChanges) {
+TEST(SnapshotPace, KeepsTheNewestTextInOneSnapshotPerFiveMinutesAndEveryTextNotOurOwn) {
   const SnapshotPace::Clock::time_point t0{std::chrono::hours(1000)};
   struct Step {
     const char* what;
@@ -26,29 +29,65 @@ TEST(SnapshotPace, OnePerFiveMinutesOfEditingButAlwaysTheFirstAndOutsideChanges)
     const char* previous;  // what the file held before this write
     const char* written;
     ReplaceReason reason;
-    bool wantsSnapshot;
+    bool keepPrevious;
+    bool newWindow;
   };
   const char* a = "daily:2026-12-20";
   const char* b = "monthly:2026-12";
   const std::vector<Step> steps{
-      {"first write of the session", a, seconds(0), "v0", "v1", ReplaceReason::edit, true},
-      {"a second later", a, seconds(1), "v1", "v2", ReplaceReason::edit, false},
-      {"just short of five minutes", a, minutes(5) - seconds(1), "v2", "v3", ReplaceReason::edit, false},
-      {"another report's first write", b, minutes(5) - seconds(1), "w0", "w1", ReplaceReason::edit, true},
-      {"five minutes after the snapshot", a, minutes(5), "v3", "v4", ReplaceReason::edit, true},
-      {"soon after", a, minutes(6), "v4", "v5", ReplaceReason::edit, false},
-      {"a restore keeps whatever the pace", a, minutes(6), "v5", "v6", ReplaceReason::keepAll, true},
-      {"changed from outside since the last write", a, minutes(7), "outside", "v7", ReplaceReason::edit, true},
-      {"the session's own text again", a, minutes(8), "v7", "v8", ReplaceReason::edit, false},
+      {"first write of the session", a, seconds(0), "v0", "v1", ReplaceReason::edit, true, true},
+      {"a second later", a, seconds(1), "v1", "v2", ReplaceReason::edit, false, false},
+      {"just short of five minutes", a, minutes(5) - seconds(1), "v2", "v3", ReplaceReason::edit, false, false},
+      {"another report's first write", b, minutes(5) - seconds(1), "w0", "w1", ReplaceReason::edit, true, true},
+      {"five minutes after the window began", a, minutes(5), "v3", "v4", ReplaceReason::edit, false, true},
+      {"soon after", a, minutes(6), "v4", "v5", ReplaceReason::edit, false, false},
+      {"a restore keeps whatever the pace", a, minutes(6), "v5", "v6", ReplaceReason::keepAll, true, true},
+      {"changed from outside since the last write", a, minutes(7), "outside", "v7", ReplaceReason::edit, true, true},
+      {"the session's own text again", a, minutes(8), "v7", "v8", ReplaceReason::edit, false, false},
+      {"changed from outside to the same length", a, minutes(8), "v9", "v10", ReplaceReason::edit, true, true},
+      {"an emptied file has nothing to keep", a, minutes(9), "", "v11", ReplaceReason::edit, false, false},
+      {"a new report's first write", "daily:2026-12-21", minutes(9), "", "n1", ReplaceReason::edit, false, true},
   };
   SnapshotPace pace;
+  std::uint64_t lastWindow = 0;
+  std::map<std::string, std::uint64_t> windowOf;
   for (const Step& s : steps) {
-    const auto now = t0 + s.at;
-    const bool wants = pace.wantsSnapshot(s.key, s.previous, s.reason, now);
-    EXPECT_EQ(wants, s.wantsSnapshot) << s.what;
-    if (wants) pace.tookSnapshot(s.key, now);
-    pace.wrote(s.key, s.written);
+    const SnapshotPace::Plan plan = pace.replacing(s.key, s.previous, s.written, s.reason, t0 + s.at);
+    EXPECT_EQ(plan.keepPrevious, s.keepPrevious) << s.what;
+    EXPECT_EQ(plan.newWindow, s.newWindow) << s.what;
+    if (s.newWindow) {
+      EXPECT_GT(plan.window, lastWindow) << s.what;
+      lastWindow = plan.window;
+    } else {
+      EXPECT_EQ(plan.window, windowOf[s.key]) << s.what;
+    }
+    windowOf[s.key] = plan.window;
   }
+}
+
+TEST(Sha256, GivesTheStandardDigests) {
+  const auto hex = [](std::string_view bytes) {
+    std::string out;
+    for (std::uint8_t b : sha256(bytes)) {
+      out += "0123456789abcdef"[b >> 4];
+      out += "0123456789abcdef"[b & 15];
+    }
+    return out;
+  };
+  struct Row {
+    std::string input;
+    const char* digest;
+  };
+  const std::vector<Row> rows{
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      // 56 bytes: the length no longer fits the first block.
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {"日報", "aabb91da0d2e09c96789a69caa90da66ea338f43f5954d112e8ba625adab30c8"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(hex(r.input), r.digest) << r.input.substr(0, 60);
 }
 
 TEST(Retention, KeepsAWeekThinsToOneADayUpToNinetyDaysThenRemoves) {

@@ -68,7 +68,7 @@ class StoreHistoryTest : public ::testing::Test {
 
 using Texts = std::vector<std::string>;
 
-TEST_F(StoreHistoryTest, KeepsThePreviousTextAtMostOnceEveryFiveMinutesAndAtEachSessionsFirstWrite) {
+TEST_F(StoreHistoryTest, KeepsTheNewestTextOfEachFiveMinutesAndThePreviousAtEachSessionsFirstWrite) {
   tmp.put("data/2026/1220.txt", "v0");
   auto history = newSession();
   const ReportStore store(tmp.at("data"), history);
@@ -76,35 +76,36 @@ TEST_F(StoreHistoryTest, KeepsThePreviousTextAtMostOnceEveryFiveMinutesAndAtEach
   clock.advance(minutes(1));
   ASSERT_TRUE(save(store, "v2"));
   clock.advance(minutes(3) + seconds(59));
-  ASSERT_TRUE(save(store, "v3"));
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), Texts{"v0"});
-  clock.advance(seconds(1));  // five minutes since v0 was kept
-  ASSERT_TRUE(save(store, "v4"));
+  ASSERT_TRUE(save(store, "v3"));  // each save of the window replaces its snapshot
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v3", "v0"}));
+  clock.advance(seconds(1));  // five minutes since the window began
+  ASSERT_TRUE(save(store, "v4"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v4", "v3", "v0"}));
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v4");
 
-  // A new session's first write keeps the text at once.
+  // A new session's first write keeps the text at once; here it is the latest snapshot already.
   clock.advance(seconds(10));
   auto next = newSession();
   const ReportStore again(tmp.at("data"), next);
   ASSERT_TRUE(save(again, "v5"));
-  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v4", "v3", "v0"}));
+  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v5", "v4", "v3", "v0"}));
   EXPECT_EQ(history->problem(), "");
 }
 
-TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
+TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesideTheNewest) {
   auto history = newSession();
   const ReportStore store(tmp.at("data"), history);
   ASSERT_TRUE(store.AppendToMonthly(2026, 12, "一", "md"));  // the new, empty report: nothing to keep
   ASSERT_TRUE(store.AppendToMonthly(2026, 12, "二", "md"));
-  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), Texts{"一"});
+  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), Texts{"一\n二"});
 
   tmp.put("data/2026/1220.txt", "mine");
   ASSERT_TRUE(save(store, "mine 2"));
   clock.advance(seconds(5));
   tmp.put("data/2026/1220.txt", "theirs");  // another program writes the file
   ASSERT_TRUE(save(store, "mine 3"));       // within five minutes, yet theirs is kept
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
+  const Texts before{"mine 3", "theirs", "mine 2", "mine"};
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), before);
 
   // The checked save of a restore keeps the current text whatever the pace, and writes only
   // while the file is the version the page saw.
@@ -116,13 +117,14 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
   ASSERT_TRUE(refused.has_value()) << refused.error().message;
   EXPECT_TRUE(refused->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "theirs again, a longer text");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs", "mine"}));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), before);
   const auto restored =
       store.SaveReportChecked(path, fileVersionOf(path).value(), "mine", ReplaceReason::keepAll);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
   EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "mine");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"theirs again, a longer text", "theirs", "mine"}));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"),
+            (Texts{"mine", "theirs again, a longer text", "mine 3", "theirs", "mine 2", "mine"}));
 
   // The losing side of a conflict, kept beside the report, is a snapshot too.
   clock.advance(seconds(1));
@@ -133,7 +135,7 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousText) {
   clock.advance(minutes(5));
   const std::string monthly = tmp.at("data/2026/12-月報.md");
   ASSERT_TRUE(store.AppendToMonthlyChecked(2026, 12, monthly, fileVersionOf(monthly).value(), "三", "md"));
-  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二", "一"}));
+  EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二\n三", "一\n二"}));
 }
 
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
@@ -246,12 +248,12 @@ TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
   const ReportStore store(tmp.at("data"), history);
   ASSERT_TRUE(save(store, "v1"));
   EXPECT_EQ(history->problem(), "");
-  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), Texts{"v0"});
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v1", "v0"}));
   // The file is where the name says, not under a name mangled by a code page.
   EXPECT_TRUE(tmp.exists("利用者/山田 花子/Brivane/history.sqlite3"));
   EXPECT_EQ(tmp.names("利用者"), std::vector<std::string>{"山田 花子"});
   history.reset();
-  EXPECT_EQ(HistoryDatabase::open(path).value()->snapshotCount().value(), 1);
+  EXPECT_EQ(HistoryDatabase::open(path).value()->snapshotCount().value(), 2);
 }
 
 TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInTheirOrder) {
@@ -266,9 +268,9 @@ TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInThei
   }  // the store and the session end with snapshots handed to the writer
   auto db = HistoryDatabase::open(dbPath()).value();
   const std::vector<SnapshotRow> rows = db->listReport(tmp.at("data"), "daily:2026-12-20").value();
-  ASSERT_EQ(rows.size(), 12u);
+  ASSERT_EQ(rows.size(), 13u);  // the text before the first round and each round's
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(db->read(rows[k].id).value()->second, roundText(11 - static_cast<int>(k))) << k;
+    EXPECT_EQ(db->read(rows[k].id).value()->second, roundText(12 - static_cast<int>(k))) << k;
     if (k > 0) {
       EXPECT_LT(rows[k].id, rows[k - 1].id) << "written out of order";
     }
@@ -399,6 +401,7 @@ TEST_F(AppHistoryTest, ListsReadsAndRestoresSnapshotsOfTheOpenReport) {
   ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "一\n三\n四\n五\n"));
   const auto list = app.ListSnapshots("daily", 2026, 12, 20);
   ASSERT_TRUE(list.has_value()) << list.error().message;
+  // The newest snapshot holds the text now and is no earlier version.
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[0].linesAdded, 2);    // "一\n三\n" to the text now
   EXPECT_EQ((*list)[0].linesRemoved, 0);
@@ -406,34 +409,44 @@ TEST_F(AppHistoryTest, ListsReadsAndRestoresSnapshotsOfTheOpenReport) {
   EXPECT_EQ((*list)[1].linesRemoved, 1);
   EXPECT_EQ((*list)[1].size, 12);
   EXPECT_EQ((*list)[1].relPath, "2026/1220.txt");
-  EXPECT_EQ((*list)[0].takenAt - (*list)[1].takenAt, 5 * 60 * 1000);
+  EXPECT_EQ((*list)[0].takenAt - (*list)[1].takenAt, 0);  // kept together at the first save
 
-  EXPECT_EQ(app.ReadSnapshot((*list)[1].id).value().content, "一\n二\n三\n");
+  const std::int64_t original = (*list)[1].id;
+  EXPECT_EQ(app.ReadSnapshot(original).value().content, "一\n二\n三\n");
   EXPECT_EQ(app.ReadSnapshot(424242).error().message, "この版は見つかりません");
   // Another report's snapshot is not this one's to restore.
   const std::string path = tmp.at("data/2026/1220.txt");
   tmp.put("data/2026/1221.txt", "");
   EXPECT_EQ(app.RestoreSnapshot(tmp.at("data/2026/1221.txt"), fileVersionOf(tmp.at("data/2026/1221.txt")).value(),
-                                (*list)[1].id)
+                                original)
                 .error()
                 .message,
             "この版は見つかりません");
-  EXPECT_EQ(app.RestoreSnapshot("/elsewhere/2026/1220.txt", std::nullopt, (*list)[1].id).error().message,
+  EXPECT_EQ(app.RestoreSnapshot("/elsewhere/2026/1220.txt", std::nullopt, original).error().message,
             "保存先フォルダのレポートではありません: /elsewhere/2026/1220.txt");
 
-  const auto restored = app.RestoreSnapshot(path, fileVersionOf(path).value(), (*list)[1].id);
+  const auto restored = app.RestoreSnapshot(path, fileVersionOf(path).value(), original);
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
   EXPECT_FALSE(restored->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "一\n二\n三\n");
+  // The restored text is the newest, and the one it replaced stays in its own snapshot; a
+  // save soon after replaces the restored one's, never the replaced one's.
+  ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "一\n二\n三\n六\n"));
   const auto after = app.ListSnapshots("daily", 2026, 12, 20).value();
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(app.ReadSnapshot(after[0].id).value().content, "一\n三\n四\n五\n");  // the text it replaced
+  EXPECT_EQ(app.ReadSnapshot(after[0].id).value().content, "一\n三\n四\n五\n");
+  EXPECT_EQ(after[2].id, original);
+  const auto rows = history->listReport(tmp.at("data"), "daily:2026-12-20").value();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(history->read(rows[0].id).value()->second, "一\n二\n三\n六\n");
   EXPECT_EQ(app.GetHistoryStatus(), "");
 }
 
-TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
+TEST_F(AppHistoryTest, RestoringADeletedReportBringsBackTheLastTypedText) {
   tmp.put("data/2026/1220-定例.md", "消える前");
   tmp.put("data/2026/12-月報.txt", "月");
+  ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "消える前の下書き"));
+  clock.advance(minutes(1));  // within the pace's five minutes
   ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "消える前の最後"));
   ASSERT_TRUE(app.AppendToMonthly(2026, 12, "追記"));
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
@@ -449,7 +462,7 @@ TEST_F(AppHistoryTest, ListsDeletedReportsAndCreatesThemAgainUnderTheirNames) {
   const auto back = app.RestoreDeletedReport((*deleted)[0].snapshotId);
   ASSERT_TRUE(back.has_value()) << back.error().message;
   EXPECT_EQ(back->fileName(), "1220-定例.md");
-  EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "消える前");
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "消える前の最後");
   EXPECT_TRUE(app.ListDeletedReports().value().empty());
   // Never over a report that exists now.
   EXPECT_EQ(app.RestoreDeletedReport((*deleted)[0].snapshotId).error().message,

@@ -41,6 +41,7 @@ TEST(SearchQueryTest, RefusesQueriesOverTheLimit) {
   auto refused = parseSearchQuery(longest + "い");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "検索語が長すぎます（256文字まで、入力は257文字）");
+  EXPECT_TRUE(refused.error().is(ErrorKind::invalidInput));
   // White space counts: the user typed it.
   EXPECT_FALSE(parseSearchQuery(std::string(kMaxQueryLength + 1, ' ')));
 }

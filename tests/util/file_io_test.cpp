@@ -33,6 +33,21 @@ TEST(FileError, ReadsOperationPathAndSystemReason) {
   EXPECT_EQ(fileError("rename", "/a/x", "/a/y", ENOSPC).message, "rename /a/x /a/y: No space left on device");
 }
 
+TEST(FileError, TellsTheKindOfFailureFromTheErrorNumber) {
+  const struct {
+    int errnum;
+    ErrorKind kind;
+  } rows[] = {
+      {ENOENT, ErrorKind::notFound}, {EEXIST, ErrorKind::nameTaken}, {EACCES, ErrorKind::readOnly},
+      {EPERM, ErrorKind::readOnly},  {EROFS, ErrorKind::readOnly},   {ENOSPC, ErrorKind::io},
+      {EIO, ErrorKind::io},          {ENOTDIR, ErrorKind::notFound},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(fileError("open", "/a", row.errnum).kind, row.kind) << row.errnum;
+    EXPECT_EQ(fileError("rename", "/a", "/b", row.errnum).kind, row.kind) << row.errnum;
+  }
+}
+
 TEST_F(FileIoTest, ReadFileGivesExactBytesOrTheSystemError) {
   const std::string bytes("a\r\nb\0c\xff", 7);
   dir.put("f.txt", bytes);
@@ -43,6 +58,7 @@ TEST_F(FileIoTest, ReadFileGivesExactBytesOrTheSystemError) {
   auto missing = readFile(dir.at("none.txt"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "open " + dir.at("none.txt") + ": No such file or directory");
+  EXPECT_TRUE(missing.error().is(ErrorKind::notFound));
 }
 
 TEST_F(FileIoTest, ReadFileReadsLargeFilesWhole) {

@@ -12,6 +12,7 @@
 
 #include "temp_folder.h"
 #include "util/file_fault.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
 #include "util/wide_text.h"
@@ -237,8 +238,9 @@ TEST(FileSafetyOnWindows, SweepRemovesTheLeftoversOfEndedWritersOnly) {
   CloseHandle(h);
   dir.put("1220.txt", "report");
 
-  // A killed in-place rewrite of a hard-linked file: the copy of the old bytes comes back.
-  dir.put("a.txt", "torn");
+  // A killed in-place rewrite of a hard-linked file, torn after its first bytes: the copy of
+  // the old bytes comes back.
+  dir.put("a.txt", "new whole text");
   ASSERT_TRUE(CreateHardLinkW(toWide(dir.at("b.txt")).c_str(), toWide(dir.at("a.txt")).c_str(), nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   const HANDLE a = CreateFileW(toWide(dir.at("a.txt")).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -246,7 +248,7 @@ TEST(FileSafetyOnWindows, SweepRemovesTheLeftoversOfEndedWritersOnly) {
   ASSERT_TRUE(GetFileInformationByHandle(a, &info));
   CloseHandle(a);
   const std::uint64_t number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  dir.put(keptCopyName(0, 4, number, textHash("new")), "old whole text");
+  dir.put(keptCopyName(0, 4, number, hashBytes("new"), 14), "old whole textnew");
 
   ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "");
   EXPECT_EQ(dir.names(), (Names{temporaryName(self, 2), "1220.txt", "a.txt", "b.txt"}));

@@ -71,8 +71,11 @@ TEST(TextEncoding, RefusesACharacterCp932CannotHoldAndNamesIt) {
     EXPECT_EQ(bytes.error().message,
               "このファイルは Shift_JIS (CP932) で保存されているため、Shift_JIS で表せない文字" + r.named +
                   " を含む内容は保存できません");
+    EXPECT_TRUE(bytes.error().is(ErrorKind::invalidInput)) << r.text;
   }
-  EXPECT_FALSE(encodeFileText("x", TextEncoding::unknown));
+  const auto unknown = encodeFileText("x", TextEncoding::unknown);
+  ASSERT_FALSE(unknown);
+  EXPECT_TRUE(unknown.error().is(ErrorKind::readOnly));
 }
 
 // Pieces cut anywhere, a sequence split across two or more of them included, give the answer

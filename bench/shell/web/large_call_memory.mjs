@@ -1,8 +1,9 @@
 // Peak memory of the web shell for large SaveReport calls: one call with a body just under the
 // 64 MiB limit, then several at once, each on a fresh server, read from the kernel's high-water
 // mark (VmHWM) of the server process. Prints the peak above the idle server and its ratio to the
-// bodies sent.
-//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63]
+// bodies sent, and the resident memory (VmRSS) before the calls and a second after them: what a
+// session keeps of the texts it saved. --after 3 saves three more large days, one by one, first.
+//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63] [--after 3]
 // TOMELIQ_WEB points at the binary (default build/tomeliq-web).
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
@@ -15,6 +16,7 @@ function option(name, fallback) {
 }
 const atOnce = option('--at-once', '1,8,32').split(',').map(Number);
 const mib = Number(option('--mib', '63'));
+const after = Number(option('--after', '0'));
 
 const line = '本日の作業: 設計レビューと実装、テストの追加。' + 'x'.repeat(40) + '\n';
 const content = line.repeat(Math.floor((mib * 1024 * 1024) / Buffer.byteLength(line)));
@@ -66,17 +68,24 @@ for (const n of atOnce) {
   try {
     await new Promise((r) => setTimeout(r, 300));
     const idle = kib(shell.proc.pid, 'VmHWM');
+    const rssBefore = kib(shell.proc.pid, 'VmRSS');
     const started = Date.now();
     const results = await Promise.all(Array.from({ length: n }, (_, i) => save(shell, i + 1)));
     const seconds = (Date.now() - started) / 1000;
     const peak = kib(shell.proc.pid, 'VmHWM');
+    for (let i = 0; i < after; i++) results.push(await save(shell, n + i + 1));
+    await new Promise((r) => setTimeout(r, 1000));
+    const rssAfter = kib(shell.proc.pid, 'VmRSS');
     const ok = results.filter((r) => r.status === 200).length;
+    const total = results.length;
     const above = (peak - idle) / 1024;
     const bodies = (n * text.length) / 1048576;
     console.log(
-      `${n} at once: ${ok}/${n} answered 200 in ${seconds.toFixed(1)} s; peak ${(peak / 1024).toFixed(0)} MiB ` +
+      `${n} at once: ${ok}/${total} answered 200 in ${seconds.toFixed(1)} s; peak ${(peak / 1024).toFixed(0)} MiB ` +
         `(idle ${(idle / 1024).toFixed(0)} MiB), ${above.toFixed(0)} MiB above idle = ${(above / bodies).toFixed(2)}x the bodies sent, ` +
-        `${(above / (text.length / 1048576)).toFixed(2)}x one body`,
+        `${(above / (text.length / 1048576)).toFixed(2)}x one body; ` +
+        `RSS ${(rssBefore / 1024).toFixed(0)} MiB before, ${(rssAfter / 1024).toFixed(0)} MiB a second after ` +
+        `${n + after} saves (+${((rssAfter - rssBefore) / 1024).toFixed(0)} MiB)`,
     );
   } finally {
     await shell.stop('SIGTERM', 30000);

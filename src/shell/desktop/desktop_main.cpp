@@ -9,6 +9,7 @@
 #include "shell/desktop/desktop_options.h"
 #include "shell/desktop/desktop_shell.h"
 #include "shell/program_version.h"
+#include "util/large_blocks.h"
 
 int main(int argc, char** argv) {
   auto request = tomeliq::parseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  tomeliq::returnLargeBlocksToTheSystem();
   std::shared_ptr<tomeliq::App> app = tomeliq::NewApp();
   auto end = tomeliq::runDesktopShell(app, tomeliq::WindowSettings{});
   if (!end) {

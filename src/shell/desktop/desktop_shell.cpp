@@ -10,13 +10,13 @@
 #include <chrono>
 #include <optional>
 #include <cstdio>
-#include <random>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/bridge_dispatch.h"
+#include "shell/bridge/call_runner.h"
+#include "shell/bridge/session_token.h"
 #include "shell/desktop/application_instance.h"
 #include "shell/desktop/bridge_message.h"
 #include "shell/desktop/bridge_script.h"
@@ -41,17 +41,8 @@ struct CloseWaits {
 constexpr CloseWaits kUserCloseWaits{std::chrono::seconds(5), std::chrono::seconds(5)};
 constexpr CloseWaits kSessionEndWaits{std::chrono::milliseconds(1500), std::chrono::milliseconds(500)};
 
-std::string newToken() {
-  std::random_device random;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 32; ++i) {
-    const unsigned byte = random() & 0xFFu;
-    token += kHex[byte >> 4];
-    token += kHex[byte & 0xFu];
-  }
-  return token;
-}
+// Calls the page may have running at once; more wait their turn.
+constexpr size_t kCallThreads = 8;
 
 // Calls in flight, shared with the worker threads, which may outlive the window.
 struct CallCounter {
@@ -61,7 +52,7 @@ struct CallCounter {
 class DesktopShell final : public ShellControl {
  public:
   DesktopShell(std::shared_ptr<App> app, const DesktopShellOptions& options)
-      : app_(std::move(app)), options_(options), token_(newToken()), calls_(std::make_shared<CallCounter>()) {}
+      : app_(std::move(app)), options_(options), calls_(std::make_shared<CallCounter>()), runner_(kCallThreads) {}
 
   Result<ShellEnd> run(const WindowSettings& settings);
 
@@ -109,8 +100,9 @@ class DesktopShell final : public ShellControl {
 
   std::shared_ptr<App> app_;
   DesktopShellOptions options_;
-  const std::string token_;
+  std::string token_;
   std::shared_ptr<CallCounter> calls_;
+  CallRunner runner_;
   std::shared_ptr<GtkFolderChooser> chooser_;
   std::shared_ptr<PageEvents> events_;
 
@@ -206,6 +198,9 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
 }
 
 Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
+  Result<std::string> token = newSessionToken();
+  if (!token) return std::unexpected(token.error());
+  token_ = std::move(*token);
   g_set_prgname(settings.programName.c_str());
   gdk_set_program_class(settings.windowClass.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -302,7 +297,7 @@ gboolean DesktopShell::onScriptMessage(WebKitUserContentManager*, JSCValue* valu
   const std::string text = raw != nullptr ? raw : "";
   g_free(raw);
   const auto message = parseBridgeMessage(text);
-  if (!message || message->token != self->token_) {
+  if (!message || !tokensEqual(self->token_, message->token)) {
     webkit_script_message_reply_return_error_message(reply, "refused: the call did not come from the app's page");
     return TRUE;
   }
@@ -311,15 +306,14 @@ gboolean DesktopShell::onScriptMessage(WebKitUserContentManager*, JSCValue* valu
                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), std::string(message->method), {}};
   self->calls_->running.fetch_add(1);
   std::shared_ptr<App> app = self->app_;
-  try {
-    std::thread([app, answer, args = std::string(message->argsJson)] {
-      auto result = dispatchCall(*app, answer->method, args);
-      answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
-      // The reply belongs to the UI thread; the count drops only once the answer is handed back.
-      g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
-    }).detach();
-  } catch (const std::system_error& error) {
-    answer->text = bridgeAnswerForError(std::string("cannot start the call ") + answer->method + ": " + error.what());
+  const bool queued = self->runner_.submit([app, answer, args = std::string(message->argsJson)] {
+    auto result = dispatchCall(*app, answer->method, args);
+    answer->text = result ? bridgeAnswerForResult(*result) : bridgeAnswerForError(result.error().message);
+    // The reply belongs to the UI thread; the count drops only once the answer is handed back.
+    g_main_context_invoke(nullptr, &DesktopShell::onAnswerReady, answer);
+  });
+  if (!queued) {
+    answer->text = bridgeAnswerForError("cannot start the call " + answer->method);
     onAnswerReady(answer);
   }
   return TRUE;

@@ -2,15 +2,13 @@
 
 #include <cctype>
 
-#include <nlohmann/json.hpp>
+#include "shell/bridge/bridge_script.h"
 
 namespace tomeliq {
 namespace {
 
-constexpr std::string_view kScriptTemplate = R"js((() => {
-  'use strict';
-  const methods = @METHODS@;
-  const storageKey = 'tomeliq.token';
+// Calls go out with fetch, the token taken from the address's fragment into sessionStorage.
+constexpr std::string_view kPost = R"js(  const storageKey = 'tomeliq.token';
   const found = /(?:^#|&)token=([0-9a-f]{64})(?:&|$)/.exec(location.hash);
   if (found) {
     sessionStorage.setItem(storageKey, found[1]);
@@ -19,7 +17,7 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
   const token = sessionStorage.getItem(storageKey) || '';
   let closing = false;
 
-  async function call(method, args) {
+  async function post(method, args) {
     const body = JSON.stringify(args);
     let response;
     try {
@@ -46,33 +44,21 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
     }
     if (typeof answer.error === 'string') throw new Error(answer.error);
     return answer.result === undefined ? null : answer.result;
-  }
+  })js";
 
-  const App = {};
-  for (const method of methods) {
-    App[method] = (...args) => call(method, args);
-  }
-  const beforeClose = [];
-  // Registered before the page's own handlers, so the saves they start on unload go out
+// The close is the tab's pagehide; events come over one streamed GET.
+constexpr std::string_view kConnect = R"js(  // Registered before the page's own handlers, so the saves they start on unload go out
   // with keepalive too.
   window.addEventListener('beforeunload', () => {
     closing = true;
   });
   window.addEventListener('pagehide', () => {
     closing = true;
-    for (const fn of beforeClose) {
-      try { fn(); } catch (_) { /* one failing hook must not stop the others */ }
-    }
+    void runBeforeClose();
   });
-  // Events from the backend: one streamed GET, the token in its header (an EventSource could
-  // only carry it in the address, where logs keep it). A lost stream is opened again; its
-  // "connected" event tells the page to look again at what it may have missed.
-  const listeners = new Map();
-  function deliver(name, data) {
-    for (const fn of listeners.get(name) || []) {
-      try { fn(data); } catch (err) { console.error(err); }
-    }
-  }
+  // The token goes in the stream's header (an EventSource could only carry it in the address,
+  // where logs keep it). A lost stream is opened again; its "connected" event tells the page to
+  // look again at what it may have missed.
   function deliverFrame(frame) {
     let name = 'message';
     const data = [];
@@ -108,28 +94,12 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
       await new Promise((resolve) => setTimeout(resolve, 1000));
     }
   }
-  window.tomeliq = Object.assign(window.tomeliq || {}, {
-    App: Object.freeze(App),
-    onBeforeClose(fn) {
-      if (typeof fn === 'function') beforeClose.push(fn);
-    },
-    on(name, fn) {
-      if (typeof name !== 'string' || typeof fn !== 'function') return;
-      if (!listeners.has(name)) listeners.set(name, []);
-      listeners.get(name).push(fn);
-    },
-  });
-  if (token) void listen();
-})();
-)js";
+  if (token) void listen();)js";
 
 }  // namespace
 
 std::string webBridgeScript(const std::vector<std::string>& methodNames) {
-  std::string script(kScriptTemplate);
-  const std::string_view marker = "@METHODS@";
-  script.replace(script.find(marker), marker.size(), nlohmann::json(methodNames).dump());
-  return script;
+  return bridgeScript(methodNames, {.post = kPost, .connect = kConnect});
 }
 
 std::string withBridgeScript(std::string_view indexHtml, std::string_view script) {

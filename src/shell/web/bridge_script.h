@@ -6,9 +6,9 @@
 
 namespace tomeliq {
 
-// The script that gives the page `window.tomeliq.App` over fetch: one async function per
-// bound method, each posting its arguments as a JSON array to /api/call/<Method> with the
-// session token, which it takes from the address's fragment into sessionStorage.
+// The shared bridge (shell/bridge/bridge_script.h) over fetch: each call posts its arguments as
+// a JSON array to /api/call/<Method> with the session token, which the script takes from the
+// address's fragment into sessionStorage; events come from the stream at /api/events.
 [[nodiscard]] std::string webBridgeScript(const std::vector<std::string>& methodNames);
 
 // `indexHtml` with `script` inlined at the start of its head, so that the bridge exists

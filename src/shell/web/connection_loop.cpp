@@ -1,14 +1,12 @@
 #include "shell/web/connection_loop.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "shell/bridge/call_runner.h"
 #include "shell/web/head_scan.h"
 #include "shell/web/http_response.h"
 #include "shell/web/socket_seam.h"
@@ -60,11 +58,8 @@ struct ConnectionLoop::State {
   std::mutex returnedMutex;
   std::vector<std::unique_ptr<Connection>> returned;
 
-  // Connections whose head is whole, waiting for a worker.
-  std::mutex jobsMutex;
-  std::condition_variable jobsReady;
-  std::deque<std::unique_ptr<Connection>> jobs;
-  bool workersEnd = false;
+  // Serves the connections whose head is whole.
+  std::unique_ptr<CallRunner> workers;
 
   void signalLoop() { wake.signal(); }
 
@@ -73,39 +68,29 @@ struct ConnectionLoop::State {
     open.fetch_sub(1);
   }
 
-  void work() {
-    for (;;) {
-      std::unique_ptr<Connection> c;
-      {
-        std::unique_lock lock(jobsMutex);
-        jobsReady.wait(lock, [&] { return !jobs.empty() || workersEnd; });
-        if (jobs.empty()) return;
-        c = std::move(jobs.front());
-        jobs.pop_front();
-      }
-      const AfterRequest after = serve(*c, policy);
-      if (after == AfterRequest::close || policy.stopping.load()) {
-        release(std::move(c));
-        continue;
-      }
-      if (after == AfterRequest::drainThenClose) {
-        shutdownWriting(c->socket);
-        c->draining = true;
-      }
-      {
-        std::lock_guard lock(returnedMutex);
-        returned.push_back(std::move(c));
-      }
-      signalLoop();
+  void work(std::unique_ptr<Connection> c) {
+    const AfterRequest after = serve(*c, policy);
+    if (after == AfterRequest::close || policy.stopping.load()) {
+      release(std::move(c));
+      return;
     }
+    if (after == AfterRequest::drainThenClose) {
+      shutdownWriting(c->socket);
+      c->draining = true;
+    }
+    {
+      std::lock_guard lock(returnedMutex);
+      returned.push_back(std::move(c));
+    }
+    signalLoop();
   }
 
   void dispatch(std::unique_ptr<Connection> c) {
-    {
-      std::lock_guard lock(jobsMutex);
-      jobs.push_back(std::move(c));
+    // Held by pointer, so that a call that cannot be queued leaves the connection to close here.
+    Connection* held = c.release();
+    if (!workers->submit([this, held] { work(std::unique_ptr<Connection>(held)); })) {
+      release(std::unique_ptr<Connection>(held));
     }
-    jobsReady.notify_one();
   }
 
   // Takes what the unread bytes hold: a whole head, the start of one, or nothing yet.
@@ -283,17 +268,11 @@ Status ConnectionLoop::run() {
   if (s.listenSocket == kNoSocket) return fail("the web server was not bound to a port");
   size_t fileLimit = std::min(openFileLimit(), s.policy.limits.maxConnections + kFilesKept);
   s.cap = connectionCap(s.policy.limits.maxConnections, fileLimit);
-  std::vector<std::thread> workers;
-  for (size_t i = 0; i < s.policy.limits.workers; ++i) workers.emplace_back([&s] { s.work(); });
+  s.workers = std::make_unique<CallRunner>(s.policy.limits.workers);
   s.loop();
   closeSocket(s.listenSocket);
   s.listenSocket = kNoSocket;
-  {
-    std::lock_guard lock(s.jobsMutex);
-    s.workersEnd = true;
-  }
-  s.jobsReady.notify_all();
-  for (auto& worker : workers) worker.join();
+  (void)s.workers->finish();
   std::lock_guard lock(s.returnedMutex);
   for (auto& c : s.returned) s.release(std::move(c));
   s.returned.clear();

@@ -17,9 +17,10 @@
 #include "shell/program_version.h"
 #include "shell/web/browser_launch.h"
 #include "shell/web/launch_options.h"
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell_context.h"
+#include "util/large_blocks.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   raiseOpenFileLimit();
+  returnLargeBlocksToTheSystem();
 
   Result<LaunchOptions> options = parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {

@@ -1,6 +1,6 @@
 #include "shell/web/request_check.h"
 
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 
 namespace tomeliq {
 namespace {

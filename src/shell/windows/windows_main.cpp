@@ -18,7 +18,7 @@
 #include "shell/program_version.h"
 #include "shell/web/event_stream.h"
 #include "shell/web/launch_options.h"
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 #include "shell/web/web_server.h"
 #include "shell/windows/app_window.h"
 #include "shell/windows/program_output.h"

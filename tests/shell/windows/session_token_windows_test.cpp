@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 
 namespace tomeliq {
 namespace {

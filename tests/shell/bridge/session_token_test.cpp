@@ -1,4 +1,4 @@
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 
 #include <gtest/gtest.h>
 

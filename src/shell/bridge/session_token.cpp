@@ -1,6 +1,6 @@
-#include "shell/web/session_token.h"
+#include "shell/bridge/session_token.h"
 
-#include "shell/web/session_random.h"
+#include "shell/bridge/system_random.h"
 
 namespace tomeliq {
 

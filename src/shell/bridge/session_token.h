@@ -7,8 +7,8 @@
 
 namespace tomeliq {
 
-// A fresh secret for one run of the web shell: 256 random bits from the system, as 64
-// lower-case hexadecimal digits.
+// A fresh secret for one run of a shell, which only its own page learns: 256 random bits
+// from the operating system, as 64 lower-case hexadecimal digits.
 [[nodiscard]] Result<std::string> newSessionToken();
 
 // Compares in time that does not depend on where the texts first differ, so that a page on

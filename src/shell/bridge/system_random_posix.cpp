@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/web/session_random.h"
+#include "shell/bridge/system_random.h"
 
 namespace tomeliq {
 
