@@ -119,7 +119,6 @@ class ReportHistory final : public ReplaceObserver {
   std::mutex dbMutex_;
   std::unique_ptr<HistoryDatabase> db_;
   std::optional<Error> openError_;
-  DatabaseTrouble openTrouble_ = DatabaseTrouble::none;
   std::chrono::steady_clock::time_point nextOpen_{};
   // Per report (data folder and key), the pace's latest window and the snapshot that holds it.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>, std::less<>> windowRows_;
