@@ -160,6 +160,17 @@ Result<std::string> encoded(const Result<std::optional<ReportDocument>>& result)
   if (!result) return std::unexpected(result.error());
   return *result ? toJsonText(**result) : std::string("null");
 }
+// {"reports":[...]}: the period's reports, oldest first.
+Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
+  if (!result) return std::unexpected(result.error());
+  std::string out = R"({"reports":[)";
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    if (i > 0) out += ',';
+    out += toJsonText((*result)[i]);
+  }
+  out += "]}";
+  return out;
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -189,7 +200,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 31> kMethods{{
+const std::array<BoundMethod, 35> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -314,6 +325,12 @@ const std::array<BoundMethod, 31> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"fullPath"}, a, [&](std::string path) { return encoded(app.ReadReport(path)); });
      }},
+    {"ReadReportRange",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"fromKey", "toKey"}, a, [&](std::string from, std::string to) {
+         return encoded(app.ReadReportRange(from, to));
+       });
+     }},
     {"SaveConflictCopy",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::string>(m, {"fullPath", "content"}, a, [&](std::string path, std::string c) {
@@ -357,6 +374,20 @@ const std::array<BoundMethod, 31> kMethods{{
     {"GetHistoryStatus",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
+     }},
+    {"TakeHistoryNotice",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.TakeHistoryNotice())); });
+     }},
+    {"DeleteReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ReadCarryOver",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"dateKey"}, a,
+                                    [&](std::string key) { return encoded(app.ReadCarryOver(key)); });
      }},
     {"GetDataDirState",
      [](App& app, std::string_view m, const Json& a) {

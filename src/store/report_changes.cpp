@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
@@ -87,8 +88,7 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   const auto lock = TRY(lockStore(dataDir_));
   const ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
   std::string content = doc.content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
+  appendOnItsOwnLine(content, text);
   const WrittenText written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
   ReportSummary appended = static_cast<ReportSummary>(doc);
   stampWrittenVersion(appended, written.hash);

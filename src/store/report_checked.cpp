@@ -5,6 +5,7 @@
 // stamp agrees is believed only when the bytes' hash agrees too.
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
@@ -187,8 +188,7 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   if (!TRY(stillAt(*summary, base)) || !base) return conflictAt(*this, fullPath);
   const ReportDocument current = TRY(readDocument(*summary));
   std::string content = current.content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
+  appendOnItsOwnLine(content, text);
   const WrittenText written = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
   ReportSummary appended = *summary;
   stampWrittenVersion(appended, written.hash);

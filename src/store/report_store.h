@@ -67,11 +67,26 @@ class ReportStore {
   [[nodiscard]] Result<std::optional<ReportSummary>> findLatestDailyBefore(std::int64_t year, std::int64_t month,
                                                                            std::int64_t day) const;
 
+  // The daily reports dated `from` to `to`, both included, oldest first, each with its text
+  // (decoded) and version; a date's report is its first file in name order, as in findDaily.
+  // Fails, reading nothing, when a date is not valid, `from` is after `to` or the period is
+  // longer than kMaxRangeDays. A missing year folder holds none; a year folder that cannot be
+  // listed or a file that cannot be read is the error. A file gone since the listing is
+  // looked for again under its date (renamed by another program) and left out when none.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const DateParts& from, const DateParts& to) const;
+  static constexpr int kMaxRangeDays = 366;
+
   // The daily report of the date, or a new one carrying over the text and title of the
   // latest earlier daily report.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
                                                          std::string_view defaultTitle,
                                                          std::string_view defaultExt) const;
+  // The daily report of the date as OpenOrCreateDaily would give it, without creating it: the
+  // report when it has a file, else the record it would be created as (its name, the
+  // carried-over text and title) with no version. Touches no file.
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                     std::string_view defaultTitle,
+                                                     std::string_view defaultExt) const;
   // The monthly report of the month, or a new empty one.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                            std::string_view defaultExt) const;
@@ -91,6 +106,11 @@ class ReportStore {
   // Appends text to the month's monthly report on a line of its own.
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                       std::string_view defaultExt) const;
+
+  // Removes the report's file once the observer holds its text for good (as the history's
+  // deleted reports, to be created again from there); without an observer, or when it cannot
+  // keep the text, or the file changes meanwhile, the file stays and the error says why.
+  [[nodiscard]] Status DeleteReport(std::string_view fullPath) const;
 
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
@@ -172,6 +192,14 @@ class ReportStore {
   [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
                                                    std::string_view content, ReplaceReason reason,
                                                    std::optional<TextEncoding> encoding = std::nullopt) const;
+  struct CarryOver {
+    std::string title;
+    std::string content;
+    std::string copiedFrom;  // YYYY-MM-DD, or empty when no text came over
+  };
+  // What a new daily report of the date starts from: the latest earlier one's text and title.
+  [[nodiscard]] Result<CarryOver> carryOverTo(std::int64_t year, std::int64_t month, std::int64_t day,
+                                              std::string_view defaultTitle) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
   // Makes the year folder, and the data folder above it only as `missing_` allows.

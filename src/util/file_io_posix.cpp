@@ -448,6 +448,11 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
   return Placement::placed;
 }
 
+Status removeFile(const std::string& path) {
+  if (sysUnlink(path) < 0) return std::unexpected(fileError("unlink", path, errno));
+  return syncDir(parentDir(path));
+}
+
 Status makeDirs(const std::string& path) {
   const std::string clean = cleanPath(path);
   struct stat st {};

@@ -154,6 +154,8 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
       {"after a line feed", "A\n", "B", "A\nB"},
       {"after CR LF", "A\r\n", "B", "A\r\nB"},
       {"after a lone CR", "A\r", "B", "A\r\nB"},
+      {"after text in a CR LF report", "A\r\nA2", "B", "A\r\nA2\r\nB"},
+      {"after a lone CR in a CR LF report", "A\r\nA2\r", "B", "A\r\nA2\r\nB"},
       {"into an empty report", "", "B", "B"},
       {"into a missing report", "<none>", "B", "B"},
       {"text kept as given", "A", "  B\n", "A\n  B\n"},

@@ -179,6 +179,12 @@ TEST_F(CheckedTest, AppendsCheckTheMonthlyReportsVersion) {
   auto fresh = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), stale->record->version, "二行目", "txt");
   ASSERT_TRUE(fresh && !fresh->conflict);
   EXPECT_EQ(read("2026/12-月報.txt"), "他で追記\n二行目");
+
+  put("2026/12-月報.txt", "一\r\n二");
+  auto crlf = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), fileVersionOf(full("2026/12-月報.txt")).value(),
+                                           "三", "txt");
+  ASSERT_TRUE(crlf && !crlf->conflict);
+  EXPECT_EQ(read("2026/12-月報.txt"), "一\r\n二\r\n三") << "the report's own line breaks";
 }
 
 TEST_F(CheckedTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
