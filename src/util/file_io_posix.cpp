@@ -416,6 +416,11 @@ Status sweepLeftovers(const std::string& folder) {
 
 void removeEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
 
+bool fileNameFits(const std::string& folder, std::string_view name) {
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return name.size() <= static_cast<std::size_t>(most > 0 ? most : 255);
+}
+
 Status requireNewFilesIn(const std::string& folder) {
   // Tried, as the system alone knows: a file is made and removed at once.
   discard(TRY(writeTempBeside(joinPath(folder, "probe"), {}, nullptr)));

@@ -554,6 +554,8 @@ Status sweepLeftovers(const std::string& folder) {
 
 void removeEmptyFolder(const std::string& path) { RemoveDirectoryW(toWide(path).c_str()); }
 
+bool fileNameFits(const std::string&, std::string_view name) { return toWide(name).size() <= 255; }
+
 Status requireNewFilesIn(const std::string& folder) {
   // Tried, as the system alone knows: a file is made and removed at once.
   discard(TRY(writeTempBeside(joinPath(folder, "probe"), {})));
