@@ -25,6 +25,7 @@
 #include "shell/desktop/editing_keys.h"
 #include "shell/desktop/external_opener.h"
 #include "shell/desktop/gtk_folder_chooser.h"
+#include "shell/desktop/input_method_setup.h"
 #include "shell/desktop/navigation_policy.h"
 #include "shell/desktop/page_events.h"
 #include "shell/embedded_page.h"
@@ -216,6 +217,7 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
     const char* display = g_getenv("DISPLAY");
     return tomeliq::fail(std::string("cannot open display: ") + (display != nullptr ? display : "(DISPLAY is not set)"));
   }
+  avoidInputMethodWithoutServer();
 
   std::optional<Result<ShellEnd>> end;
   const bool first = runAsFirstInstance(settings.applicationId,
