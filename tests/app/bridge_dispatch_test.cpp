@@ -279,7 +279,8 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
       "ReadReportRange",    "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
       "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
-      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver"};
+      "TakeHistoryNotice",  "DeleteReport",         "ListConflictCopies", "ReadConflictCopy",
+      "ReadCarryOver"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;
