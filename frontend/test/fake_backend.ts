@@ -135,6 +135,8 @@ export class FakeStore {
   historyNotice = '';
   /** Copies kept beside reports, with their text. */
   conflictCopies: Array<ConflictCopy & { content: string }> = [];
+  /** Whether the data folder is there; a test takes it away as an unplugged drive would. */
+  dataDirThere = true;
 
   addSnapshot(doc: ReportDocument, content: string, takenAt: number): FakeSnapshot {
     const snap = {
@@ -461,6 +463,11 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       return copy.content;
     }),
     ReadCarryOver: vi.fn(async (key: string) => store.carryOver(key)),
+    GetDataDirState: vi.fn(async () => ({ dataDir: '/data', exists: store.dataDirThere })),
+    CreateDataDir: vi.fn(async () => {
+      store.dataDirThere = true;
+      return { dataDir: '/data', exists: true };
+    }),
   };
 }
 

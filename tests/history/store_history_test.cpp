@@ -361,14 +361,14 @@ TEST_F(StoreHistoryTest, TwoProgramsSavingIntoOneHistoryFileAtOnceBothKeepEveryS
     if (child == 0) {
       int code = 0;
       {
-        auto now = std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-        auto history = std::make_shared<ReportHistory>(dbPath(), [now] { return *now; });
+        const FakeClock now;
+        auto history = std::make_shared<ReportHistory>(dbPath(), now.fn());
         const ReportStore store(tmp.at("data"), history);
         for (int wait = 0; wait < 500 && !std::filesystem::exists(TempFolder::fsPath(go)); ++wait) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (int round = 1; round <= kRounds && code == 0; ++round) {
-          *now += minutes(5);  // every round a window of its own
+          now.advance(minutes(5));  // every round a window of its own
           if (!store.SaveReport("daily", 2026, 12, 20 + program, text(program, round), "", "txt")) code = 2;
         }
       }  // the session ends with every snapshot written, though the other held the file a moment

@@ -6,6 +6,7 @@ import type {
   BoundMethod,
   CheckedWrite,
   ConflictCopy,
+  DataDirState,
   DeletedReport,
   FileVersion,
   MonthGroup,
@@ -149,6 +150,11 @@ export const ReadConflictCopy = (fullPath: string): Promise<string> => call('Rea
  * carried-over text and no version; creates nothing.
  */
 export const ReadCarryOver = (dateKey: string): Promise<ReportDocument> => call('ReadCarryOver', dateKey);
+/** The data folder in force and whether it is there (a drive may be away). */
+export const GetDataDirState = (): Promise<DataDirState> => call('GetDataDirState');
+
+/** Makes the data folder in force with every missing parent. */
+export const CreateDataDir = (): Promise<DataDirState> => call('CreateDataDir');
 
 // The writes that name the file and the version they were based on.
 
