@@ -49,6 +49,14 @@ for fs in proc sys dev dev/pts; do
   mounted+=("$root/$fs")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A network that inspects TLS with a certificate of its own (as the README's troubleshooting
+# says): the root trusts what this machine trusts, and npm's Node is told so.
+extra_ca=""
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null
+  extra_ca=/etc/ssl/certs/ca-certificates.crt
+fi
 
 # An ordinary user who may use sudo, as on a desktop; the clone is of what is committed here.
 chroot "$root" useradd --create-home --shell /bin/bash tester
@@ -66,7 +74,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 as_tester() {
   chroot "$root" runuser -u tester -- env -i HOME=/home/tester USER=tester PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 DISPLAY="$display" JOBS="$jobs" bash -c "cd ~/tomeliq && $1"
+    LANG=C.UTF-8 DISPLAY="$display" JOBS="$jobs" ${extra_ca:+NODE_EXTRA_CA_CERTS=$extra_ca} \
+    bash -c "cd ~/tomeliq && $1"
 }
 
 say "make run"
