@@ -6,7 +6,8 @@
 # and how long it took. Slow (the test set is about a thousand packages and the whole suite
 # runs): not part of `make test`; run it by hand, as root, on a machine with Debian's mirror.
 #   scripts/fresh-debian-check.sh [--run-only]   (--run-only stops after `make run`)
-# Environment: JOBS (default 6) for the build and the tests; KEEP_ROOT=1 keeps the root folder.
+# Environment: JOBS (default 6) for the build and the tests; KEEP_ROOT=1 keeps the root folder;
+# OUT_DIR (default /tmp/tomeliq-fresh-debian) gets the logs and the window's screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 run_only=false
@@ -16,6 +17,8 @@ jobs="${JOBS:-6}"
 ./scripts/install-deps.sh --fresh-root
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-fresh-XXXXXX")
+out=${OUT_DIR:-/tmp/tomeliq-fresh-debian}
+mkdir -p "$out"
 root=$work/root
 xvfb=""
 mounted=()
@@ -80,7 +83,7 @@ as_tester() {
 
 say "make run"
 start=$SECONDS
-as_tester "make run" >"$work/make-run.log" 2>&1 &
+as_tester "make run" >"$out/make-run.log" 2>&1 &
 make_pid=$!
 window=""
 for _ in $(seq 3600); do
@@ -89,17 +92,16 @@ for _ in $(seq 3600); do
   kill -0 "$make_pid" 2>/dev/null || break
   sleep 1
 done
-[ -n "$window" ] || { tail -30 "$work/make-run.log"; echo "FAIL: make run opened no window"; exit 1; }
+[ -n "$window" ] || { grep -m5 -B2 -A5 -E 'error|Error|ERR!' "$out/make-run.log"; echo "FAIL: make run opened no window ($out/make-run.log)"; exit 1; }
 run_seconds=$((SECONDS - start))
 sleep 5
-DISPLAY=$display import -window root "$work/make-run.png"
-cp "$work/make-run.png" "${SHOT_DIR:-/tmp}/fresh-debian-make-run.png"
+DISPLAY=$display import -window root "$out/make-run.png"
 # No window manager here: the window is ended as a logout ends it, which saves and closes.
 app_pid=$(DISPLAY=$display xdotool getwindowpid "$window")
 kill -TERM "$app_pid"
 wait "$make_pid" || true
 after_run=$(packages_in_root)
-say "make run: window after ${run_seconds} s; $((after_run - base)) packages installed (screenshot ${SHOT_DIR:-/tmp}/fresh-debian-make-run.png)"
+say "make run: window after ${run_seconds} s; $((after_run - base)) packages installed (screenshot $out/make-run.png)"
 unwanted=()
 for p in wine64 g++-mingw-w64-x86-64-posix chromium lintian fcitx5 libgtest-dev; do
   if chroot "$root" dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then unwanted+=("$p"); fi
@@ -110,9 +112,8 @@ $run_only && exit 0
 say "make test"
 start=$SECONDS
 status=0
-as_tester "make test" >"$work/make-test.log" 2>&1 || status=$?
+as_tester "make test" >"$out/make-test.log" 2>&1 || status=$?
 after_test=$(packages_in_root)
-summary=$(grep -E 'tests passed|tests failed' "$work/make-test.log" | tr '\n' ';' || true)
-cp "$work/make-test.log" "${SHOT_DIR:-/tmp}/fresh-debian-make-test.log"
+summary=$(grep -E 'tests passed|tests failed' "$out/make-test.log" | tr '\n' ';' || true)
 say "make test: status $status after $((SECONDS - start)) s; $((after_test - after_run)) more packages; $summary"
 exit "$status"
