@@ -155,6 +155,21 @@ void ReportHistory::keepText(const ReplacedReport& report, std::string_view text
   }
 }
 
+Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::string_view text) {
+  // After what waits, so that this text is the report's latest.
+  waitForWriter();
+  std::lock_guard db(dbMutex_);
+  if (!db_) nextOpen_ = {};  // asked by the user: tried now whatever the pause
+  const Outcome out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now_()), text, 0);
+  if (out == Outcome::written) return {};
+  std::string why;
+  {
+    std::lock_guard lock(problemMutex_);
+    why = problem_;
+  }
+  return fail(ErrorKind::io, "履歴に保存できないため削除しませんでした: " + why);
+}
+
 bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
                              Clock::time_point now, std::uint64_t window) {
   if (!waiting_.empty() || writing_ || heldBack_) return false;

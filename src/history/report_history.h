@@ -44,6 +44,7 @@ class ReportHistory final : public ReplaceObserver {
   void beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
                      ReplaceReason reason) noexcept override;
   void keepText(const ReplacedReport& report, std::string_view text) noexcept override;
+  [[nodiscard]] Status keepBeforeRemoval(const ReplacedReport& report, std::string_view text) override;
 
   // Why the history cannot be kept now; empty while all is well, and again once a locked or
   // missing file can be written after all.
