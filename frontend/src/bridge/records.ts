@@ -154,6 +154,16 @@ export interface DeletedReport {
   size: number;
 }
 
+/** A copy kept beside a report when a conflict was settled against its text. */
+export interface ConflictCopy {
+  fileName: string;
+  fullPath: string;
+  /** Bytes. */
+  size: number;
+  /** Milliseconds since the epoch. */
+  modifiedAt: number;
+}
+
 /** The bound methods of the backend's application object. */
 export interface BoundApp {
   GetConfig(): Promise<AppConfig>;
@@ -203,6 +213,11 @@ export interface BoundApp {
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
+  TakeHistoryNotice(): Promise<string>;
+  DeleteReport(fullPath: string): Promise<null>;
+  ListConflictCopies(type: ReportType, year: number, month: number, day: number): Promise<ConflictCopy[]>;
+  ReadConflictCopy(fullPath: string): Promise<string>;
+  ReadCarryOver(dateKey: string): Promise<ReportDocument>;
   GetDataDirState(): Promise<DataDirState>;
   CreateDataDir(): Promise<DataDirState>;
 }

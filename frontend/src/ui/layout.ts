@@ -89,7 +89,12 @@ function editorHeader(): HTMLElement {
         },
         span('', '\u{1F4CB} 月報へコピー'),
       ),
+      button({ id: 'btn-create-report', cls: 'btn-primary btn-create-report hidden' }, 'この日の日報を作成'),
       button({ id: 'btn-history', cls: 'btn-secondary btn-history', attrs: { title: 'このレポートの以前の版' } }, '履歴'),
+      button(
+        { id: 'btn-delete-report', cls: 'btn-secondary btn-delete-report', attrs: { title: 'このレポートを削除 (履歴から復元できます)' } },
+        '削除',
+      ),
       el(
         'div',
         { cls: 'segmented', attrs: { role: 'group', 'aria-label': 'ファイル形式' } },
