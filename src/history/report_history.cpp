@@ -112,7 +112,7 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     if (*moved == Placement::nameTaken) continue;
     // The log belongs to the damaged file; a new file must not take it for its own.
     (void)moveNoReplace(path + "-wal", aside + "-wal");
-    std::remove((path + "-shm").c_str());
+    (void)removeFile(path + "-shm");  // an index of the log, made again with the new file
     {
       std::lock_guard lock(problemMutex_);
       notice_ = "履歴ファイルが壊れていたため " + aside + " に移し、新しい履歴を始めました";
