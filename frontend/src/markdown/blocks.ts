@@ -1,17 +1,6 @@
 // The block forms, line by line: fences, headings, breaks, tables, quotes, lists and paragraphs.
 import { isWhitespace } from '../text/white_space';
 import {
-  BACKQUOTE,
-  DASH,
-  DOT,
-  GT,
-  HASH,
-  LBRACKET,
-  PLUS,
-  RBRACKET,
-  SPACE,
-  STAR,
-  UNDERSCORE,
   isBlank,
   isDigit,
   isLineBreak,
@@ -23,6 +12,20 @@ import { inlineTo } from './inline';
 import { codes } from './output_buffer';
 import type { Output } from './output_buffer';
 import { isTableSeparator, putTable } from './tables';
+
+// The character codes the matchers compare with, kept in this file: an imported constant is
+// read through its module binding in every turn of a hot loop.
+const BACKQUOTE = 0x60;
+const DASH = 0x2d;
+const DOT = 0x2e;
+const GT = 0x3e;
+const HASH = 0x23;
+const LBRACKET = 0x5b;
+const PLUS = 0x2b;
+const RBRACKET = 0x5d;
+const SPACE = 0x20;
+const STAR = 0x2a;
+const UNDERSCORE = 0x5f;
 
 const TASK_OPEN = codes('<li class="md-task"><input type="checkbox" disabled/><span>');
 const TASK_DONE_OPEN = codes('<li class="md-task"><input type="checkbox" checked disabled/><span>');

@@ -1,32 +1,11 @@
-// The characters the renderer's matchers look for, and the small scans over them. White space
-// is the page's one set.
+// The small scans the renderer's matchers share. White space is the page's one set.
 import { isWhitespace } from '../text/white_space';
 
-export const LF = 0x0a;
-export const CR = 0x0d;
-export const SPACE = 0x20;
-export const QUOTE = 0x22;
-export const HASH = 0x23;
-export const AMP = 0x26;
-export const APOS = 0x27;
-export const LPAREN = 0x28;
-export const RPAREN = 0x29;
-export const STAR = 0x2a;
-export const PLUS = 0x2b;
-export const DASH = 0x2d;
-export const DOT = 0x2e;
-export const ZERO = 0x30;
-export const NINE = 0x39;
-export const COLON = 0x3a;
-export const LT = 0x3c;
-export const GT = 0x3e;
-export const LBRACKET = 0x5b;
-export const RBRACKET = 0x5d;
-export const UNDERSCORE = 0x5f;
-export const BACKQUOTE = 0x60;
-export const PIPE = 0x7c;
-export const TILDE = 0x7e;
-export const NUL = 0x00;
+const LF = 0x0a;
+const CR = 0x0d;
+const ZERO = 0x30;
+const NINE = 0x39;
+const UNDERSCORE = 0x5f;
 
 /** Characters that end a line for the inline and heading forms. */
 export function isLineBreak(c: number): boolean {

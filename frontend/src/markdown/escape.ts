@@ -1,11 +1,10 @@
 // Escaping the five markup characters: the page's only escaper.
-import {
-  AMP,
-  APOS,
-  GT,
-  LT,
-  QUOTE,
-} from './characters';
+
+const QUOTE = 0x22;
+const AMP = 0x26;
+const APOS = 0x27;
+const LT = 0x3c;
+const GT = 0x3e;
 
 // The entity of each of the five markup characters by code unit; empty for the rest.
 export const ENTITY_OF: string[] = new Array<string>(128).fill('');

@@ -1,18 +1,19 @@
 // The inline forms of one line or piece of a line: code spans, links, strong, strike-through
 // and emphasis, with all other text escaped.
 import { isWhitespace } from '../text/white_space';
-import {
-  BACKQUOTE,
-  LBRACKET,
-  LF,
-  LPAREN,
-  NUL,
-  RPAREN,
-  STAR,
-  TILDE,
-} from './characters';
 import { ENTITY_OF, escapeHtml } from './escape';
 import { codes, entity, LONG_RUN, Output } from './output_buffer';
+
+// The character codes the matchers compare with, kept in this file: an imported constant is
+// read through its module binding in every turn of a hot loop.
+const BACKQUOTE = 0x60;
+const LBRACKET = 0x5b;
+const LF = 0x0a;
+const LPAREN = 0x28;
+const NUL = 0x00;
+const RPAREN = 0x29;
+const STAR = 0x2a;
+const TILDE = 0x7e;
 
 const CODE_OPEN = codes('<code>');
 const CODE_CLOSE = codes('</code>');

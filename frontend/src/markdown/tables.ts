@@ -1,9 +1,6 @@
 // Tables: the separator row that makes one, the cells of a row, and the table written out.
 import { isWhitespace } from '../text/white_space';
 import {
-  COLON,
-  DASH,
-  PIPE,
   isBlank,
   restIsWhitespace,
   skipWhitespace,
@@ -12,6 +9,12 @@ import {
 import { inlineTo } from './inline';
 import { codes } from './output_buffer';
 import type { Output, Tag } from './output_buffer';
+
+// The character codes the matchers compare with, kept in this file: an imported constant is
+// read through its module binding in every turn of a hot loop.
+const COLON = 0x3a;
+const DASH = 0x2d;
+const PIPE = 0x7c;
 
 const TABLE_OPEN = codes('<table><thead><tr>');
 const HEAD_CLOSE = codes('</tr></thead>');
