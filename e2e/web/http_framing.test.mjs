@@ -3,7 +3,7 @@
 // half-closed connections. Each row sends its bytes, reads every answer, then offers one plain
 // request more: a connection refused mid-request must not answer it, one that is sound must.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -278,6 +278,32 @@ describe('web shell HTTP framing', () => {
       }
     } finally {
       attacking = false;
+      for (const socket of readers) socket.destroy();
+    }
+  });
+
+  // A client with the token that asks for a large report and never reads its answer must not
+  // keep a worker waiting on its socket: forty of them outnumber the workers.
+  test('clients with the token that take none of their large answers do not hold up a call', { timeout: 60000 }, async () => {
+    const large = path.join(place.dataDir, '2031', '0110-日報.txt');
+    mkdirSync(path.dirname(large), { recursive: true });
+    writeFileSync(large, '大きな日報の一行です。\n'.repeat(8 * 1024 * 1024 / 34));
+    const ask = call('OpenOrCreateDaily', JSON.stringify(['2031-01-10'])).repeat(4);
+    const readers = [];
+    try {
+      for (let i = 0; i < 40; i++) {
+        const socket = net.connect(shell.port, '127.0.0.1');
+        socket.on('error', () => {});
+        socket.pause();
+        socket.write(ask);
+        readers.push(socket);
+      }
+      await sleep(1000);
+      for (let round = 0; round < 3; round++) {
+        const got = await exchange(shell.port, [call()], { answers: 1, followUp: '', halfClose: true, waitMs: 2000 });
+        assert.deepEqual(got.answers.map((a) => a.status), [200], `call ${round + 1} while the readers hold their answers`);
+      }
+    } finally {
       for (const socket of readers) socket.destroy();
     }
   });

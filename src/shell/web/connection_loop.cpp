@@ -69,14 +69,11 @@ struct ConnectionLoop::State {
   }
 
   void work(std::unique_ptr<Connection> c) {
-    const AfterRequest after = serve(*c, policy);
-    if (after == AfterRequest::close || policy.stopping.load()) {
+    c->afterAnswer = serve(*c, policy);
+    // An answer still goes out while the server stops, within the grace it gives.
+    if (!c->sending() && (c->afterAnswer == AfterRequest::close || policy.stopping.load())) {
       release(std::move(c));
       return;
-    }
-    if (after == AfterRequest::drainThenClose) {
-      shutdownWriting(c->socket);
-      c->draining = true;
     }
     {
       std::lock_guard lock(returnedMutex);
@@ -147,18 +144,76 @@ struct ConnectionLoop::State {
     return judge(c, now);
   }
 
-  // A connection back from a worker: its next request may already be buffered.
-  Gathered resume(Connection& c, Clock::time_point now) {
-    if (c.draining) {
-      c.deadline = now + kDrainTime;
-      return Gathered::waiting;
+  // Sends what the client takes now of the connection's answer; once all has gone, the
+  // connection goes on as its request asked.
+  Gathered sendMore(Connection& c, Clock::time_point now) {
+    while (c.sending()) {
+      std::string_view left = c.answer[c.answerPiece].bytes().substr(c.answerSent);
+      std::ptrdiff_t n = left.empty() ? 0 : sendSome(c.socket, left.data(), left.size());
+      if (n == kWouldBlock) return Gathered::waiting;
+      if (n < 0 || (n == 0 && !left.empty())) return Gathered::closed;
+      c.deadline = now + policy.limits.writeTimeout;  // each stall gets the whole timeout
+      c.answerSent += static_cast<size_t>(n);
+      if (c.answerSent == c.answer[c.answerPiece].bytes().size()) {
+        ++c.answerPiece;
+        c.answerSent = 0;
+      }
     }
+    c.answer.clear();
+    c.answerPiece = 0;
+    return answered(c, now);
+  }
+
+  Gathered answered(Connection& c, Clock::time_point now) {
+    switch (c.afterAnswer) {
+      case AfterRequest::close: return Gathered::closed;
+      case AfterRequest::drainThenClose:
+        shutdownWriting(c.socket);
+        c.draining = true;
+        c.deadline = now + kDrainTime;
+        return Gathered::waiting;
+      case AfterRequest::keepAlive: break;
+    }
+    // The next request may already be buffered.
     c.headBegun = false;
     c.scanned = 0;
     c.deadline = now + policy.limits.idleTimeout;
     Gathered state = c.begin < c.end ? judge(c, now) : Gathered::waiting;
     if (state == Gathered::waiting && c.begin == c.end) c.buffer.reset();  // idle ones hold no buffer
     return state;
+  }
+
+  // A connection back from a worker, with its answer to send.
+  Gathered resume(Connection& c, Clock::time_point now) {
+    c.deadline = now + policy.limits.writeTimeout;
+    return sendMore(c, now);
+  }
+
+  // Once the loop has ended: the answers of calls that were running go out, each client
+  // given until the stop's grace has passed.
+  void flushAtStop(std::vector<std::unique_ptr<Connection>> connections) {
+    std::erase_if(connections, [this](auto& c) {
+      if (c->sending()) return false;
+      release(std::move(c));
+      return true;
+    });
+    const Clock::time_point end = policy.waitEnd(Clock::now(), Clock::now() + policy.limits.writeTimeout);
+    std::vector<PollEntry> polled;
+    while (!connections.empty()) {
+      Clock::time_point now = Clock::now();
+      if (now >= end) break;
+      polled.clear();
+      for (const auto& c : connections) polled.push_back(pollEntry(c->socket, kPollOut));
+      if (pollSockets(polled.data(), polled.size(), millisecondsUntil(end, now)) < 0) break;
+      for (size_t i = 0; i < connections.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        Connection& c = *connections[i];
+        c.afterAnswer = AfterRequest::close;  // nothing more is read while stopping
+        if (sendMore(c, now) != Gathered::waiting || !c.sending()) release(std::move(connections[i]));
+      }
+      std::erase_if(connections, [](const auto& c) { return c == nullptr; });
+    }
+    for (auto& c : connections) release(std::move(c));
   }
 
   void acceptAll(std::vector<std::unique_ptr<Connection>>& waiting, Clock::time_point now,
@@ -196,11 +251,11 @@ struct ConnectionLoop::State {
       Clock::time_point nextDeadline = now + std::chrono::seconds(1);
       if (!accepting) nextDeadline = std::min(nextDeadline, acceptPausedUntil);
       for (const auto& c : waiting) {
-        polled.push_back(pollEntry(c->socket, kPollIn));
+        polled.push_back(pollEntry(c->socket, c->sending() ? kPollOut : kPollIn));
         nextDeadline = std::min(nextDeadline, c->deadline);
       }
       int ready = pollSockets(polled.data(), polled.size(), millisecondsUntil(nextDeadline, now));
-      if (ready < 0) return;
+      if (ready < 0) break;
       now = Clock::now();
 
       // Reads first, then deadlines, then new arrivals: a client whose bytes came in time is
@@ -209,7 +264,11 @@ struct ConnectionLoop::State {
         Connection& c = *waiting[i];
         short events = polled[first + i].revents;
         Gathered state = Gathered::waiting;
-        if (events & (kPollIn | kPollEnded)) state = readMore(c, now);
+        if (c.sending()) {
+          if (events & (kPollOut | kPollEnded)) state = sendMore(c, now);
+        } else if (events & (kPollIn | kPollEnded)) {
+          state = readMore(c, now);
+        }
         if (state == Gathered::waiting && c.deadline <= now) state = Gathered::closed;
         if (state == Gathered::closed) release(std::move(waiting[i]));
         if (state == Gathered::headReady) dispatch(std::move(waiting[i]));
@@ -224,16 +283,17 @@ struct ConnectionLoop::State {
           back.swap(returned);
         }
         for (auto& c : back) {
-          if (resume(*c, now) == Gathered::headReady) {
-            dispatch(std::move(c));
-          } else {
-            waiting.push_back(std::move(c));
+          switch (resume(*c, now)) {
+            case Gathered::headReady: dispatch(std::move(c)); break;
+            case Gathered::closed: release(std::move(c)); break;
+            case Gathered::waiting: waiting.push_back(std::move(c)); break;
           }
         }
       }
       if (accepting && (polled[1].revents & kPollIn)) acceptAll(waiting, now, acceptPausedUntil);
     }
-    for (auto& c : waiting) release(std::move(c));
+    std::lock_guard lock(returnedMutex);
+    for (auto& c : waiting) returned.push_back(std::move(c));
   }
 };
 
@@ -273,9 +333,12 @@ Status ConnectionLoop::run() {
   closeSocket(s.listenSocket);
   s.listenSocket = kNoSocket;
   (void)s.workers->finish();
-  std::lock_guard lock(s.returnedMutex);
-  for (auto& c : s.returned) s.release(std::move(c));
-  s.returned.clear();
+  std::vector<std::unique_ptr<Connection>> left;
+  {
+    std::lock_guard lock(s.returnedMutex);
+    left.swap(s.returned);
+  }
+  s.flushAtStop(std::move(left));
   return {};
 }
 
