@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -141,6 +142,52 @@ void BM_SaveReport1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_SaveReport1MiB)->Unit(benchmark::kMicrosecond);
+
+// 1 MiB of Japanese text: three-byte characters with a line break now and then.
+const std::string& japaneseMebibyte() {
+  static const std::string bytes = [] {
+    const std::string line = "本日は顧客訪問の準備と資料の見直しを行った。明日は定例会議。\n";
+    std::string s;
+    while (s.size() + line.size() <= (1u << 20)) s += line;
+    s.append((1u << 20) - s.size(), 'a');
+    return s;
+  }();
+  return bytes;
+}
+
+// The page's save: based on the version the last save gave, checked against the file (its
+// stamp, then its bytes' hash) under the folder's lock, then written.
+void saveChecked(benchmark::State& state, const std::string& bytes) {
+  const ReportTree& tree = reportTree();
+  const ReportStore store(tree.root);
+  auto opened = store.OpenOrCreateDaily(tree.lastYear, 6, 15, "日報", "txt");
+  if (!opened) {
+    state.SkipWithError("no report to save");
+    return;
+  }
+  const std::string path(opened->fullPath());
+  auto first = store.SaveReportChecked(path, opened->version, bytes);
+  if (!first || first->conflict) {
+    state.SkipWithError("the first save failed");
+    return;
+  }
+  std::optional<FileVersion> version = first->record->version;
+  for (auto _ : state) {
+    auto saved = store.SaveReportChecked(path, version, bytes);
+    if (!saved || saved->conflict) {
+      state.SkipWithError("save failed");
+      break;
+    }
+    version = saved->record->version;
+    benchmark::DoNotOptimize(saved);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_SaveReportChecked1MiB(benchmark::State& state) { saveChecked(state, mebibyte()); }
+BENCHMARK(BM_SaveReportChecked1MiB)->Unit(benchmark::kMicrosecond);
+void BM_SaveReportChecked1MiB_Japanese(benchmark::State& state) { saveChecked(state, japaneseMebibyte()); }
+BENCHMARK(BM_SaveReportChecked1MiB_Japanese)->Unit(benchmark::kMicrosecond);
 
 // The same durable replacement with bare system calls: temporary file, write, fsync, close,
 // rename over the target, fsync of the folder.

@@ -31,7 +31,8 @@ wait_for() {
 }
 
 # xdotool types non-ASCII text only under a UTF-8 locale; CI may start with none.
-export LC_ALL=C.UTF-8
+# TOMELIQ_DESKTOP_LOCALE=ja_JP.UTF-8 runs a suite as on a Japanese desktop.
+export LC_ALL=${TOMELIQ_DESKTOP_LOCALE:-C.UTF-8}
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
 export XDG_DATA_HOME=$HOME/.local/share
@@ -112,6 +113,14 @@ find_app_window() {
 
 # True when file $1 holds exactly the text $2.
 holds() { [ -f "$1" ] && [ "$(cat "$1"; printf x)" = "$2x" ]; }
+
+# The conflict copies kept beside the report at $1: ".conflict-<stamp>" after its leading digits.
+conflict_copies_of() {
+  local name digits
+  name=$(basename "$1")
+  digits=${name%%[!0-9]*}
+  compgen -G "$(dirname "$1")/$digits.conflict-*${name#"$digits"}" || true
+}
 
 todays_file() { compgen -G "$data/$(date +%Y)/$(date +%m%d)*" | head -n1; }
 has_todays_file() { [ -n "$(todays_file)" ]; }

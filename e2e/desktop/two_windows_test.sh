@@ -97,7 +97,7 @@ editor_of_b
 # The bar holds the autosave: A's text stays on disk until B chooses.
 sleep 1.5
 holds "$report" "first by A, then A" || fail "B wrote over A's save: $report holds '$(cat "$report")'"
-[ -z "$(compgen -G "$report.conflict-*")" ] || fail "a conflict copy before any choice: $(ls "$(dirname "$report")")"
+[ -z "$(conflict_copies_of "$report")" ] || fail "a conflict copy before any choice: $(ls "$(dirname "$report")")"
 
 # B keeps its own text, clicked as a user would.
 ask_b "const r = document.getElementById('btn-change-keep-mine').getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
@@ -106,7 +106,7 @@ xdotool mousemove --window "$b_window" "${xy%,*}" "${xy#*,}" click 1
 wait_for 10 holds "$report" "first by A, then B" || fail "keep mine: $report holds '$(cat "$report")'"
 ask_b "$(waiting_for "document.getElementById('change-bar').classList.contains('hidden')")"
 [ "$answer" = true ] || fail "B's bar stayed after keep mine"
-copies=$(compgen -G "$report.conflict-*" || true)
+copies=$(conflict_copies_of "$report")
 [ "$(printf '%s\n' "$copies" | grep -c .)" = 1 ] || fail "conflict copies: '$copies'"
 holds "$copies" "first by A, then A" || fail "A's text beside the report: '$(cat "$copies")'"
 import -window root "$artefacts/two-windows.png"

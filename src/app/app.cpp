@@ -216,6 +216,12 @@ Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const 
                                       now.config.DefaultExt);
 }
 
+Result<ReportDocument> App::ReadCarryOver(const std::string& dateKey) const {
+  const DateParts date = TRY(parseDateKey(dateKey));
+  const Current now = current();
+  return now.store->ReadCarryOver(date.year, date.month, date.day, now.config.DefaultTitle, now.config.DefaultExt);
+}
+
 Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const {
   const Current now = current();
   return now.store->OpenOrCreateMonthly(year, month, now.config.DefaultExt);
@@ -278,6 +284,12 @@ Result<CheckedWrite> App::AppendToMonthlyChecked(std::int64_t year, std::int64_t
   // A month with no monthly report yet gets one in the folder in force.
   if (fullPath.empty()) return now.store->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
   return TRY(storeFor(fullPath))->AppendToMonthlyChecked(year, month, fullPath, version, text, now.config.DefaultExt);
+}
+
+Result<std::vector<ReportDocument>> App::ReadReportRange(const std::string& fromKey, const std::string& toKey) const {
+  const DateParts from = TRY(parseDateKey(fromKey));
+  const DateParts to = TRY(parseDateKey(toKey));
+  return current().store->ReadReportRange(from, to);
 }
 
 Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {

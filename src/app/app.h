@@ -73,6 +73,9 @@ class App {
   // The store's outline of the listing for the present moment (local time).
   [[nodiscard]] Result<std::vector<YearOutline>> ListMonthOutline() const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
+  // The date's report when it has one, else the record it would be created as, with the text it
+  // would carry over and no version; creates nothing (a checked save with no version does).
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
                                                   std::int64_t day, std::string content) const;
@@ -82,6 +85,10 @@ class App {
                                                        std::int64_t day, const std::string& format) const;
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month,
                                                       const std::string& text) const;
+  // The daily reports of the period from one date key to another (YYYY-MM-DD, both included),
+  // oldest first; see ReportStore::ReadReportRange. A key that is not a date key is refused.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const std::string& fromKey,
+                                                                    const std::string& toKey) const;
   // Every report holding all terms of `query`, with up to `limit` matching lines.
   [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 
@@ -121,8 +128,12 @@ class App {
   [[nodiscard]] Result<std::vector<DeletedReport>> ListDeletedReports() const;
   // Creates the deleted report again from one of its snapshots, under its old name.
   [[nodiscard]] Result<ReportSummary> RestoreDeletedReport(std::int64_t id) const;
-  // Why the history cannot be kept this session; empty while it works.
+  // Removes the report's file, its text kept first in the history's deleted reports.
+  [[nodiscard]] Status DeleteReport(const std::string& fullPath) const;
+  // Why the history cannot be kept now; empty while it works.
   [[nodiscard]] std::string GetHistoryStatus() const;
+  // What the history tells the user once (a damaged file set aside); empty when nothing is new.
+  [[nodiscard]] std::string TakeHistoryNotice() const;
 
  private:
   // The settings and the store that a call works with, copied together so that a call never

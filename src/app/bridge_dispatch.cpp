@@ -81,14 +81,26 @@ Status decodeArg(const Json& v, std::optional<FileVersion>& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
   };
+  // The hash: 16 hex digits, or null or absent when the record's maker had no bytes to hash.
+  auto hash = [](const Json& field, std::optional<std::uint64_t>& value) {
+    if (field.is_null()) return true;
+    if (!field.is_string()) return false;
+    const std::string& text = field.get_ref<const std::string&>();
+    std::uint64_t parsed = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.size() != 16) return false;
+    value = parsed;
+    return true;
+  };
   FileVersion version;
   if (v.is_object() && v.contains("mtimeNs") && v.contains("size") && v.contains("fileId") &&
-      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned()) {
+      digits(v["mtimeNs"], version.mtimeNs) && digits(v["fileId"], version.fileId) && v["size"].is_number_unsigned() &&
+      (!v.contains("hash") || hash(v["hash"], version.hash))) {
     version.size = v["size"].get<std::uint64_t>();
     out = version;
     return {};
   }
-  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId} or null, not " + kindOf(v));
+  return fail(ErrorKind::invalidInput, "must be a file version {mtimeNs, size, fileId, hash} or null, not " + kindOf(v));
 }
 
 Status decodeArg(const Json& v, AppConfig& out) {
@@ -148,6 +160,17 @@ Result<std::string> encoded(const Result<std::optional<ReportDocument>>& result)
   if (!result) return std::unexpected(result.error());
   return *result ? toJsonText(**result) : std::string("null");
 }
+// {"reports":[...]}: the period's reports, oldest first.
+Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
+  if (!result) return std::unexpected(result.error());
+  std::string out = R"({"reports":[)";
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    if (i > 0) out += ',';
+    out += toJsonText((*result)[i]);
+  }
+  out += "]}";
+  return out;
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -173,7 +196,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 29> kMethods{{
+const std::array<BoundMethod, 33> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -298,6 +321,12 @@ const std::array<BoundMethod, 29> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"fullPath"}, a, [&](std::string path) { return encoded(app.ReadReport(path)); });
      }},
+    {"ReadReportRange",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"fromKey", "toKey"}, a, [&](std::string from, std::string to) {
+         return encoded(app.ReadReportRange(from, to));
+       });
+     }},
     {"SaveConflictCopy",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::string>(m, {"fullPath", "content"}, a, [&](std::string path, std::string c) {
@@ -341,6 +370,20 @@ const std::array<BoundMethod, 29> kMethods{{
     {"GetHistoryStatus",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
+     }},
+    {"TakeHistoryNotice",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.TakeHistoryNotice())); });
+     }},
+    {"DeleteReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ReadCarryOver",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"dateKey"}, a,
+                                    [&](std::string key) { return encoded(app.ReadCarryOver(key)); });
      }},
 }};
 

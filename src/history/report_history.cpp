@@ -75,27 +75,22 @@ void ReportHistory::clearProblem() const {
 
 Result<HistoryDatabase*> ReportHistory::database() {
   if (db_) return db_.get();
-  const auto steadyNow = std::chrono::steady_clock::now();
-  if (openError_ && steadyNow < nextOpen_) return std::unexpected(*openError_);
-  DatabaseTrouble trouble = DatabaseTrouble::other;
+  if (openError_ && std::chrono::steady_clock::now() < nextOpen_) return std::unexpected(*openError_);
   auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
-    if (!path_) return std::unexpected(path_.error());
-    if (Status made = makeDirs(parentDir(*path_)); !made) return std::unexpected(made.error());
-    return HistoryDatabase::open(*path_, &trouble);
+    const std::string& path = TRY(path_);
+    TRY(makeDirs(parentDir(path)));
+    return HistoryDatabase::open(path, kBusyWait);
   }();
-  if (!opened && trouble == DatabaseTrouble::corrupt) return startAfresh();
+  if (!opened && opened.error().is(ErrorKind::corrupt)) return startAfresh();
   if (!opened) {
     openError_ = opened.error();
-    openTrouble_ = trouble;
     // A lock is waited for by the writer's own pauses; anything else is tried again later.
-    nextOpen_ = steadyNow + (trouble == DatabaseTrouble::busy ? std::chrono::milliseconds(0) : kReopenPause);
+    nextOpen_ = std::chrono::steady_clock::now() + (opened.error().is(ErrorKind::busy) ? kFirstPause : kReopenPause);
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
-  db_->setBusyWait(kBusyWait);
   openError_.reset();
-  openTrouble_ = DatabaseTrouble::none;
   clearProblem();
   if (Status thinned = thinLocked(); !thinned) noteProblem(thinned.error());
   return db_.get();
@@ -111,7 +106,6 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     if (!moved) {
       noteProblem(moved.error());
       openError_ = moved.error();
-      openTrouble_ = DatabaseTrouble::corrupt;
       nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
       return std::unexpected(moved.error());
     }
@@ -125,17 +119,14 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     }
     break;
   }
-  DatabaseTrouble trouble = DatabaseTrouble::other;
-  auto opened = HistoryDatabase::open(path, &trouble);
+  auto opened = HistoryDatabase::open(path, kBusyWait);
   if (!opened) {
     openError_ = opened.error();
-    openTrouble_ = trouble;
     nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
-  db_->setBusyWait(kBusyWait);
   openError_.reset();
   clearProblem();
   return db_.get();
@@ -162,6 +153,21 @@ void ReportHistory::keepText(const ReplacedReport& report, std::string_view text
   } catch (...) {
     // As above: keeping the text is never worth failing the caller.
   }
+}
+
+Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::string_view text) {
+  // After what waits, so that this text is the report's latest.
+  waitForWriter();
+  std::lock_guard db(dbMutex_);
+  if (!db_) nextOpen_ = {};  // asked by the user: tried now whatever the pause
+  const Outcome out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now_()), text, 0);
+  if (out == Outcome::written) return {};
+  std::string why;
+  {
+    std::lock_guard lock(problemMutex_);
+    why = problem_;
+  }
+  return fail(ErrorKind::io, "履歴に保存できないため削除しませんでした: " + why);
 }
 
 bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
@@ -221,26 +227,22 @@ ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::st
                                                std::uint64_t window) {
   for (int attempt = 0;; ++attempt) {
     auto open = database();
-    if (!open) return openTrouble_ == DatabaseTrouble::busy ? Outcome::busy : Outcome::failed;
+    if (!open) return open.error().is(ErrorKind::busy) ? Outcome::busy : Outcome::failed;
     HistoryDatabase& db = **open;
     Status written = [&]() -> Status {
       if (window == 0) {
-        auto added = db.add(dataDir, reportKey, relPath, takenMs, text);
-        if (!added) return std::unexpected(added.error());
+        TRY(db.add(dataDir, reportKey, relPath, takenMs, text));
         return {};
       }
       const std::string id = reportId(dataDir, reportKey);
       auto slot = windowRows_.find(id);
       if (slot != windowRows_.end() && slot->second.first == window) {
-        auto replaced = db.replace(slot->second.second, relPath, takenMs, text);
-        if (!replaced) return std::unexpected(replaced.error());
-        if (*replaced) return {};
+        if (TRY(db.replace(slot->second.second, relPath, takenMs, text))) return {};
       }
       // The window's own snapshot, even when the report's latest one holds the same text: the
       // next save in the window replaces it, and must never replace a text kept on its own.
-      auto added = db.add(dataDir, reportKey, relPath, takenMs, text, HistoryDatabase::Repeat::add);
-      if (!added) return std::unexpected(added.error());
-      windowRows_.insert_or_assign(id, std::make_pair(window, *added));
+      const std::int64_t added = TRY(db.add(dataDir, reportKey, relPath, takenMs, text, HistoryDatabase::Repeat::add));
+      windowRows_.insert_or_assign(id, std::make_pair(window, added));
       return {};
     }();
     if (written) {
@@ -248,9 +250,8 @@ ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::st
       return Outcome::written;
     }
     noteProblem(written.error());
-    const DatabaseTrouble trouble = db.trouble();
-    if (trouble == DatabaseTrouble::busy) return Outcome::busy;
-    if (trouble != DatabaseTrouble::corrupt || attempt > 0) return Outcome::failed;
+    if (written.error().is(ErrorKind::busy)) return Outcome::busy;
+    if (!written.error().is(ErrorKind::corrupt) || attempt > 0) return Outcome::failed;
     if (auto fresh = startAfresh(); !fresh) return Outcome::failed;
   }
 }
@@ -281,10 +282,13 @@ void ReportHistory::writeWaiting() {
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     writing_ = true;
+    const bool last = stopping_;
     lock.unlock();
     Outcome out = Outcome::failed;
     try {
       std::lock_guard db(dbMutex_);
+      // The session's end is no time to wait out a pause: the file is tried at once.
+      if (last) nextOpen_ = {};
       out = writeOne(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text, next.window);
     } catch (...) {
       // Out of memory and the like: this snapshot is lost, the next ones are still tried.
@@ -313,7 +317,7 @@ void ReportHistory::writeWaiting() {
 
 void ReportHistory::waitForWriter() const {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return (waiting_.empty() || heldBack_) && !writing_; });
+  changed_.wait(lock, [&] { return heldBack_ || (waiting_.empty() && !writing_); });
 }
 
 std::string ReportHistory::problem() const {

@@ -46,7 +46,7 @@ void orderDays(std::vector<ReportSummary>& days) {
 }  // namespace
 
 Result<std::vector<MonthGroup>> ReportStore::listMonthsAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   // Ordered latest first, so walking the map gives the listing's order.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthGroup, std::greater<>> groups;
   MonthGroup* last = nullptr;  // reports come month by month: skip the map for runs
@@ -90,7 +90,7 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
   if (year < 0 || year > 9999 || month < 1 || month > 12) {
     return invalidMonthError(year, month);
   }
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   MonthGroup group = emptyGroup(year, month);
   ReportSummary elsewhere;  // the other months' daily reports are filled here and dropped
   // The same scan as the whole listing, of the month's year folder alone.
@@ -126,7 +126,7 @@ Result<MonthGroup> ReportStore::ListMonth(std::int64_t year, std::int64_t month)
 }
 
 Result<std::vector<YearOutline>> ReportStore::outlineAt(std::int64_t currentYear, std::int64_t currentMonth) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   // The listing's scan and its rules for which months there are, keeping only the days: every
   // name is parsed into one scratch record, so a folder of many years costs no record per file.
   std::map<std::pair<std::int64_t, std::int64_t>, MonthOutline, std::greater<>> months;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
@@ -27,39 +28,38 @@ Result<ReportDocument> moveAndRead(const ReportSummary& found, ReportSummary mov
 Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std::int64_t year, std::int64_t month,
                                                std::int64_t day, std::string content,
                                                std::string_view defaultTitle, std::string_view defaultExt) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (reportType == kMonthlyType) {
     ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
-    const TextEncoding written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
+    const WrittenText written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
     doc.content = std::move(content);
-    doc.encoding = encodingName(written);
-    doc.version.reset();
-    stampVersion(doc);
+    doc.encoding = encodingName(written.encoding);
+    stampWrittenVersion(doc, written.hash);
     doc.isCreated = false;
     return doc;
   }
 
   if (auto found = TRY(findDaily(year, month, day))) {
-    const TextEncoding written = TRY(replaceContent(*found, nullptr, content, ReplaceReason::edit));
+    const WrittenText written = TRY(replaceContent(*found, nullptr, content, ReplaceReason::edit));
+    stampWrittenVersion(*found, written.hash);
     ReportDocument saved = documentOf(std::move(*found), std::move(content), false, {});
-    saved.encoding = encodingName(written);
+    saved.encoding = encodingName(written.encoding);
     return saved;
   }
   // The file went away while the report was open: create it again, then save over it.
   ReportDocument doc = TRY(OpenOrCreateDaily(year, month, day, defaultTitle, defaultExt));
   // The carried-over text is another day's, kept in that day's history.
   const std::string nothingEarlier;
-  const TextEncoding written = TRY(replaceContent(doc, &nothingEarlier, content, ReplaceReason::edit));
+  const WrittenText written = TRY(replaceContent(doc, &nothingEarlier, content, ReplaceReason::edit));
   doc.content = std::move(content);
-  doc.encoding = encodingName(written);
-  doc.version.reset();
-  stampVersion(doc);
+  doc.encoding = encodingName(written.encoding);
+  stampWrittenVersion(doc, written.hash);
   return doc;
 }
 
 Result<ReportDocument> ReportStore::RenameDailyTitle(std::int64_t year, std::int64_t month, std::int64_t day,
                                                      std::string_view title) const {
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   const auto found = TRY(findDaily(year, month, day));
   if (!found) return fail(ErrorKind::notFound, "対象の日報ファイルが見つかりません");
   const ReportSummary& old = *found;
@@ -73,7 +73,7 @@ Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType,
                                                     std::string_view ext) const {
   const std::string newExt = normalizeExt(ext);
   const bool monthly = reportType == kMonthlyType;
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   const auto found = TRY(monthly ? findMonthly(year, month) : findDaily(year, month, day));
   if (!found) return fail(ErrorKind::notFound, "対象のファイルが見つかりません");
   const ReportSummary& old = *found;
@@ -85,15 +85,13 @@ Result<ReportDocument> ReportStore::ChangeReportExt(std::string_view reportType,
 Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                    std::string_view defaultExt) const {
   if (trimSpace(text).empty()) return fail(ErrorKind::invalidInput, "コピーするテキストが選択されていません");
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   const ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
   std::string content = doc.content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
-  TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
+  appendOnItsOwnLine(content, text);
+  const WrittenText written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
   ReportSummary appended = static_cast<ReportSummary>(doc);
-  appended.version.reset();
-  stampVersion(appended);
+  stampWrittenVersion(appended, written.hash);
   return appended;
 }
 

@@ -1,16 +1,17 @@
 // The writes that name a report by its path and the version they were based on. Every change
 // to a report goes through report_write.h, as the store's other writes do. Each holds
-// the store lock from its look at the file to its write or move, so the file cannot change
-// between the check and the write by this process; another process's write in that moment is
-// the one race left, and it is seen by the next write's check.
-#include <cstdio>
+// the store lock from its look at the file to its write or move, which within this process and
+// across our processes on one folder makes the check and the write one step. A version whose
+// stamp agrees is believed only when the bytes' hash agrees too.
 
 #include "store/report_results.h"
+#include "store/monthly_append.h"
 #include "store/report_store.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_io.h"
-#include "util/local_time.h"
 #include "util/paths.h"
 #include "util/unicode_space.h"
 
@@ -18,11 +19,30 @@ namespace tomeliq {
 
 namespace {
 
-CheckedWrite written(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
+CheckedWrite writtenAnswer(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
 
-// The file at the summary's path has `base` as its version (both nothing: no file is there).
+// What a checked write found at the summary's path: whether it is still the version `base`
+// (both nothing: no file is there), and, when the stamps agreed and the bytes were read to
+// compare their hash, those bytes.
+struct BaseCheck {
+  bool same = false;
+  std::optional<CurrentBytes> current;
+};
+
+Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  const std::string path(summary.fullPath());
+  const auto now = TRY(fileVersionOf(path));
+  if (!now || !base) return BaseCheck{!now && !base, std::nullopt};
+  if (!now->sameStamp(*base)) return BaseCheck{};
+  // A version from a listing carries no hash: its stamp is all there is to go by.
+  if (!base->hash) return BaseCheck{true, std::nullopt};
+  CurrentBytes current = TRY(readCurrentBytes(path));
+  const bool same = current.hash == *base->hash;
+  return BaseCheck{same, std::move(current)};
+}
+
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  return TRY(fileVersionOf(std::string(summary.fullPath()))) == base;
+  return TRY(checkBase(summary, base)).same;
 }
 
 // The report that stands for the summary's date or month now, under whatever name.
@@ -59,7 +79,7 @@ Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReportError(fullPath);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (TRY(fileVersionOf(std::string(summary->fullPath())))) return std::optional(TRY(readDocument(*summary)));
   auto found = TRY(reportOfSameDate(*this, *summary));
   if (!found) return std::optional<ReportDocument>();
@@ -76,12 +96,19 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReportError(fullPath);
-  const auto lock = lockStore();
-  if (!TRY(stillAt(*summary, base))) return conflictAt(*this, fullPath);
+  const auto lock = TRY(lockStore(dataDir_));
+  BaseCheck check = TRY(checkBase(*summary, base));
+  if (!check.same) return conflictAt(*this, fullPath);
 
-  TextEncoding encoding = TextEncoding::utf8;
-  if (base) {
-    encoding = TRY(replaceContent(*summary, nullptr, content, reason));
+  WrittenText written;
+  if (base && check.current) {
+    // The bytes were read for their hash: they give the text to keep and the encoding.
+    CurrentBytes& current = *check.current;
+    std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)
+                                                                  : decodeFileText(std::move(current.bytes)).text;
+    written = TRY(replaceContent(*summary, &previous, content, reason, current.encoding));
+  } else if (base) {
+    written = TRY(replaceContent(*summary, nullptr, content, reason));
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     if (TRY(reportOfSameDate(*this, *summary))) return conflictAt(*this, fullPath);
@@ -89,11 +116,14 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
     if (TRY(createReportFile(std::string(summary->fullPath()), content)) == Placement::nameTaken) {
       return conflictAt(*this, fullPath);
     }
+    written.hash = hashBytes(content);
   }
   // The page has the text; the answer carries the record and its new version only.
-  ReportDocument doc = documentOf(*summary, {}, !base, {});
-  doc.encoding = encodingName(encoding);
-  return written(std::move(doc));
+  ReportSummary saved = *summary;
+  stampWrittenVersion(saved, written.hash);
+  ReportDocument doc = documentOf(std::move(saved), {}, !base, {});
+  doc.encoding = encodingName(written.encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 namespace {
@@ -105,7 +135,7 @@ Result<CheckedWrite> moveChecked(const ReportStore& store, const ReportSummary& 
       TRY(moveReportFile(std::string(old.fullPath()), std::string(moved.fullPath()))) == Placement::nameTaken) {
     return nameTakenError(moved.fileName());
   }
-  return written(TRY(readDocument(moved)));
+  return writtenAnswer(TRY(readDocument(moved)));
 }
 
 }  // namespace
@@ -116,7 +146,7 @@ Result<CheckedWrite> ReportStore::RenameDailyTitleChecked(std::string_view fullP
   const std::string fullPath(fullPathText);
   const auto old = summaryOfPath(fullPath);
   if (!old || old->type() != kDailyType) return notAReportError(fullPath);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   const std::string newTitle = sanitizeTitle(title);
   const std::string fileName = buildDailyFileName(old->month, old->day, newTitle, old->ext());
   return moveChecked(*this, *old, base,
@@ -133,7 +163,7 @@ Result<CheckedWrite> ReportStore::ChangeReportExtChecked(std::string_view fullPa
   const bool monthly = old->type() == kMonthlyType;
   const std::string fileName =
       monthly ? buildMonthlyFileName(old->month, newExt) : buildDailyFileName(old->month, old->day, old->title(), newExt);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   return moveChecked(*this, *old, base,
                      makeSummary(old->type(), old->year, old->month, old->day, old->title(), newExt, fileName));
 }
@@ -144,12 +174,12 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
                                                          std::string_view defaultExt) const {
   const std::string fullPath(fullPathText);
   if (trimSpace(text).empty()) return fail(ErrorKind::invalidInput, "コピーするテキストが選択されていません");
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (fullPath.empty()) {
     // The page saw no monthly report: only then may this create one.
     if (auto found = TRY(findMonthly(year, month))) return CheckedWrite{true, TRY(readDocument(std::move(*found)))};
     TRY(OpenOrCreateMonthly(year, month, defaultExt));
-    return written(documentOf(TRY(AppendToMonthly(year, month, text, defaultExt)), {}, true, {}));
+    return writtenAnswer(documentOf(TRY(AppendToMonthly(year, month, text, defaultExt)), {}, true, {}));
   }
   const auto summary = summaryOfPath(fullPath);
   if (!summary || summary->type() != kMonthlyType || summary->year != year || summary->month != month) {
@@ -158,12 +188,13 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   if (!TRY(stillAt(*summary, base)) || !base) return conflictAt(*this, fullPath);
   const ReportDocument current = TRY(readDocument(*summary));
   std::string content = current.content;
-  if (!content.empty() && content.back() != '\n') content.push_back('\n');
-  content.append(text);
-  const TextEncoding encoding = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
-  ReportDocument doc = documentOf(*summary, {}, false, {});
-  doc.encoding = encodingName(encoding);
-  return written(std::move(doc));
+  appendOnItsOwnLine(content, text);
+  const WrittenText written = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
+  ReportSummary appended = *summary;
+  stampWrittenVersion(appended, written.hash);
+  ReportDocument doc = documentOf(std::move(appended), {}, false, {});
+  doc.encoding = encodingName(written.encoding);
+  return writtenAnswer(std::move(doc));
 }
 
 Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText, std::string_view content,
@@ -171,21 +202,12 @@ Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText,
   const std::string fullPath(fullPathText);
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReportError(fullPath);
-  const std::tm t = localTime(now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   keepLosingText(*summary, content);
-  TRY(makeDirs(yearDir(summary->year)));
-  // Two conflicts within one second keep both copies.
-  for (int n = 1; n <= 99; ++n) {
-    std::string name = std::string(summary->fileName()) + ".conflict-" + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    const std::string path = joinPath(yearDir(summary->year), name);
-    if (TRY(createReportFile(path, content)) == Placement::placed) return path;
-  }
-  return nameTakenError(std::string(summary->fileName()) + ".conflict-" + stamp);
+  const std::string folder = yearDir(summary->year);
+  TRY(makeDirs(folder));
+  sweepFolderOnce(folder);
+  return keepConflictCopy(folder, summary->fileName(), content, now);
 }
 
 }  // namespace tomeliq

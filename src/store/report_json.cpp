@@ -13,6 +13,14 @@ namespace tomeliq {
 
 namespace {
 
+// A version's hash as the page holds it: 16 lower-case hex digits.
+std::string hashText(std::uint64_t hash) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
+  return out;
+}
+
 // The records' keys and values, in order: the only list of them. The JSON tree and the text
 // writer are both made from it, so a field added here reaches both.
 // The 64-bit fields as decimal text: the page's numbers are doubles and would round them.
@@ -21,6 +29,8 @@ void eachField(const FileVersion& v, Visit&& visit) {
   visit("mtimeNs", std::to_string(v.mtimeNs));
   visit("size", v.size);
   visit("fileId", std::to_string(v.fileId));
+  // Left out where the version's maker had no bytes to hash (a listing's stamps).
+  if (v.hash) visit("hash", hashText(*v.hash));
 }
 
 template <class Visit>

@@ -32,17 +32,18 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
   return key;
 }
 
-Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
-                                                 std::string_view content, ReplaceReason reason) const {
+Result<WrittenText> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
+                                                std::string_view content, ReplaceReason reason,
+                                                std::optional<TextEncoding> encoding) const {
+  const std::string path(report.fullPath());
   // The text goes back in the file's own encoding.
-  if (!observer_) return replaceReportText(std::string(report.fullPath()), content);
+  if (!observer_) return encoding ? replaceReportTextAs(path, content, *encoding) : replaceReportText(path, content);
   std::string read;
-  std::optional<TextEncoding> encoding;
   if (previous == nullptr) {
     // One read gives the text to keep (as the page shows it: a Shift_JIS file's decoded) and
     // the encoding to write in. A file that cannot be read now has nothing to keep; the
     // write then checks it again and reports its own failure.
-    if (auto bytes = readFile(std::string(report.fullPath()))) {
+    if (auto bytes = readFile(path)) {
       DecodedText decoded = decodeFileText(std::move(*bytes));
       read = std::move(decoded.text);
       encoding = decoded.encoding;
@@ -51,8 +52,7 @@ Result<TextEncoding> ReportStore::replaceContent(const ReportSummary& report, co
   }
   const std::string key = reportKeyOf(report);
   observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath()}, *previous, content, reason);
-  return encoding ? replaceReportTextAs(std::string(report.fullPath()), content, *encoding)
-                  : replaceReportText(std::string(report.fullPath()), content);
+  return encoding ? replaceReportTextAs(path, content, *encoding) : replaceReportText(path, content);
 }
 
 void ReportStore::keepLosingText(const ReportSummary& report, std::string_view text) const {
@@ -70,7 +70,7 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
   if (!year || (!daily && !monthly) || (daily && !isValidDate(*year, daily->month, daily->day))) {
     return fail(ErrorKind::invalidInput, "レポートの名前ではありません: " + std::string(relPath));
   }
-  const auto lock = lockStore();
+  const auto lock = TRY(lockStore(dataDir_));
   if (const auto found = TRY(daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month))) {
     return nameTakenError(found->fileName());
   }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "store/known_encodings.h"
+#include "util/bytes_hash.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
 
@@ -10,6 +12,14 @@ namespace tomeliq {
 void stampVersion(ReportSummary& summary) {
   if (summary.version) return;
   if (auto now = fileVersionOf(std::string(summary.fullPath()))) summary.version = *now;
+}
+
+void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash) {
+  summary.version.reset();
+  stampVersion(summary);
+  // Should another program have written between our write and the look, its stamp goes with
+  // our hash: the next checked write then meets a conflict, never an unseen text.
+  if (summary.version) summary.version->hash = bytesHash;
 }
 
 Result<ReportDocument> readDocument(ReportSummary summary) {
@@ -24,7 +34,10 @@ Result<ReportDocument> readDocument(ReportSummary summary) {
       summary.version = before && after && *before == *after ? *after : std::optional<FileVersion>();
       ReportDocument doc;
       static_cast<ReportSummary&>(doc) = std::move(summary);
+      const std::uint64_t hash = hashBytes(content);
+      if (doc.version) doc.version->hash = hash;
       DecodedText decoded = decodeFileText(std::move(content));
+      rememberEncoding(hash, decoded.encoding);
       doc.content = std::move(decoded.text);
       doc.encoding = encodingName(decoded.encoding);
       doc.readOnly = decoded.encoding == TextEncoding::unknown;

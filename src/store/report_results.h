@@ -16,6 +16,8 @@ namespace tomeliq {
 
 // The summary's version stamped the same way.
 void stampVersion(ReportSummary& summary);
+// A new version for a file this process has just written, with the hash of the bytes written.
+void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash);
 
 // The file's text with the version of exactly those bytes: a write that lands while it is read
 // makes it read again. The text is decoded from the file's encoding (decodeFileText); a file

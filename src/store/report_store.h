@@ -14,6 +14,7 @@
 #include "store/report_names.h"
 #include "store/report_records.h"
 #include "store/replace_observer.h"
+#include "store/report_write.h"
 #include "util/error.h"
 #include "util/text_encoding.h"
 
@@ -57,11 +58,26 @@ class ReportStore {
   [[nodiscard]] Result<std::optional<ReportSummary>> findLatestDailyBefore(std::int64_t year, std::int64_t month,
                                                                            std::int64_t day) const;
 
+  // The daily reports dated `from` to `to`, both included, oldest first, each with its text
+  // (decoded) and version; a date's report is its first file in name order, as in findDaily.
+  // Fails, reading nothing, when a date is not valid, `from` is after `to` or the period is
+  // longer than kMaxRangeDays. A missing year folder holds none; a year folder that cannot be
+  // listed or a file that cannot be read is the error. A file gone since the listing is
+  // looked for again under its date (renamed by another program) and left out when none.
+  [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const DateParts& from, const DateParts& to) const;
+  static constexpr int kMaxRangeDays = 366;
+
   // The daily report of the date, or a new one carrying over the text and title of the
   // latest earlier daily report.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
                                                          std::string_view defaultTitle,
                                                          std::string_view defaultExt) const;
+  // The daily report of the date as OpenOrCreateDaily would give it, without creating it: the
+  // report when it has a file, else the record it would be created as (its name, the
+  // carried-over text and title) with no version. Touches no file.
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                     std::string_view defaultTitle,
+                                                     std::string_view defaultExt) const;
   // The monthly report of the month, or a new empty one.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                            std::string_view defaultExt) const;
@@ -81,6 +97,11 @@ class ReportStore {
   // Appends text to the month's monthly report on a line of its own.
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                       std::string_view defaultExt) const;
+
+  // Removes the report's file once the observer holds its text for good (as the history's
+  // deleted reports, to be created again from there); without an observer, or when it cannot
+  // keep the text, or the file changes meanwhile, the file stays and the error says why.
+  [[nodiscard]] Status DeleteReport(std::string_view fullPath) const;
 
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
@@ -144,9 +165,9 @@ class ReportStore {
   // when the date has none. Creates nothing.
   [[nodiscard]] Result<std::optional<ReportDocument>> readReportAt(std::string_view fullPath) const;
 
-  // Keeps `content` (the side of a conflict that lost) beside the report as
-  // "<file name>.conflict-YYYYMMDD-HHMMSS" (local time of `now`), a name no lookup matches;
-  // never replaces a file. Gives the copy's full path.
+  // Keeps `content` (the side of a conflict that lost) beside the report under its conflict
+  // copy name (conflictCopyName, local time of `now`), which keeps the report's extension and
+  // matches no report; never replaces a file. Gives the copy's full path.
   [[nodiscard]] Result<std::string> SaveConflictCopy(std::string_view fullPath, std::string_view content,
                                                      std::chrono::system_clock::time_point now) const;
 
@@ -157,9 +178,19 @@ class ReportStore {
  private:
   // Writes `content` over the report's file in the file's encoding (replaceReportText),
   // first telling the observer what it held (`previous` when the caller has just read it,
-  // else read here). Gives the encoding written.
-  [[nodiscard]] Result<TextEncoding> replaceContent(const ReportSummary& report, const std::string* previous,
-                                                    std::string_view content, ReplaceReason reason) const;
+  // else read here). `encoding`, when the caller knows it, is the file's, looked at no more.
+  // Gives the encoding and hash written.
+  [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
+                                                   std::string_view content, ReplaceReason reason,
+                                                   std::optional<TextEncoding> encoding = std::nullopt) const;
+  struct CarryOver {
+    std::string title;
+    std::string content;
+    std::string copiedFrom;  // YYYY-MM-DD, or empty when no text came over
+  };
+  // What a new daily report of the date starts from: the latest earlier one's text and title.
+  [[nodiscard]] Result<CarryOver> carryOverTo(std::int64_t year, std::int64_t month, std::int64_t day,
+                                              std::string_view defaultTitle) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
 

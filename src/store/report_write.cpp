@@ -3,9 +3,11 @@
 #include <mutex>
 #include <set>
 
+#include "store/known_encodings.h"
 #include "store/report_names.h"
 #include "store/report_store.h"
 #include "store/store_lock.h"
+#include "util/bytes_hash.h"
 #include "util/file_version.h"
 #include "util/paths.h"
 
@@ -27,7 +29,7 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
   return writeFileAtomic(path, bytes);
 }
 
-Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text) {
+Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
   if (TRY(fileVersionOf(path))) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
@@ -39,17 +41,35 @@ Result<TextEncoding> replaceReportText(const std::string& path, std::string_view
   return replaceReportTextAs(path, text, encoding);
 }
 
-Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
+Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
   if (encoding == TextEncoding::unknown) {
     return fail(ErrorKind::readOnly,
                 "文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
+  std::uint64_t hash;
   if (encoding == TextEncoding::utf8) {
     TRY(replaceReportFile(path, text));
+    hash = hashBytes(text);
   } else {
-    TRY(replaceReportFile(path, TRY(encodeFileText(text, encoding))));
+    const std::string bytes = TRY(encodeFileText(text, encoding));
+    TRY(replaceReportFile(path, bytes));
+    hash = hashBytes(bytes);
   }
-  return encoding;
+  rememberEncoding(hash, encoding);
+  return WrittenText{encoding, hash};
+}
+
+Result<CurrentBytes> readCurrentBytes(const std::string& path) {
+  CurrentBytes current;
+  current.bytes = TRY(readFile(path));
+  current.hash = hashBytes(current.bytes);
+  if (auto known = knownEncoding(current.hash)) {
+    current.encoding = *known;
+  } else {
+    current.encoding = detectEncoding(current.bytes);
+    rememberEncoding(current.hash, current.encoding);
+  }
+  return current;
 }
 
 Result<Placement> createReportFile(const std::string& path, std::string_view bytes) {
@@ -64,7 +84,8 @@ Result<Placement> moveReportFile(const std::string& from, const std::string& to)
 }
 
 void ReportStore::sweepLeftoverFiles() const {
-  const auto lock = lockStore();
+  const auto lock = lockStore(dataDir_);
+  if (!lock) return;
   auto top = listDir(dataDir_);
   if (!top || !*top) return;
   for (const DirEntry& entry : **top) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,14 +16,30 @@ namespace tomeliq {
 // Replaces the bytes of the existing (or vanished) report at `path` (writeFileAtomic).
 [[nodiscard]] Status replaceReportFile(const std::string& path, std::string_view bytes);
 
+// What a replace put on the disk: the encoding, and the hash of the bytes (hashBytes) that
+// goes into the file's new version.
+struct WrittenText {
+  TextEncoding encoding = TextEncoding::utf8;
+  std::uint64_t hash = 0;
+};
+
 // Replaces the report's text, kept in the encoding its file has now (a new or vanished file is
 // UTF-8): UTF-8 as given; code page 932 encoded, where a character it cannot hold refuses the
-// save and nothing is written; a file of neither is read-only and refused. Gives the encoding.
-[[nodiscard]] Result<TextEncoding> replaceReportText(const std::string& path, std::string_view text);
+// save and nothing is written; a file of neither is read-only and refused.
+[[nodiscard]] Result<WrittenText> replaceReportText(const std::string& path, std::string_view text);
 // The same for a caller that has just read the file and found its `encoding` (decodeFileText),
 // so that a large report is not read twice.
-[[nodiscard]] Result<TextEncoding> replaceReportTextAs(const std::string& path, std::string_view text,
-                                                       TextEncoding encoding);
+[[nodiscard]] Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text,
+                                                      TextEncoding encoding);
+
+// The file's bytes as a checked write found them, with their hash and encoding (from the memo
+// of known encodings, else looked at and remembered).
+struct CurrentBytes {
+  std::string bytes;
+  std::uint64_t hash = 0;
+  TextEncoding encoding = TextEncoding::utf8;
+};
+[[nodiscard]] Result<CurrentBytes> readCurrentBytes(const std::string& path);
 
 // Puts a new report at `path` unless a file holds the name (createFileExclusive).
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);

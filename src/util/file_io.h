@@ -64,6 +64,9 @@ enum class Placement {
 // Other failures return the file system's error; `from` then stays where it was.
 [[nodiscard]] Result<Placement> moveNoReplace(const std::string& from, const std::string& to);
 
+// Removes the file at `path` and flushes its folder; a file that is not there is an error.
+[[nodiscard]] Status removeFile(const std::string& path);
+
 // Creates `path` and every missing folder above it, permissions 0755 (less the umask).
 // An existing folder is success; folders made before a failure stay.
 [[nodiscard]] Status makeDirs(const std::string& path);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -14,9 +15,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/leftover_names.h"
 #include "util/paths.h"
+#include "util/torn_rewrite.h"
 
 namespace tomeliq {
 
@@ -177,19 +181,23 @@ Status overwriteInPlace(const std::string& path, std::string_view bytes) {
 }
 
 // A file with several hard links cannot be renamed over without splitting it from its other
-// names, so it is rewritten in place. First a flushed copy of the old bytes goes beside it,
-// under a name that carries the file's number and the new bytes' hash: a failed rewrite is
-// undone from memory, and after a crash the next sweep either sees the new bytes whole or puts
-// the old ones back (sweepLeftovers). At every moment one whole version is on the disk.
+// names, so it is rewritten in place. First a flushed copy of the old bytes followed by the new
+// ones goes beside it, under a name that carries the file's number, the new bytes' hash and
+// where the old bytes end: a failed rewrite is undone from memory, and after a crash the next
+// sweep tells a torn rewrite of ours from a later edit by another program (sweepLeftovers).
+// At every moment one whole version is on the disk.
 Status rewriteKeepingLinks(const std::string& target, const struct stat& st, std::string_view bytes) {
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
-  const std::string keep =
-      joinPath(parentDir(target), keptCopyName(static_cast<std::uint64_t>(::getpid()), ++nameCounter,
-                                               static_cast<std::uint64_t>(st.st_ino), textHash(bytes)));
-  // The copy gets its name only once whole, so that the sweep never restores a torn copy.
+  const std::string keep = joinPath(
+      parentDir(target), keptCopyName(static_cast<std::uint64_t>(::getpid()), ++nameCounter,
+                                      static_cast<std::uint64_t>(st.st_ino), hashBytes(bytes), old->size()));
+  std::string both;
+  both.reserve(old->size() + bytes.size());
+  both.append(*old).append(bytes);
+  // The copy gets its name only once whole, so that the sweep never judges by a torn copy.
   const mode_t ownerOnly = 0600;
-  auto temp = writeTempBeside(target, *old, &ownerOnly);
+  auto temp = writeTempBeside(target, both, &ownerOnly);
   if (!temp) return std::unexpected(temp.error());
   if (faulted(FileCall::rename, *temp) || ::rename(temp->c_str(), keep.c_str()) < 0) {
     const int err = errno;
@@ -247,7 +255,9 @@ bool writerAlive(std::uint64_t pid, const struct stat& st) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Puts the old bytes back from a copy a crashed rewrite left, unless the new ones are whole.
+// Ends a rewrite a crash cut off, from the copy it kept: the old bytes go back only into a
+// file that is provably our torn write; a file another program changed since stays as it is,
+// with the old bytes kept beside it as a conflict copy.
 Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, const LeftoverName& name,
                        const std::vector<DirEntry>& entries) {
   struct stat keepSt {};
@@ -260,10 +270,21 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (st.st_ino != name.fileNumber || st.st_dev != keepSt.st_dev) continue;
     auto now = readFile(path);
     if (!now) return std::unexpected(now.error());
-    if (textHash(*now) != name.newHash) {
-      auto old = readFile(keepPath);
-      if (!old) return std::unexpected(old.error());
-      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    auto kept = readFile(keepPath);
+    if (!kept) return std::unexpected(kept.error());
+    const KeptBytes split = splitKeptCopy(*kept, name);
+    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
+      case RewriteState::finished:
+      case RewriteState::notBegun:
+        break;
+      case RewriteState::torn:
+        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
+        break;
+      case RewriteState::changedSince:
+        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
+          return std::unexpected(copy.error());
+        }
+        break;
     }
     if (sysUnlink(keepPath) < 0) return std::unexpected(fileError("unlink", keepPath, errno));
     return {};
@@ -403,6 +424,11 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
     if (auto synced = syncDir(fromDir); !synced) return std::unexpected(synced.error());
   }
   return Placement::placed;
+}
+
+Status removeFile(const std::string& path) {
+  if (sysUnlink(path) < 0) return std::unexpected(fileError("unlink", path, errno));
+  return syncDir(parentDir(path));
 }
 
 Status makeDirs(const std::string& path) {

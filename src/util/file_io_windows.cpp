@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
 #include "util/paths.h"
+#include "util/torn_rewrite.h"
 #include "util/wide_text.h"
 
 namespace tomeliq {
@@ -65,13 +69,58 @@ bool isMissing(const Failure& failure) { return failureKind(failure) == ErrorKin
 
 bool isTaken(const Failure& failure) { return failureKind(failure) == ErrorKind::nameTaken; }
 
+// Virus scanners, the search indexer and sync clients open a file for a moment without sharing
+// it fully; an open, a replace or a move meanwhile is refused. Such a refusal is tried again,
+// with growing pauses, for about two seconds before it counts.
+constexpr DWORD kBusyWaitMs = 2000;
+constexpr DWORD kFirstBusyPauseMs = 10;
+constexpr DWORD kLongestBusyPauseMs = 400;
+
+enum class BusyWhen { sharingViolation, sharingViolationOrDenied };
+
+bool isBusy(const Failure& failure, BusyWhen when) {
+  if (failure.errnum != 0) return false;  // an injected fault is final
+  if (failure.code == ERROR_SHARING_VIOLATION || failure.code == ERROR_LOCK_VIOLATION) return true;
+  // A move onto or of a file held open without delete sharing is refused as access denied.
+  return when == BusyWhen::sharingViolationOrDenied && failure.code == ERROR_ACCESS_DENIED;
+}
+
+// Runs `attempt` (true on success, else it sets `failure`) until it succeeds, fails otherwise
+// than busy, or the wait is over.
+template <typename Attempt>
+bool retryWhileBusy(BusyWhen when, Failure& failure, Attempt attempt) {
+  DWORD pause = kFirstBusyPauseMs;
+  for (DWORD waited = 0;; waited += pause, pause = std::min(pause * 2, kLongestBusyPauseMs)) {
+    if (attempt()) return true;
+    if (!isBusy(failure, when) || waited >= kBusyWaitMs) return false;
+    Sleep(pause);
+  }
+}
+
 HANDLE sysOpen(const std::string& path, DWORD access, DWORD creation, Failure& failure,
                DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   if (faulted(FileCall::open, path, failure)) return INVALID_HANDLE_VALUE;
-  const HANDLE h = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, creation, attributes, nullptr);
-  if (h == INVALID_HANDLE_VALUE) failure = lastFailure();
+  const std::wstring wide = toWide(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  retryWhileBusy(BusyWhen::sharingViolation, failure, [&] {
+    h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, creation,
+                    attributes, nullptr);
+    if (h == INVALID_HANDLE_VALUE) failure = lastFailure();
+    return h != INVALID_HANDLE_VALUE;
+  });
   return h;
+}
+
+// MoveFileExW, tried again while another program holds either file.
+bool sysMove(const std::string& from, const std::string& to, DWORD flags, Failure& failure) {
+  if (faulted(FileCall::rename, from, failure)) return false;
+  const std::wstring wideFrom = toWide(from);
+  const std::wstring wideTo = toWide(to);
+  return retryWhileBusy(BusyWhen::sharingViolationOrDenied, failure, [&] {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return true;
+    failure = lastFailure();
+    return false;
+  });
 }
 
 bool sysClose(HANDLE h, const std::string& path, Failure& failure) {
@@ -168,10 +217,7 @@ bool setAttributes(const std::string& path, DWORD attributes, Failure& failure) 
 
 // MoveFileExW that never replaces; false with the failure (taken when the name is held).
 bool moveWithoutReplacing(const std::string& from, const std::string& to, Failure& failure) {
-  if (faulted(FileCall::rename, from, failure)) return false;
-  if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-  failure = lastFailure();
-  return false;
+  return sysMove(from, to, MOVEFILE_WRITE_THROUGH, failure);
 }
 
 // True when both paths name one and the same file, as "a.txt" and "A.txt" do on a file
@@ -308,13 +354,17 @@ Status overwriteInPlace(const std::string& path, std::string_view bytes) {
 }
 
 // As on POSIX: a hard-linked file is rewritten in place behind a whole, flushed copy of its
-// old bytes, named after the file's number and the new bytes' hash for the sweep.
+// old bytes and the new ones, named after the file's number, the new bytes' hash and where
+// the old bytes end, for the sweep.
 Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, std::string_view bytes) {
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
-  const std::string keep =
-      joinPath(parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, textHash(bytes)));
-  auto temp = writeTempBeside(target, *old);
+  const std::string keep = joinPath(
+      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, hashBytes(bytes), old->size()));
+  std::string both;
+  both.reserve(old->size() + bytes.size());
+  both.append(*old).append(bytes);
+  auto temp = writeTempBeside(target, both);
   if (!temp) return std::unexpected(temp.error());
   Failure failure;
   if (!moveWithoutReplacing(*temp, keep, failure)) {
@@ -366,10 +416,22 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (!identityOf(path, id, failure) || id.number != name.fileNumber || id.volume != keepId.volume) continue;
     auto now = readFile(path);
     if (!now) return std::unexpected(now.error());
-    if (textHash(*now) != name.newHash) {
-      auto old = readFile(keepPath);
-      if (!old) return std::unexpected(old.error());
-      if (Status restored = overwriteInPlace(path, *old); !restored) return restored;
+    auto kept = readFile(keepPath);
+    if (!kept) return std::unexpected(kept.error());
+    // As on POSIX: only our own torn write gets the old bytes back.
+    const KeptBytes split = splitKeptCopy(*kept, name);
+    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
+      case RewriteState::finished:
+      case RewriteState::notBegun:
+        break;
+      case RewriteState::torn:
+        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
+        break;
+      case RewriteState::changedSince:
+        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
+          return std::unexpected(copy.error());
+        }
+        break;
     }
     if (!DeleteFileW(toWide(keepPath).c_str())) return std::unexpected(failureError("delete", keepPath, lastFailure()));
     return {};
@@ -433,13 +495,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     return std::unexpected(failureError("chmod", *temp, failure));
   }
   // The rename itself is flushed before MoveFileExW returns.
-  bool moved = false;
-  if (!faulted(FileCall::rename, *temp, failure)) {
-    moved = MoveFileExW(toWide(*temp).c_str(), toWide(target).c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) failure = lastFailure();
-  }
-  if (!moved) {
+  if (!sysMove(*temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, failure)) {
     discard(*temp);
     return std::unexpected(failureError("rename", *temp, target, failure));
   }
@@ -515,6 +571,13 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
   // A change of letter case alone finds its own file at the new name: not a taken name.
   if (failure.errnum != 0 || !sameFile(from, to)) return Placement::nameTaken;
   return moveByWayOfATemporaryName(from, to);
+}
+
+Status removeFile(const std::string& path) {
+  Failure failure;
+  if (faulted(FileCall::unlink, path, failure)) return std::unexpected(failureError("delete", path, failure));
+  if (!DeleteFileW(toWide(path).c_str())) return std::unexpected(failureError("delete", path, lastFailure()));
+  return {};
 }
 
 Status makeDirs(const std::string& path) {

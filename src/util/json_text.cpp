@@ -1,19 +1,40 @@
 #include "util/json_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "util/utf8_decode.h"
 
 namespace tomeliq {
 
 bool isValidUtf8(std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const auto b = static_cast<unsigned char>(bytes[0]);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    // Runs of ASCII go eight bytes at a time.
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= size) break;
+    const unsigned b = p[i];
     if (b < 0x80) {
-      bytes.remove_prefix(1);
+      ++i;
       continue;
     }
-    const Utf8Step step = decodeUtf8(bytes);
+    // Japanese text is nearly all three-byte sequences whose lead byte allows every
+    // continuation (E1..EC, EE, EF: no overlong form, no surrogate).
+    if (size - i >= 3 && ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && (p[i + 1] & 0xC0) == 0x80 &&
+        (p[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    const Utf8Step step = decodeUtf8(bytes.substr(i));
     if (!step.valid) return false;
-    bytes.remove_prefix(step.length);
+    i += step.length;
   }
   return true;
 }

@@ -45,11 +45,12 @@ std::string temporaryName(std::uint64_t pid, std::uint64_t n) {
   return name;
 }
 
-std::string keptCopyName(std::uint64_t pid, std::uint64_t n, std::uint64_t fileNumber, std::uint64_t newHash) {
-  char name[96];
-  std::snprintf(name, sizeof name, ".tomeliq-%llu-%llu-%llx-%016llx.keep", static_cast<unsigned long long>(pid),
+std::string keptCopyName(std::uint64_t pid, std::uint64_t n, std::uint64_t fileNumber, std::uint64_t newHash,
+                         std::uint64_t oldSize) {
+  char name[128];
+  std::snprintf(name, sizeof name, ".tomeliq-%llu-%llu-%llx-%016llx-%llx.keep", static_cast<unsigned long long>(pid),
                 static_cast<unsigned long long>(n), static_cast<unsigned long long>(fileNumber),
-                static_cast<unsigned long long>(newHash));
+                static_cast<unsigned long long>(newHash), static_cast<unsigned long long>(oldSize));
   return name;
 }
 
@@ -63,19 +64,22 @@ std::optional<LeftoverName> parseLeftoverName(std::string_view name) {
   if (rest == ".tmp") return out;
   out.kind = LeftoverName::Kind::keptCopy;
   if (!take(rest, "-") || !takeNumber(rest, 16, out.fileNumber) || !take(rest, "-") ||
-      !takeNumber(rest, 16, out.newHash) || rest != ".keep") {
+      !takeNumber(rest, 16, out.newHash)) {
     return std::nullopt;
   }
+  if (std::uint64_t oldSize = 0; take(rest, "-")) {
+    if (!takeNumber(rest, 16, oldSize)) return std::nullopt;
+    out.oldSize = oldSize;
+  }
+  if (rest != ".keep") return std::nullopt;
   return out;
 }
 
-std::uint64_t textHash(std::string_view bytes) noexcept {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
+KeptBytes splitKeptCopy(std::string_view content, const LeftoverName& name) noexcept {
+  // A copy shorter than its name says was not made by us whole: all of it counts as old.
+  if (!name.oldSize || *name.oldSize > content.size()) return {content, std::nullopt};
+  const auto oldSize = static_cast<std::size_t>(*name.oldSize);
+  return {content.substr(0, oldSize), content.substr(oldSize)};
 }
 
 }  // namespace tomeliq

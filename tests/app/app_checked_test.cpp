@@ -31,6 +31,7 @@ TEST_F(CheckedCallTest, TheVersionTravelsBackAndForthAsThePageHoldsIt) {
   const json doc = call("OpenOrCreateDaily", json::array({"2026-12-20"}));
   ASSERT_TRUE(doc["version"].is_object());
   EXPECT_TRUE(doc["version"]["mtimeNs"].is_string());
+  EXPECT_EQ(doc["version"]["hash"].get<std::string>().size(), 16u);
   const json saved = call("SaveReportChecked", json::array({doc["fullPath"], doc["version"], "本文"}));
   EXPECT_EQ(saved["conflict"], false);
   EXPECT_EQ(saved["record"]["content"], "") << "no echo of the text";
@@ -55,6 +56,9 @@ TEST_F(CheckedCallTest, AVersionThatIsNotOneIsRefusedByName) {
       json::object({{"mtimeNs", "1x"}, {"size", 1}, {"fileId", "1"}}),
       json::object({{"mtimeNs", "1"}, {"size", -1}, {"fileId", "1"}}),
       json::object({{"mtimeNs", "1"}, {"size", 1}}),
+      json::object({{"mtimeNs", "1"}, {"size", 1}, {"fileId", "1"}, {"hash", "abc"}}),  // not 16 digits
+      json::object({{"mtimeNs", "1"}, {"size", 1}, {"fileId", "1"}, {"hash", 12}}),
+      json::object({{"mtimeNs", "1"}, {"size", 1}, {"fileId", "1"}, {"hash", "00000000000000zz"}}),
       "1767052800123456789",
   };
   for (const json& v : bad) {

@@ -221,6 +221,40 @@ TEST_F(AppTest, OpenOrCreateDailyParsesTheDateKeyFirst) {
   EXPECT_TRUE(doc->isCreated);
 }
 
+TEST_F(AppTest, ReadReportRangeTakesTwoDailyDateKeysAndReadsTheFolderInForce) {
+  struct Row {
+    const char *from, *to, *error;  // the whole error, or its start when it ends in ": "
+  };
+  const Row rows[] = {
+      {"2026-1-05", "2026-01-31", "日付の形式が正しくありません (2026-1-05): "},
+      {"2026-01-01", "2026-01", "日付の形式が正しくありません (2026-01): "},
+      {"", "2026-01-31", "日付の形式が正しくありません (): "},
+      {"2026-02-30", "2026-03-01", "日付の形式が正しくありません (2026-02-30): "},
+      {"2026-01-31", "2026-01-01", "期間の始まりが終わりより後です: 2026-01-31 〜 2026-01-01"},
+      {"2026-01-01", "2027-01-02", "期間は最長 366 日です: 2026-01-01 〜 2027-01-02 は 367 日"},
+      {"0001-01-01", "0001-01-31", "不正な日付です: 0001-01-01"},
+  };
+  for (const Row& r : rows) {
+    const auto got = app->ReadReportRange(r.from, r.to);
+    ASSERT_FALSE(got.has_value()) << r.from << " " << r.to;
+    const std::string want = r.error;
+    if (want.ends_with(": ")) {
+      EXPECT_TRUE(got.error().message.starts_with(want)) << got.error().message;
+    } else {
+      EXPECT_EQ(got.error().message, want);
+    }
+  }
+  EXPECT_FALSE(fs::exists(home / "data")) << "nothing is created for a refused period";
+
+  writeText(home / "other/2026/0105-定例.txt", "本文");
+  ASSERT_TRUE(app->SaveConfig({home / "other", "txt", "日報", "f", 14}).has_value());
+  const auto got = app->ReadReportRange(" 2026-01-01 ", "2026-01-31");
+  ASSERT_TRUE(got.has_value()) << got.error().message;
+  ASSERT_EQ(got->size(), 1u);
+  EXPECT_EQ((*got)[0].fullPath(), home / "other/2026/0105-定例.txt");
+  EXPECT_EQ((*got)[0].content, "本文");
+}
+
 TEST_F(AppTest, ForwardingMethodsAddTheSettingsInForce) {
   ASSERT_TRUE(app->SaveConfig({home / "data", "md", "新タイトル", "f", 14}).has_value());
 

@@ -235,6 +235,41 @@ TEST_F(DispatchTest, ResultsWithInvalidUtf8StillEncode) {
   EXPECT_EQ(json::parse(*got)["content"], "ok\uFFFD");
 }
 
+TEST_F(DispatchTest, ReadReportRangeAnswersThePeriodsDocumentsInOneRecord) {
+  fs::create_directories(home / "data/2026");
+  fs::create_directories(home / "data/2027");
+  writeText(home / "data/2026/1231-定例.md", "# 大晦日");
+  writeText(home / "data/2027/0104.txt", "\x93\xfa\x95\xf1");  // 日報 in code page 932
+  writeText(home / "data/2027/0105.txt", "after");
+
+  const auto got = call("ReadReportRange", R"(["2026-12-31", "2027-01-04"])");
+  ASSERT_TRUE(got.has_value()) << got.error().message;
+  const json answer = json::parse(*got);
+  ASSERT_EQ(answer.size(), 1u);
+  const json& reports = answer["reports"];
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0]["dateKey"], "2026-12-31");
+  EXPECT_EQ(reports[0]["title"], "定例");
+  EXPECT_EQ(reports[0]["ext"], "md");
+  EXPECT_EQ(reports[0]["content"], "# 大晦日");
+  EXPECT_EQ(reports[0]["encoding"], "utf-8");
+  EXPECT_TRUE(reports[0]["version"].is_object());
+  EXPECT_EQ(reports[1]["dateKey"], "2027-01-04");
+  EXPECT_EQ(reports[1]["content"], "日報");
+  EXPECT_EQ(reports[1]["encoding"], "cp932");
+
+  const auto empty = call("ReadReportRange", R"(["2027-02-01", "2027-02-28"])");
+  ASSERT_TRUE(empty.has_value()) << empty.error().message;
+  EXPECT_EQ(*empty, R"({"reports":[]})");
+
+  const auto refused = call("ReadReportRange", R"(["2027-01-05", "2027-01-04"])");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "期間の始まりが終わりより後です: 2027-01-05 〜 2027-01-04");
+  const auto undecoded = call("ReadReportRange", R"(["2027-01-05", 20270104])");
+  ASSERT_FALSE(undecoded.has_value());
+  EXPECT_NE(undecoded.error().message.find("argument 2 (toKey)"), std::string::npos) << undecoded.error().message;
+}
+
 TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
   const std::vector<std::string> want{
       "GetConfig",          "SaveConfig",           "SelectDataDir",     "OpenDataDir",
@@ -242,8 +277,9 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "OpenOrCreateDaily",  "OpenOrCreateMonthly",  "SaveReport",        "RenameDailyTitle",
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
-      "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
-      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus"};
+      "ReadReportRange",    "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
+      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
+      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

@@ -154,6 +154,8 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
       {"after a line feed", "A\n", "B", "A\nB"},
       {"after CR LF", "A\r\n", "B", "A\r\nB"},
       {"after a lone CR", "A\r", "B", "A\r\nB"},
+      {"after text in a CR LF report", "A\r\nA2", "B", "A\r\nA2\r\nB"},
+      {"after a lone CR in a CR LF report", "A\r\nA2\r", "B", "A\r\nA2\r\nB"},
       {"into an empty report", "", "B", "B"},
       {"into a missing report", "<none>", "B", "B"},
       {"text kept as given", "A", "  B\n", "A\n  B\n"},
@@ -165,7 +167,7 @@ TEST_F(StoreTest, AppendPutsTheTextOnALineOfItsOwn) {
     auto summary = local.AppendToMonthly(2026, 12, row.text, "md");
     ASSERT_TRUE(summary) << row.name << ": " << summary.error().message;
     ReportSummary want = local.makeSummary("monthly", 2026, 12, 0, "月報", "md", "12-月報.md");
-    want.version = fileVersionOf(std::string(want.fullPath())).value();
+    want.version = testing::versionWithHash(std::string(want.fullPath()));
     EXPECT_EQ(*summary, want) << row.name << ": the version after the append";
     EXPECT_EQ(folder.read("data/2026/12-月報.md"), row.want) << row.name;
   }

@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "store_fixture.h"
+#include "util/conflict_copy.h"
 #include "util/file_io.h"
 #include "util/file_version.h"
+#include "util/leftover_names.h"
 #include "util/paths.h"
 
 namespace tomeliq {
@@ -52,6 +54,18 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
        Names{"1220-定例.txt"}, "同期で置換", "1220-定例.txt"},
       {"renamed", [this] { fs::rename(native(full("2026/1220-定例.txt")), native(full("2026/1220-外部変更.txt"))); },
        Names{"1220-外部変更.txt"}, "朝の本文", "1220-外部変更.txt"},
+      // What a coarse clock and a file system that hands out a freed file id again give: a
+      // text of the same length under the same stamp. Only the bytes' hash tells it apart.
+      {"the same length under the same stamp",
+       [this] {
+         const fs::path file = native(full("2026/1220-定例.txt"));
+         const auto before = fileVersionOf(full("2026/1220-定例.txt")).value().value();
+         const auto stamp = fs::last_write_time(file);
+         put("2026/1220-定例.txt", "夕の本文");
+         fs::last_write_time(file, stamp);
+         ASSERT_TRUE(fileVersionOf(full("2026/1220-定例.txt")).value()->sameStamp(before));
+       },
+       Names{"1220-定例.txt"}, "夕の本文", "1220-定例.txt"},
       {"deleted", [this] { fs::remove(native(full("2026/1220-定例.txt"))); }, Names{}, std::nullopt, ""},
       {"deleted and made again",
        [this] {
@@ -75,7 +89,7 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
     ASSERT_TRUE(saved->record) << row.what;
     EXPECT_EQ(saved->record->content, *row.disk) << row.what;
     EXPECT_EQ(saved->record->fileName(), row.diskName) << row.what;
-    EXPECT_EQ(saved->record->version, fileVersionOf(std::string(saved->record->fullPath())).value()) << row.what;
+    EXPECT_EQ(saved->record->version, testing::versionWithHash(std::string(saved->record->fullPath()))) << row.what;
     EXPECT_EQ(read("2026/" + row.diskName), *row.disk) << row.what << ": the disk's text is untouched";
   }
 }
@@ -86,7 +100,7 @@ TEST_F(CheckedTest, ASaveOfTheSameVersionWritesWithoutEchoingTheText) {
   ASSERT_TRUE(first && !first->conflict && first->record);
   EXPECT_EQ(read("2026/1220-定例.txt"), "一回目");
   EXPECT_EQ(first->record->content, "") << "the page has the text already";
-  EXPECT_EQ(first->record->version, fileVersionOf(std::string(doc.fullPath())).value());
+  EXPECT_EQ(first->record->version, testing::versionWithHash(std::string(doc.fullPath())));
   EXPECT_NE(first->record->version, doc.version);
 
   auto second = store.SaveReportChecked(doc.fullPath(), first->record->version, "二回目");
@@ -165,6 +179,12 @@ TEST_F(CheckedTest, AppendsCheckTheMonthlyReportsVersion) {
   auto fresh = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), stale->record->version, "二行目", "txt");
   ASSERT_TRUE(fresh && !fresh->conflict);
   EXPECT_EQ(read("2026/12-月報.txt"), "他で追記\n二行目");
+
+  put("2026/12-月報.txt", "一\r\n二");
+  auto crlf = store.AppendToMonthlyChecked(2026, 12, monthly.fullPath(), fileVersionOf(full("2026/12-月報.txt")).value(),
+                                           "三", "txt");
+  ASSERT_TRUE(crlf && !crlf->conflict);
+  EXPECT_EQ(read("2026/12-月報.txt"), "一\r\n二\r\n三") << "the report's own line breaks";
 }
 
 TEST_F(CheckedTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
@@ -176,6 +196,7 @@ TEST_F(CheckedTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
       full("1220-定例.txt"),               // not in a year folder
       full("2026/sub/1220-定例.txt"),
       full("2026/1231-x.txt.conflict-20261231-120000"),
+      full("2026/1231.conflict-20261231-120000-x.txt"),
       full("2026/1232-x.txt"),
   };
   for (const std::string& path : paths) {
@@ -196,8 +217,9 @@ TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
   ASSERT_TRUE(first && second) << (first ? second.error().message : first.error().message);
   EXPECT_NE(*first, *second);
   const std::string name(baseName(*first));
-  EXPECT_TRUE(name.starts_with("1220-定例.txt.conflict-")) << name;
-  EXPECT_EQ(name.size(), std::string("1220-定例.txt.conflict-YYYYMMDD-HHMMSS").size());
+  EXPECT_TRUE(name.starts_with("1220.conflict-") && name.ends_with("-定例.txt")) << name;
+  EXPECT_EQ(name.size(), std::string("1220.conflict-YYYYMMDD-HHMMSS-定例.txt").size());
+  EXPECT_EQ(std::string(baseName(*second)), name.substr(0, name.size() - std::string("-定例.txt").size()) + "-2-定例.txt");
   EXPECT_EQ(read("2026/" + name), "負けた側");
   EXPECT_EQ(names("2026").size(), 3u);
 
@@ -207,6 +229,29 @@ TEST_F(CheckedTest, TheLosingSideIsKeptBesideTheReportUnderANameLookupsIgnore) {
   auto listing = store.listMonthsAt(2026, 12);
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->front().dailyReports.size(), 1u) << "the copies are not reports";
+}
+
+// A copy keeps the report's extension, so that a double click opens it in an editor, and no
+// report's pattern matches it, so that no lookup, listing or sweep takes it for a report.
+TEST(ConflictCopyNames, KeepTheExtensionAndMatchNoReport) {
+  struct Row {
+    const char* report;
+    int n;
+    const char* want;
+  };
+  for (const Row& row : {Row{"1220-定例.txt", 1, "1220.conflict-20261220-101500-定例.txt"},
+                         Row{"1220-定例.txt", 2, "1220.conflict-20261220-101500-2-定例.txt"},
+                         Row{"1220.md", 1, "1220.conflict-20261220-101500.md"},
+                         Row{"1220-a.b.md.txt", 1, "1220.conflict-20261220-101500-a.b.md.txt"},
+                         Row{"12-月報.md", 1, "12.conflict-20261220-101500-月報.md"},
+                         Row{"12-月報.txt", 3, "12.conflict-20261220-101500-3-月報.txt"},
+                         Row{"notes.txt", 1, "notes.conflict-20261220-101500.txt"}}) {
+    const std::string name = conflictCopyName(row.report, "20261220-101500", row.n);
+    EXPECT_EQ(name, row.want) << row.report;
+    EXPECT_FALSE(matchDailyName(name)) << name;
+    EXPECT_FALSE(matchMonthlyName(name)) << name;
+    EXPECT_FALSE(parseLeftoverName(name)) << name;
+  }
 }
 
 TEST_F(CheckedTest, ReadingFollowsARenameAndSeesADeletion) {

@@ -63,6 +63,10 @@ TEST(ReportJson, VersionFieldsTravelAsDecimalText) {
   s.version = FileVersion{-1500000000, 0, 7};
   EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"-1500000000","size":0,"fileId":"7"})");
   EXPECT_EQ(toJsonText(s), dumpJson(toJson(s)));
+  // The bytes' hash, where the record's maker had them: 16 hex digits, leading zeros kept.
+  s.version = FileVersion{5, 3, 7, 0x00ab0000000000cdULL};
+  EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"5","size":3,"fileId":"7","hash":"00ab0000000000cd"})");
+  EXPECT_EQ(toJsonText(s), dumpJson(toJson(s)));
 }
 
 TEST(ReportJson, NamesThatAreNotUtf8BecomeReplacementCharacters) {

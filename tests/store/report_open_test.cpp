@@ -18,7 +18,7 @@ TEST_F(StoreTest, FirstDailyReportIsCreatedEmptyWithItsFolders) {
   ReportDocument want;
   static_cast<ReportSummary&>(want) = store.makeSummary("daily", 2026, 12, 20, "日報", "txt", "1220-日報.txt");
   want.isCreated = true;
-  want.version = *fileVersionOf(std::string(want.fullPath())).value();
+  want.version = testing::versionWithHash(std::string(want.fullPath()));
   EXPECT_EQ(*doc, want);
   EXPECT_EQ(names("2026"), Names{"1220-日報.txt"});
   EXPECT_EQ(read("2026/1220-日報.txt"), "");

@@ -9,7 +9,7 @@ namespace {
 
 using testing::StoreTest;
 
-std::optional<FileVersion> onDisk(const std::string& path) { return fileVersionOf(path).value(); }
+std::optional<FileVersion> onDisk(const std::string& path) { return testing::versionWithHash(path); }
 
 TEST_F(StoreTest, EveryDocumentCarriesTheVersionOnDisk) {
   put("2026/1219-前日.txt", "昨日");

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "store/report_store.h"
+#include "util/bytes_hash.h"
+#include "util/file_io.h"
+#include "util/file_version.h"
 #include "temp_folder.h"
 
 namespace tomeliq::testing {
@@ -31,5 +34,12 @@ class StoreTest : public ::testing::Test {
 };
 
 using Names = std::vector<std::string>;
+
+// The version a record of the file at `path` should carry: its stamp and the hash of its bytes.
+[[nodiscard]] inline std::optional<FileVersion> versionWithHash(const std::string& path) {
+  std::optional<FileVersion> version = fileVersionOf(path).value();
+  if (version) version->hash = hashBytes(readFile(path).value());
+  return version;
+}
 
 }  // namespace tomeliq::testing

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "temp_folder.h"
 #include "unprivileged_run.h"
+#include "util/bytes_hash.h"
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
@@ -254,27 +256,68 @@ TEST_F(FileSafetyTest, SweepRemovesOnlyTheLeftoversOfEndedWriters) {
   EXPECT_EQ(errorOf(sweepLeftovers(dir.at("missing"))), "");
 }
 
-TEST_F(FileSafetyTest, SweepFinishesAKilledInPlaceRewrite) {
+// What a crash left in a hard-linked file, and the copy the rewrite kept beside it: only our
+// own torn write gets the old bytes back; an edit made since by another program stays, with the
+// old bytes kept as a conflict copy beside it.
+TEST_F(FileSafetyTest, SweepPutsBackOnlyATornRewriteOfOurOwn) {
   const auto ended = static_cast<std::uint64_t>(testing::endedProcess());
   struct Row {
     const char* what;
-    std::string onDisk;  // what the killed rewrite left in the file
+    std::string oldText, newText;
+    std::string onDisk;  // what is in the file when the sweep comes
     std::string want;
+    bool conflictCopy;   // the old bytes kept beside it
+    bool olderCopy = false;  // a copy as an earlier release made it: the old bytes alone
   };
-  const std::string oldText = "old whole text\n", newText = "new text\n";
-  for (const Row& row : {Row{"torn", "new text\nxt\n", oldText}, Row{"whole new", newText, newText},
-                         Row{"not begun", oldText, oldText}}) {
+  const std::string longOld = "old whole text\n", shortNew = "new text\n";
+  const Row rows[] = {
+      {"torn: new bytes over the old, not yet cut", longOld, shortNew, "new text\n text\n", longOld, false},
+      {"torn: half the new bytes written", longOld, shortNew, "new whole text\n", longOld, false},
+      {"cut short: no rewrite of ours leaves it shorter", longOld, shortNew, "new text\nxt\n", "new text\nxt\n", true},
+      {"torn: a longer text half written", "ab\n", "abcdefgh\n", "abcde", "ab\n", false},
+      {"torn: the grown part left as zeros", "ab\n", "abcdefgh\n", std::string("abc\0\0", 5), "ab\n", false},
+      {"whole new", longOld, shortNew, shortNew, shortNew, false},
+      {"not begun", longOld, shortNew, longOld, longOld, false},
+      {"edited since, same length", longOld, shortNew, "OLD WHOLE TEXT\n", "OLD WHOLE TEXT\n", true},
+      {"edited since, longer", "ab\n", "abcdefgh\n", "abcdefgh and more\n", "abcdefgh and more\n", true},
+      {"edited since, shorter", longOld, shortNew, "old\n", "old\n", true},
+      {"edited since, one byte of neither", longOld, shortNew, "new text\nxX\n", "new text\nxX\n", true},
+      {"an earlier release's copy, edited since", longOld, shortNew, "new text\nxt\n", "new text\nxt\n", true, true},
+      {"an earlier release's copy, not begun", longOld, shortNew, longOld, longOld, false, true},
+  };
+  for (const Row& row : rows) {
     for (const std::string& name : dir.names()) ::unlink(dir.at(name).c_str());
-    dir.put("a.txt", row.onDisk);
-    ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0);
-    const std::string keep = keptCopyName(ended, 1, statOf("a.txt").st_ino, textHash(newText));
-    dir.put(keep, oldText);
-    dir.put(keptCopyName(ended, 2, 1, textHash(newText)), "copy of a file that is gone");
+    dir.put("0105-a.txt", row.onDisk);
+    ASSERT_EQ(::link(dir.at("0105-a.txt").c_str(), dir.at("b.txt").c_str()), 0);
+    const auto number = static_cast<std::uint64_t>(statOf("0105-a.txt").st_ino);
+    if (row.olderCopy) {
+      // Named without the old size, holding the old bytes only, with a hash of another kind.
+      char name[96];
+      std::snprintf(name, sizeof name, ".tomeliq-%llu-1-%llx-00000000000000aa.keep",
+                    static_cast<unsigned long long>(ended), static_cast<unsigned long long>(number));
+      dir.put(name, row.oldText);
+    } else {
+      dir.put(keptCopyName(ended, 1, number, hashBytes(row.newText), row.oldText.size()), row.oldText + row.newText);
+    }
+    const std::string orphan = keptCopyName(ended, 2, 1, hashBytes(row.newText), 3);
+    dir.put(orphan, "copy of a file that is gone");
 
     ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "") << row.what;
-    EXPECT_EQ(dir.read("a.txt"), row.want) << row.what;
+    EXPECT_EQ(dir.read("0105-a.txt"), row.want) << row.what;
     EXPECT_EQ(dir.read("b.txt"), row.want) << row.what;
-    EXPECT_EQ(dir.names(), (Names{keptCopyName(ended, 2, 1, textHash(newText)), "a.txt", "b.txt"})) << row.what;
+    Names copies;
+    for (const std::string& name : dir.names()) {
+      if (name.find(".conflict-") != std::string::npos) copies.push_back(name);
+    }
+    ASSERT_EQ(copies.size(), row.conflictCopy ? 1u : 0u) << row.what;
+    if (row.conflictCopy) {
+      EXPECT_TRUE(copies[0].starts_with("0105.conflict-") && copies[0].ends_with("-a.txt")) << copies[0];
+      EXPECT_EQ(dir.read(copies[0]), row.oldText) << row.what;
+    }
+    Names want{orphan, "0105-a.txt", "b.txt"};
+    want.insert(want.end(), copies.begin(), copies.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir.names(), want) << row.what;
   }
 }
 
@@ -284,19 +327,23 @@ TEST(LeftoverNames, RoundTripAndRefuseOtherNames) {
   EXPECT_EQ(tmp->kind, LeftoverName::Kind::temporary);
   EXPECT_EQ(tmp->pid, 4242u);
   EXPECT_EQ(temporaryName(4242, 7), ".tomeliq-4242-7.tmp");
-  const auto keep = parseLeftoverName(keptCopyName(17, 2, 0xabcdef12345ull, 0xfedcba9876543210ull));
+  const auto keep = parseLeftoverName(keptCopyName(17, 2, 0xabcdef12345ull, 0xfedcba9876543210ull, 0x1234));
   ASSERT_TRUE(keep);
   EXPECT_EQ(keep->kind, LeftoverName::Kind::keptCopy);
   EXPECT_EQ(keep->pid, 17u);
   EXPECT_EQ(keep->fileNumber, 0xabcdef12345ull);
   EXPECT_EQ(keep->newHash, 0xfedcba9876543210ull);
+  EXPECT_EQ(keep->oldSize, 0x1234u);
+  const auto older = parseLeftoverName(".tomeliq-17-2-ab-cd.keep");
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older->kind, LeftoverName::Kind::keptCopy);
+  EXPECT_FALSE(older->oldSize);
   for (const char* bad : {".tomeliq--1.tmp", ".tomeliq-1-.tmp", ".tomeliq-1-2.TMP", "tomeliq-1-2.tmp",
                           ".tomeliq-1-2.tmp ", ".tomeliq-1-2-ab.keep", ".tomeliq-1-2-ab-cd.keep.txt",
-                          ".tomeliq-1-2-AB-cd.keep", ".tomeliq-a-2.tmp", ""}) {
+                          ".tomeliq-1-2-AB-cd.keep", ".tomeliq-a-2.tmp", ".tomeliq-1-2-ab-cd-.keep",
+                          ".tomeliq-1-2-ab-cd-ef-01.keep", ".tomeliq-lock", ""}) {
     EXPECT_FALSE(parseLeftoverName(bad)) << bad;
   }
-  EXPECT_NE(textHash("a"), textHash("b"));
-  EXPECT_EQ(textHash(""), 0xcbf29ce484222325ull);
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ TEST(ToValidUtf8, ReplacesEveryBadByteAndKeepsGoodText) {
       {"\xed\xa0\x80", bad + bad + bad},                  // surrogate half
       {"\xf4\x90\x80\x80", bad + bad + bad + bad},        // beyond U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},   // NUL is valid UTF-8
+      // Past and across the eight-byte ASCII steps and the three-byte fast path.
+      {"abcdefgh\xff", "abcdefgh" + bad},
+      {"abcdefg\xffhijklmnop", "abcdefg" + bad + "hijklmnop"},
+      {"abcdefgh本日は", "abcdefgh本日は"},
+      {"本日\xe6\x97", "本日" + bad + bad},                // cut after whole characters
+      {"\xe0\x80\xaf", bad + bad + bad},                  // overlong, lead E0
+      {"\xed\x9f\xbf", "\xed\x9f\xbf"},                 // the last character before the surrogates
+      {"\xef\xbf\xbf" "abcdefgh", "\xef\xbf\xbf" "abcdefgh"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(toValidUtf8(row.in), row.want) << "input bytes: " << ::testing::PrintToString(row.in);

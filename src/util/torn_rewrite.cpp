@@ -1,0 +1,31 @@
+#include "util/torn_rewrite.h"
+
+#include <algorithm>
+
+#include "util/bytes_hash.h"
+
+namespace tomeliq {
+
+RewriteState judgeRewrite(std::string_view now, std::string_view old, std::optional<std::string_view> next,
+                          std::uint64_t nextHash) {
+  if (next ? now == *next : hashBytes(now) == nextHash) return RewriteState::finished;
+  if (now == old) return RewriteState::notBegun;
+  if (!next) return RewriteState::changedSince;
+  // The rewrite writes the new bytes from the start over the old ones, then cuts the file to
+  // the new length: until then it is at least as long as the old bytes and at most the longer.
+  const std::size_t longer = std::max(old.size(), next->size());
+  if (now.size() != next->size() && (now.size() < old.size() || now.size() > longer)) {
+    return RewriteState::changedSince;
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const char c = now[i];
+    if (i < next->size() && c == (*next)[i]) continue;
+    if (i < old.size() && c == old[i]) continue;
+    // A crash after the file grew can leave the grown part as zeros.
+    if (i >= old.size() && c == '\0') continue;
+    return RewriteState::changedSince;
+  }
+  return RewriteState::torn;
+}
+
+}  // namespace tomeliq
