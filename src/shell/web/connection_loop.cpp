@@ -1,14 +1,11 @@
 #include "shell/web/connection_loop.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "shell/bridge/call_runner.h"
-#include "shell/web/head_scan.h"
-#include "shell/web/http_response.h"
 #include "shell/web/socket_seam.h"
 
 namespace tomeliq {
@@ -90,52 +87,27 @@ struct ConnectionLoop::State {
     }
   }
 
-  // Takes what the unread bytes hold: a whole head, the start of one, or nothing yet.
+  // Reads what the unread bytes hold of a head: all of it (or enough to refuse it), the start
+  // of one, or nothing yet.
   Gathered judge(Connection& c, Clock::time_point now) {
-    HeadScan scan = scanHead(c.unread(), c.scanned);
-    c.begin += scan.skip;  // empty lines between requests are no part of the next one
-    c.scanned = scan.scanned - scan.skip;
-    if (scan.length > 0) return Gathered::headReady;
-    if (c.begin == c.end) {
-      c.begin = c.end = c.scanned = 0;
-      return Gathered::waiting;
+    RequestReader::Step step = c.reader->readHead(c.unread());
+    c.begin += step.consumed;
+    if (c.begin == c.end) c.begin = c.end = 0;
+    if (step.state != RequestReader::State::more) {
+      c.headRefusal = step.status;
+      return Gathered::headReady;
     }
-    if (!c.headBegun) {
+    if (!c.headBegun && c.reader->headBegun()) {
       c.headBegun = true;
       c.deadline = now + policy.limits.headDeadline;
     }
     return Gathered::waiting;
   }
 
-  // A head longer than we take is told so (431) when the answer fits in the socket at once,
-  // then read and dropped like any refused request, so a reset does not swallow the answer.
-  Gathered refuseLongHead(Connection& c, Clock::time_point now) {
-    static const std::string answer = [] {
-      ResponseHead head;
-      head.status = 431;
-      head.contentType = "text/plain; charset=utf-8";
-      head.contentLength = reasonPhrase(431).size();
-      return formatResponseHead(head).append(reasonPhrase(431));
-    }();
-    if (sendSome(c.socket, answer.data(), answer.size()) != static_cast<std::ptrdiff_t>(answer.size())) {
-      return Gathered::closed;
-    }
-    shutdownWriting(c.socket);
-    c.draining = true;
-    c.begin = c.end = 0;
-    c.deadline = now + kDrainTime;
-    return Gathered::waiting;
-  }
-
   Gathered readMore(Connection& c, Clock::time_point now) {
     if (!c.buffer) c.buffer = std::make_unique<char[]>(kConnectionBufferBytes);
+    if (!c.reader) c.reader = std::make_unique<RequestReader>(policy.limits.maxBody);
     if (c.draining) c.begin = c.end = 0;
-    if (c.end == kConnectionBufferBytes) {
-      if (c.begin == 0) return refuseLongHead(c, now);
-      std::memmove(c.buffer.get(), c.buffer.get() + c.begin, c.end - c.begin);
-      c.end -= c.begin;
-      c.begin = 0;
-    }
     std::ptrdiff_t n = receiveSome(c.socket, c.buffer.get() + c.end, kConnectionBufferBytes - c.end);
     if (n == kWouldBlock) return Gathered::waiting;
     if (n <= 0) return Gathered::closed;
@@ -176,7 +148,6 @@ struct ConnectionLoop::State {
     }
     // The next request may already be buffered.
     c.headBegun = false;
-    c.scanned = 0;
     c.deadline = now + policy.limits.idleTimeout;
     Gathered state = c.begin < c.end ? judge(c, now) : Gathered::waiting;
     if (state == Gathered::waiting && c.begin == c.end) c.buffer.reset();  // idle ones hold no buffer

@@ -8,12 +8,10 @@
 #include "app/bridge_dispatch.h"
 #include "shell/embedded_page.h"
 #include "shell/web/bridge_script.h"
-#include "shell/web/chunked_body.h"
 #include "shell/web/connection_loop.h"
 #include "shell/web/connection_stream.h"
 #include "shell/web/event_stream.h"
-#include "shell/web/head_scan.h"
-#include "shell/web/http_request.h"
+#include "shell/web/request_reader.h"
 #include "shell/web/http_response.h"
 #include "shell/web/request_check.h"
 
@@ -107,32 +105,27 @@ ResponseHead headOf(int status, std::string_view contentType, bool keepAlive = f
 
 // Reads the body that `request` frames into `body`; answers 0, or the status to refuse it
 // with (400, 413), or -1 when the client went away or stalled.
-int readBody(ConnectionStream& stream, const HttpRequest& request, HeldPlace& place, std::string& body) {
+int readBody(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, HeldPlace& place,
+             std::string& body) {
   if (request.framing == BodyFraming::length) {
     // At most the limit: a larger one was refused from its head.
-    const size_t length = static_cast<size_t>(request.contentLength);
-    if (length > kLargeBody) place.take();
-    body.reserve(length);
-    while (body.size() < length) {
-      if (!stream.fill()) return -1;
-      std::string_view piece = stream.buffered().substr(0, length - body.size());
-      body.append(piece);
-      stream.consume(piece.size());
-    }
-    return 0;
+    if (request.contentLength > kLargeBody) place.take();
+    body.reserve(static_cast<size_t>(request.contentLength));
   }
-  if (request.framing == BodyFraming::chunked) {
-    ChunkedDecoder decoder(kMaxRequestBody);
-    for (;;) {
-      if (!stream.fill()) return -1;
-      ChunkedDecoder::Step step = decoder.feed(stream.buffered(), body);
-      stream.consume(step.consumed);
-      if (body.size() > kLargeBody) place.take();
-      if (step.state == ChunkedDecoder::State::refused) return step.status;
-      if (step.state == ChunkedDecoder::State::done) return 0;
-    }
+  for (;;) {
+    RequestReader::Step step = reader.readBody(stream.buffered(), body);
+    stream.consume(step.consumed);
+    if (body.size() > kLargeBody) place.take();
+    if (step.state == RequestReader::State::refused) return step.status;
+    if (step.state == RequestReader::State::done) return 0;
+    if (!stream.fill()) return -1;
   }
-  return 0;
+}
+
+// Ends a request that has no body, so that the reader takes the next head.
+bool endBodyless(RequestReader& reader) {
+  std::string none;
+  return reader.readBody({}, none).state == RequestReader::State::done;
 }
 
 }  // namespace
@@ -149,7 +142,7 @@ struct WebServer::State {
   State(App& a, std::string t)
       : app(a),
         token(std::move(t)),
-        connections(ConnectionLimits{}, [this](Connection& c, const ConnectionPolicy& policy) {
+        connections(ConnectionLimits{.maxBody = kMaxRequestBody}, [this](Connection& c, const ConnectionPolicy& policy) {
           return serve(c, policy);
         }) {}
 
@@ -168,12 +161,9 @@ struct WebServer::State {
 
   AfterRequest serve(Connection& c, const ConnectionPolicy& policy) {
     ConnectionStream stream(c, policy);
-    // The loop hands over a connection whose buffer starts with a whole head.
-    const HeadScan scan = scanHead(stream.buffered());
-    ParsedHead parsed = parseRequestHead(stream.buffered().substr(0, scan.length));
-    stream.consume(scan.length);
-    if (parsed.refusal != 0) return refuse(stream, parsed.refusal);
-    const HttpRequest& request = parsed.request;
+    // The loop hands over a connection whose reader holds a whole head.
+    if (c.headRefusal != 0) return refuse(stream, c.headRefusal);
+    const HttpRequest& request = c.reader->request();
 
     RequestRules rules{
         port,
@@ -182,13 +172,14 @@ struct WebServer::State {
         isBoundMethod,
         kMaxRequestBody,
     };
-    RequestHead judged{request.method, request.path, request.header("Host"), request.header("X-Tomeliq-Token"),
+    RequestHead judged{request.method, request.path, request.host, request.header("X-Tomeliq-Token"),
                        request.header("Content-Type"), request.contentLength};
     if (int status = refusalStatus(judged, rules); status != 0) {
       std::string_view allow;
       if (status == 405) {
         allow = request.path.starts_with(kCallPathPrefix) ? "POST"
                 : request.path == kEventStreamPath        ? "GET"
+                : request.path == "*"                     ? "GET, HEAD, POST"
                                                           : "GET, HEAD";
       }
       return refuse(stream, status, allow);
@@ -196,10 +187,11 @@ struct WebServer::State {
     const bool keepAlive = request.keepAlive && !policy.stopping.load();
 
     if (request.path == kEventStreamPath) return streamEvents(stream, request);
-    if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, request, keepAlive);
+    if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, *c.reader, request, keepAlive);
 
     // A page file. A body sent with it is not read, so the connection ends after the answer.
     const bool bodyLeft = request.framing != BodyFraming::none;
+    if (!bodyLeft) (void)endBodyless(*c.reader);
     const EmbeddedFile* file = findEmbeddedFile(request.path);
     std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(indexPage) : file->bytes;
     ResponseHead head = headOf(200, file->mediaType, keepAlive && !bodyLeft, keepAliveSeconds());
@@ -209,7 +201,7 @@ struct WebServer::State {
     return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
   }
 
-  AfterRequest answerCall(ConnectionStream& stream, const HttpRequest& request, bool keepAlive) {
+  AfterRequest answerCall(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, bool keepAlive) {
     HeldPlace place(largeBodies);
     std::string body;
     // A client that waits to be told its body is wanted (curl does, for large ones).
@@ -217,7 +209,7 @@ struct WebServer::State {
         !stream.write("HTTP/1.1 100 Continue\r\n\r\n")) {
       return AfterRequest::close;
     }
-    const int bodyStatus = readBody(stream, request, place, body);
+    const int bodyStatus = readBody(stream, reader, request, place, body);
     if (bodyStatus < 0) return AfterRequest::close;
     if (bodyStatus > 0) return refuse(stream, bodyStatus);
 
