@@ -179,6 +179,10 @@ Result<std::string> encoded(const Result<AppConfig>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(configToJson(*result));
 }
+Result<std::string> encoded(const Result<DataDirState>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json{{"dataDir", toValidUtf8(result->dataDir)}, {"exists", result->exists}});
+}
 Result<std::string> encoded(const Result<std::string>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(Json(*result));
@@ -196,7 +200,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 33> kMethods{{
+const std::array<BoundMethod, 37> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -380,10 +384,30 @@ const std::array<BoundMethod, 33> kMethods{{
        return callWith<std::string>(m, {"fullPath"}, a,
                                     [&](std::string path) { return encoded(app.DeleteReport(path)); });
      }},
+    {"ListConflictCopies",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t>(
+           m, {"type", "year", "month", "day"}, a, [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d) {
+             return encoded(app.ListConflictCopies(type, y, mo, d));
+           });
+     }},
+    {"ReadConflictCopy",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.ReadConflictCopy(path)); });
+     }},
     {"ReadCarryOver",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"dateKey"}, a,
                                     [&](std::string key) { return encoded(app.ReadCarryOver(key)); });
+     }},
+    {"GetDataDirState",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<DataDirState>(app.GetDataDirState())); });
+     }},
+    {"CreateDataDir",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.CreateDataDir()); });
      }},
 }};
 

@@ -4,12 +4,12 @@
 
 namespace tomeliq {
 
-std::string fontStackStyleSheet(std::string_view family) {
-  if (family.empty()) return {};
-  std::string css = ":root { ";
-  css += kSystemFontProperty;
-  css += ": \"";
-  for (const char c : family) {
+namespace {
+
+// `text` as a CSS string.
+std::string cssString(std::string_view text) {
+  std::string css = "\"";
+  for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       css += '\\';
@@ -23,8 +23,19 @@ std::string fontStackStyleSheet(std::string_view family) {
       css += c;
     }
   }
-  css += "\"; }";
+  css += '"';
   return css;
+}
+
+}  // namespace
+
+std::string fontStackStyleSheet(std::string_view family) {
+  if (family.empty()) return {};
+  const std::string name = cssString(family);
+  // Text names the family alone: every further family costs the web view another font to
+  // set up, and it finds a glyph the family lacks by itself. Code keeps the generic monospace
+  // first, for its letters, with the family for its kana.
+  return ":root { --system-fonts: " + name + "; --system-mono-fonts: monospace, " + name + "; }";
 }
 
 }  // namespace tomeliq

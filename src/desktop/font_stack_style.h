@@ -5,12 +5,12 @@
 
 namespace tomeliq {
 
-// The page reads the family to put first in its font lists from the custom property
-// `--system-font`, which only the shell sets; unset, each list keeps its own first family.
-inline constexpr std::string_view kSystemFontProperty = "--system-font";
+// The page takes its font lists from the custom properties `--system-fonts` (text) and
+// `--system-mono-fonts` (code), which only the shell sets; unset, each list names Windows'
+// families.
 
-// The style sheet that sets `--system-font` to `family`, quoted as a CSS string; empty for
-// no family.
+// The style sheet that sets both lists to `family` (quoted as a CSS string), the code's list
+// after the generic monospace; empty for no family.
 [[nodiscard]] std::string fontStackStyleSheet(std::string_view family);
 
 }  // namespace tomeliq

@@ -76,7 +76,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateDaily(std::int64_t year, std::in
   std::string& content = carried.content;
   const std::string ext = normalizeExt(defaultExt);
   const std::string fileName = buildDailyFileName(month, day, title, ext);
-  TRY(makeDirs(yearDir(year)));
+  TRY(makeYearDir(year));
   ReportSummary summary = makeSummary(kDailyType, year, month, day, title, ext, fileName);
 
   if (TRY(createReportFile(std::string(summary.fullPath()), content)) == Placement::nameTaken) {
@@ -96,7 +96,7 @@ Result<ReportDocument> ReportStore::OpenOrCreateMonthly(std::int64_t year, std::
 
   const std::string ext = normalizeExt(defaultExt);
   const std::string fileName = buildMonthlyFileName(month, ext);
-  TRY(makeDirs(yearDir(year)));
+  TRY(makeYearDir(year));
   ReportSummary summary = makeSummary(kMonthlyType, year, month, 0, kMonthlyTitle, ext, fileName);
 
   if (TRY(createReportFile(std::string(summary.fullPath()), {})) == Placement::nameTaken) {

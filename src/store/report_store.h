@@ -25,10 +25,19 @@ namespace tomeliq {
 // hold one lock of the whole process (shared by every ReportStore) from their lookup to their
 // write or move, so a save never interleaves with a rename of the same report. The lower
 // camel case lookups only read and take no lock. Safe to use from several threads at once.
+// What the store does when the data folder itself is missing as it makes a year folder.
+enum class MissingDataDir {
+  create,              // makes it with its parents
+  createBesideParent,  // makes it only where its parent folder is there; else fails with
+                       // "データフォルダが見つかりません: <folder>", so that a folder on an
+                       // unplugged drive is not made again on the local disk
+};
+
 class ReportStore {
  public:
   // `observer`, when given, is told the previous content before every replace of a report.
-  explicit ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer = nullptr);
+  explicit ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer = nullptr,
+                       MissingDataDir missing = MissingDataDir::create);
 
   [[nodiscard]] const std::string& dataDir() const noexcept { return dataDir_; }
 
@@ -193,9 +202,12 @@ class ReportStore {
                                               std::string_view defaultTitle) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
+  // Makes the year folder, and the data folder above it only as `missing_` allows.
+  [[nodiscard]] Status makeYearDir(std::int64_t year) const;
 
   std::string dataDir_;
   std::shared_ptr<ReplaceObserver> observer_;
+  MissingDataDir missing_ = MissingDataDir::create;
 };
 
 }  // namespace tomeliq

@@ -171,7 +171,13 @@ std::string tempPathBeside(const std::string& target) {
 // the file the system refused. Nothing stays behind on failure.
 Status writeNewFile(const std::string& temp, std::string_view bytes, Failure& failure) {
   HANDLE h = sysOpen(temp, GENERIC_WRITE, CREATE_NEW, failure, FILE_ATTRIBUTE_HIDDEN);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", temp, failure));
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder that takes no new file is the one to name, not our temporary file in it.
+    if (failure.code == ERROR_ACCESS_DENIED || failure.code == ERROR_WRITE_PROTECT) {
+      return std::unexpected(failureError("create a file in", parentDir(temp), failure));
+    }
+    return std::unexpected(failureError("open", temp, failure));
+  }
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
     CloseHandle(h);
     discard(temp);
@@ -502,6 +508,10 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   return {};
 }
 
+// Windows lets a folder's read-only attribute pass and keeps its refusals in access lists,
+// which the write itself meets: the file's own refusal is what can be told beforehand.
+Status requireReplaceable(const std::string& path) { return requireWritable(path); }
+
 Status requireWritable(const std::string& path) {
   Failure failure;
   const DWORD attributes = sysAttributes(path, failure);
@@ -540,6 +550,16 @@ Status sweepLeftovers(const std::string& folder) {
     if (!swept && first) first = swept;
   }
   return first;
+}
+
+void removeEmptyFolder(const std::string& path) { RemoveDirectoryW(toWide(path).c_str()); }
+
+bool fileNameFits(const std::string&, std::string_view name) { return toWide(name).size() <= 255; }
+
+Status requireNewFilesIn(const std::string& folder) {
+  // Tried, as the system alone knows: a file is made and removed at once.
+  discard(TRY(writeTempBeside(joinPath(folder, "probe"), {})));
+  return {};
 }
 
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {

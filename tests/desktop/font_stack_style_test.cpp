@@ -8,6 +8,10 @@
 namespace tomeliq {
 namespace {
 
+std::string sheet(const std::string& name) {
+  return ":root { --system-fonts: " + name + "; --system-mono-fonts: monospace, " + name + "; }";
+}
+
 TEST(FontStackStyleTest, NamesTheFamilyAsOneCssString) {
   struct Row {
     const char* name;
@@ -15,12 +19,12 @@ TEST(FontStackStyleTest, NamesTheFamilyAsOneCssString) {
     std::string css;
   };
   const std::vector<Row> rows = {
-      {"plain", "IPAGothic", R"(:root { --system-font: "IPAGothic"; })"},
-      {"spaces and Japanese", "Noto Sans CJK JP", R"(:root { --system-font: "Noto Sans CJK JP"; })"},
-      {"japanese name", "IPAゴシック", R"(:root { --system-font: "IPAゴシック"; })"},
-      {"a quote cannot end the string", R"(A"; } * { x: ")", R"(:root { --system-font: "A\"; } * { x: \""; })"},
-      {"a backslash stays itself", R"(A\B)", R"(:root { --system-font: "A\\B"; })"},
-      {"a line break cannot end the declaration", "A\nB", ":root { --system-font: \"A\\A B\"; }"},
+      {"plain", "IPAGothic", sheet(R"("IPAGothic")")},
+      {"spaces", "Noto Sans CJK JP", sheet(R"("Noto Sans CJK JP")")},
+      {"japanese name", "IPAゴシック", sheet(R"("IPAゴシック")")},
+      {"a quote cannot end the string", R"(A"; } * { x: ")", sheet(R"("A\"; } * { x: \"")")},
+      {"a backslash stays itself", R"(A\B)", sheet(R"("A\\B")")},
+      {"a line break cannot end the declaration", "A\nB", sheet("\"A\\A B\"")},
       {"no family, no sheet", "", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(fontStackStyleSheet(row.family), row.css) << row.name;

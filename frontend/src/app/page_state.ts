@@ -2,6 +2,7 @@
 // alone and read by the views it hands it to. Nothing of it is persisted by the page.
 import type {
   AppConfig,
+  ConflictCopy,
   DeletedReport,
   MonthGroup,
   OutlineYear,
@@ -24,7 +25,11 @@ export interface HistoryState {
   snapshots: SnapshotSummary[];
   deleted: DeletedReport[];
   selected: SnapshotDocument | null;
-  /** The notice that the history cannot be kept is shown once a session. */
+  /** The open report's conflict copies, listed below its versions. */
+  copies: ConflictCopy[];
+  /** The full path of the copy shown in `selected`; null while a version or nothing is picked. */
+  pickedCopy: string | null;
+  /** The notice that the history cannot be kept is shown, once while the problem lasts. */
   noticeShown: boolean;
   /** Counts the listings asked for; one answered after a newer one was asked is set aside. */
   listing: number;
@@ -94,6 +99,12 @@ export interface PageState {
   monthRecords: Map<string, MonthGroup>;
   collapsedMonths: Set<string>;
   currentDoc: ReportDocument | null;
+  /**
+   * The record of a day without a report, shown as not yet written while it is the open one
+   * (the same object as currentDoc): its carried-over text is greyed, and the first keystroke
+   * or the create button makes the report.
+   */
+  unwritten: ReportDocument | null;
   /** Written by setSaveStatus only. */
   isDirty: boolean;
   isPreview: boolean;
@@ -118,6 +129,8 @@ export interface PageState {
    * elsewhere (the next save makes it again under the name shown).
    */
   changeBar: ChangeBar | null;
+  /** The data folder when it was found missing (a drive away); null while it is there. */
+  missingDataDir: string | null;
   writes: WriteState;
   monthList: MonthListState;
   /** Set while this page saves the settings dialog, which switches folders itself. */
@@ -148,6 +161,7 @@ export function createPageState(): PageState {
     monthRecords: new Map<string, MonthGroup>(),
     collapsedMonths: new Set<string>(),
     currentDoc: null,
+    unwritten: null,
     isDirty: false,
     isPreview: false,
     autoSaveTimer: null,
@@ -155,6 +169,7 @@ export function createPageState(): PageState {
     compareTimer: null,
     isComposing: false,
     changeBar: null,
+    missingDataDir: null,
     writes: { openGeneration: 0, inFlight: 0, fileChange: null, lastSaveTakenIn: Promise.resolve(), recheckAfterWrites: null },
     monthList: {
       fetching: new Set(),
@@ -179,7 +194,17 @@ export function createPageState(): PageState {
     calendarMonth: null,
     calendarFollows: '',
     today: '',
-    history: { isOpen: false, view: 'report', snapshots: [], deleted: [], selected: null, noticeShown: false, listing: 0 },
+    history: {
+      isOpen: false,
+      view: 'report',
+      snapshots: [],
+      deleted: [],
+      selected: null,
+      copies: [],
+      pickedCopy: null,
+      noticeShown: false,
+      listing: 0,
+    },
   };
 }
 

@@ -14,17 +14,20 @@ import { createMonthListView } from '../month_list/month_list_view';
 import { createQuickOpenView } from '../month_list/quick_open_view';
 import { createChangeBarView } from '../outside/change_bar_view';
 import { createSearchView } from '../search/search_view';
+import { createDataDirBarView } from '../settings/data_dir_bar_view';
 import { createFontView } from '../settings/font_view';
 import { createSettingsView } from '../settings/settings_view';
 import { buildLayout } from '../ui/layout';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
+import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
 import { onMenuCopyText, onMenuCopyToMonthly, onMenuSelectAll, showContextMenu } from './editor_actions';
 import { closeFindBar, findStep, onFindInput } from './find_in_report';
 import {
   closeHistory,
   openHistory,
   restoreSelected,
+  selectConflictCopy,
   selectSnapshot,
   showDeletedReports,
   showReportHistory,
@@ -32,10 +35,12 @@ import {
 import { onMonthDue, toggleMonth } from './month_records';
 import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import { pageState } from './page_state';
+import { deleteOpenReport } from './report_deletion';
 import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
 import {
   changeExt,
   copySelectionToMonthly,
+  createUnwrittenReport,
   onCompositionStart,
   onCompositionStop,
   onEditorInput,
@@ -87,6 +92,8 @@ function makeViews(root: ParentNode): PageViews {
     showEdit: showEditMode,
     showPreview: showPreviewMode,
     openHistory: () => void openHistory(),
+    createReport: () => void createUnwrittenReport(),
+    deleteReport: () => void deleteOpenReport(),
   });
   trackComposition([editor.element, header.titleField], { started: onCompositionStart, ended: onCompositionStop });
   return {
@@ -103,6 +110,11 @@ function makeViews(root: ParentNode): PageViews {
       takeDisk: () => void takeDiskVersion(),
       keepMine: () => void keepMineAndOverwrite(),
       toggleCompare,
+    }),
+    dataDirBar: createDataDirBarView(root, {
+      retry: () => void retryDataDir(),
+      create: () => void createDataDir(),
+      openSettings,
     }),
     quickOpen: createQuickOpenView(root, { openToday: () => void openToday(), openPicked: () => void openPickedDate() }),
     monthList: createMonthListView(root, {
@@ -131,6 +143,7 @@ function makeViews(root: ParentNode): PageViews {
       close: closeHistory,
       restore: () => void restoreSelected(),
       pick: (id) => void selectSnapshot(id),
+      pickCopy: (path) => void selectConflictCopy(path),
     }),
     settings: createSettingsView(root, {
       openFolder: () => void openDataFolder(),
@@ -170,6 +183,8 @@ export async function initPage(): Promise<void> {
     views.quickOpen.showDate(todayKey);
     today = todayKey;
     pageState.today = todayKey;
+    // A folder that is away gets its bar, and nothing is opened that would write there.
+    if (!(await checkDataDir())) return;
   } catch (err) {
     showFailure('初期化に失敗しました: ', err);
     return;

@@ -11,6 +11,7 @@ import type { MonthListView } from '../month_list/month_list_view';
 import type { QuickOpenView } from '../month_list/quick_open_view';
 import type { ChangeBarView } from '../outside/change_bar_view';
 import type { SearchView } from '../search/search_view';
+import type { DataDirBarView } from '../settings/data_dir_bar_view';
 import type { FontView } from '../settings/font_view';
 import type { SettingsView } from '../settings/settings_view';
 import { reasonOf } from '../ui/toasts';
@@ -24,6 +25,7 @@ export interface PageViews {
   findBar: FindBarView;
   contextMenu: ContextMenuView;
   changeBar: ChangeBarView;
+  dataDirBar: DataDirBarView;
   quickOpen: QuickOpenView;
   monthList: MonthListView;
   calendar: CalendarView;

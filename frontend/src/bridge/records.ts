@@ -12,6 +12,14 @@ export interface FileVersion {
   mtimeNs: string;
   size: number;
   fileId: string;
+  /** 16 hex digits of the bytes' hash, where the backend had the bytes (not in a listing). */
+  hash?: string;
+}
+
+/** The data folder in force and whether it is there. */
+export interface DataDirState {
+  dataDir: string;
+  exists: boolean;
 }
 
 /** One report file, as the backend describes it. */
@@ -146,6 +154,16 @@ export interface DeletedReport {
   size: number;
 }
 
+/** A copy kept beside a report when a conflict was settled against its text. */
+export interface ConflictCopy {
+  fileName: string;
+  fullPath: string;
+  /** Bytes. */
+  size: number;
+  /** Milliseconds since the epoch. */
+  modifiedAt: number;
+}
+
 /** The bound methods of the backend's application object. */
 export interface BoundApp {
   GetConfig(): Promise<AppConfig>;
@@ -195,6 +213,13 @@ export interface BoundApp {
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
+  TakeHistoryNotice(): Promise<string>;
+  DeleteReport(fullPath: string): Promise<null>;
+  ListConflictCopies(type: ReportType, year: number, month: number, day: number): Promise<ConflictCopy[]>;
+  ReadConflictCopy(fullPath: string): Promise<string>;
+  ReadCarryOver(dateKey: string): Promise<ReportDocument>;
+  GetDataDirState(): Promise<DataDirState>;
+  CreateDataDir(): Promise<DataDirState>;
 }
 
 export type BoundMethod = keyof BoundApp;

@@ -89,7 +89,12 @@ function editorHeader(): HTMLElement {
         },
         span('', '\u{1F4CB} 月報へコピー'),
       ),
+      button({ id: 'btn-create-report', cls: 'btn-primary btn-create-report hidden' }, 'この日の日報を作成'),
       button({ id: 'btn-history', cls: 'btn-secondary btn-history', attrs: { title: 'このレポートの以前の版' } }, '履歴'),
+      button(
+        { id: 'btn-delete-report', cls: 'btn-secondary btn-delete-report', attrs: { title: 'このレポートを削除 (履歴から復元できます)' } },
+        '削除',
+      ),
       el(
         'div',
         { cls: 'segmented', attrs: { role: 'group', 'aria-label': 'ファイル形式' } },
@@ -152,6 +157,26 @@ function findBar(): HTMLElement {
   );
 }
 
+// Shown at start when the data folder is missing (a drive or a share that is away).
+function dataDirBar(): HTMLElement {
+  return el(
+    'div',
+    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    el(
+      'div',
+      { cls: 'change-bar-row' },
+      el('span', { id: 'data-dir-bar-message', cls: 'change-bar-message' }),
+      el(
+        'span',
+        { cls: 'change-bar-actions' },
+        button({ id: 'btn-data-dir-retry', cls: 'btn-secondary' }, '再試行'),
+        button({ id: 'btn-data-dir-create', cls: 'btn-primary' }, '作成する'),
+        button({ id: 'btn-data-dir-settings', cls: 'btn-secondary' }, '設定を開く'),
+      ),
+    ),
+  );
+}
+
 // Shown over the editor when the open report was changed or deleted elsewhere.
 function changeBar(): HTMLElement {
   return el(
@@ -195,6 +220,7 @@ function mainPane(): HTMLElement {
     { cls: 'main-pane' },
     editorHeader(),
     subToolbar(),
+    dataDirBar(),
     changeBar(),
     el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status' } }),
     el(
