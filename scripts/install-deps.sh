@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
+  chromium xvfb xdotool openbox wmctrl x11-utils imagemagick poppler-utils
   fonts-ipafont-gothic fonts-noto-color-emoji
   node-acorn node-cjs-module-lexer node-undici
   dpkg-dev file librsvg2-bin man-db desktop-file-utils appstream lintian dbus
