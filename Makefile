@@ -1,9 +1,10 @@
 # The two commands that set everything up: `make test` and `make run`.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-asan
+THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-sanitizers run web bench package test-windows package-windows clean
+.PHONY: deps configure build test test-sanitizers test-thread-sanitizer run web bench package test-windows package-windows clean
 
 deps:
 	./scripts/install-deps.sh
@@ -17,6 +18,7 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitizers
+	$(MAKE) test-thread-sanitizer
 	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
 
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
@@ -30,6 +32,19 @@ test-sanitizers: build
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan_suppressions.txt \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) -LE e2e
+
+# The suites that run threads of their own (the store's lock, the watcher, the history's
+# writer, the web shell's workers and streams, the App's calls and change feed) once more under
+# ThreadSanitizer, which ends a suite at the first data race. The shells' call runner is theirs too.
+THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests shell_bridge_tests app_tests
+test-thread-sanitizer: build
+	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE_THREAD=ON \
+	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
+	cmake --build $(THREAD_SANITIZE_BUILD_DIR) -j $(JOBS) --target $(THREAD_SANITIZE_SUITES)
+	@# GoogleTest's cases are the ones named Suite.Case; the script and browser tests are not built here.
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(THREAD_SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) \
+	  -L '^(store|watch|history|shell|app)$$' -LE e2e -R '[.]'
 
 run: build
 	./$(BUILD_DIR)/tomeliq
@@ -54,4 +69,4 @@ package-windows: deps
 	@ls -l build-windows/Tomeliq-*-windows-x64.zip
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(THREAD_SANITIZE_BUILD_DIR) build-windows

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds and tests the page, and runs the browser tests, under Debian 12's own Node 18, the one a
-# fresh Debian 12 machine gets. That Node is unpacked into a throw-away folder and put first on
-# PATH; the machine's Node and the build's node_modules stay as they are.
-# Usage: test-node18.sh <source dir> [<tomeliq-web binary>]
+# Builds, type-checks and tests the page under Debian 12's own Node 18, the one a fresh Debian 12
+# machine gets. That Node is unpacked into a throw-away folder and put first on PATH; the
+# machine's Node and the build's node_modules stay as they are. The browser suites run once,
+# under the machine's Node: they drive Chromium and the backend, and the Node that runs them
+# changes nothing the user gets.
+# Usage: test-node18.sh <source dir>
 # Exit 77 (skipped) when Debian's Node 18 packages cannot be had here.
 set -euo pipefail
 
 src=$(cd "$1" && pwd)
-web_shell=${2:+$(realpath "$2")}
 skip=77
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-node18.XXXXXX")
@@ -48,8 +49,8 @@ case "$found" in
 esac
 echo "Node $found from Debian's nodejs $version, npm $(npm --version 2>/dev/null)"
 
-# Copies without node_modules and dist, so npm ci starts as on a fresh checkout.
-tar -C "$src" --exclude=node_modules --exclude=dist -cf - frontend e2e | tar -C "$work" -xf -
+# A copy without node_modules and dist, so npm ci starts as on a fresh checkout.
+tar -C "$src" --exclude=node_modules --exclude=dist -cf - frontend | tar -C "$work" -xf -
 
 step() {
   echo "== $*"
@@ -61,10 +62,4 @@ step npm ci --no-audit --no-fund
 step npm run build
 step npm test
 step npm run typecheck
-
-cd "$work/e2e"
-step npm ci --no-audit --no-fund
-if [ -n "$web_shell" ]; then
-  TOMELIQ_WEB="$web_shell" step node --test --test-concurrency=1 web/
-fi
 echo "The page's build and tests passed under Node $found"

@@ -35,6 +35,10 @@ export WINEPREFIX
 # that tomeliq.exe's data folder stays out of the real home.
 wine_home="$(mktemp -d "${TMPDIR:-/tmp}/tomeliq-wine-home-XXXXXX")"
 export WINEDEBUG=-all
+# Wine writes Unix file names in the locale's character set: with none set (LANG unset, as
+# `su -` or a minimal container leaves it) no Japanese name could be made, so the run gets a
+# UTF-8 one unless it has one already.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 xvfb_pid=""
 cleanup() {

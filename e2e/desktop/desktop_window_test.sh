@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The real desktop window under Xvfb with a window manager: first start on an empty data
-# folder creates today's report, typed text reaches the file, and a close requested right
-# after typing keeps the last words. Usage: desktop_window_test.sh TOMELIQ ARTEFACT_DIR
+# The real desktop window under Xvfb with a window manager and no locale: first start on an
+# empty data folder creates today's report, typed text reaches the file, and a close requested
+# right after typing keeps the last words. Usage: desktop_window_test.sh TOMELIQ ARTEFACT_DIR
 app=$1
 artefacts=$2
+# With no locale set, as `su -` or a minimal container leaves it: the report's Japanese name
+# and text are written all the same (the other window tests run in the machine's locale).
+unset LANG LANGUAGE "${!LC_@}"
 source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
 failure_shot=$artefacts/desktop-window-failure.png

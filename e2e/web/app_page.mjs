@@ -14,10 +14,10 @@ export function artefact(name) {
   return path.join(artefactDir, name);
 }
 
-export async function openApp(browser, t, { seed, viewport = { width: 1120, height: 760 } } = {}) {
+export async function openApp(browser, t, { seed, viewport = { width: 1120, height: 760 }, env } = {}) {
   const place = makeHome();
   if (seed) seed(place);
-  const shell = await startWebShell(place);
+  const shell = await startWebShell(place, { env });
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const pageErrors = [];

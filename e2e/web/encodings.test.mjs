@@ -1,6 +1,6 @@
 // Reports in Shift_JIS and in no known encoding, through the real backend in Debian's Chromium.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -71,5 +71,41 @@ describe('reports in other encodings', () => {
     assert.equal(await editor.inputValue(), 'memo \uFFFD\n end');
     assert.ok(readFileSync(todayFile(place.dataDir)).equals(neither));
     assert.equal(await page.locator('#file-path-display').textContent(), `${year}/${month}${day}-日報.txt`);
+  });
+});
+
+// A machine without a locale (LANG unset, as `su -` or a minimal container leaves it): the names
+// are bytes to the program, Japanese or not.
+describe('without a locale', () => {
+  const noLocale = Object.fromEntries(
+    Object.entries(process.env).filter(([name]) => name !== 'LANG' && name !== 'LANGUAGE' && !name.startsWith('LC_')),
+  );
+
+  test('reports with Japanese names in a Japanese folder are created, renamed, saved and listed', { timeout: 60000 }, async (t) => {
+    let dataDir;
+    const { page } = await openApp(browser, t, {
+      env: noLocale,
+      seed: (place) => {
+        dataDir = path.join(place.home, '業務', '日報');
+        mkdirSync(path.join(dataDir, '2020'), { recursive: true });
+        writeFileSync(path.join(dataDir, '2020', '0301-定例.txt'), '三月の本文');
+        mkdirSync(path.dirname(place.configFile), { recursive: true });
+        writeFileSync(place.configFile, JSON.stringify({ dataDir }));
+      },
+    });
+    const created = path.join(dataDir, year, `${month}${day}-定例.txt`);
+    await page.locator('#file-path-display', { hasText: `${month}${day}-定例.txt` }).waitFor();
+    assert.equal(readFileSync(created, 'utf8'), '三月の本文', 'carried over from the earlier report');
+
+    await page.locator('#doc-title-input').fill('設計レビュー');
+    await page.locator('#doc-title-input').press('Tab');
+    const renamed = path.join(dataDir, year, `${month}${day}-設計レビュー.txt`);
+    await eventually(() => existsSync(renamed) && !existsSync(created), { what: 'the file renamed' });
+    await page.locator('#report-editor').fill('ロケールなしで保存');
+    await page.locator('#report-editor').dispatchEvent('input');
+    await eventually(() => readFileSync(renamed, 'utf8') === 'ロケールなしで保存', { what: 'the text saved' });
+
+    await page.locator('#month-list .nav-item.active .nav-title', { hasText: '設計レビュー' }).waitFor();
+    await page.locator('#month-list .month-group', { hasText: '2020年03月' }).locator('.nav-title', { hasText: '定例' }).waitFor();
   });
 });

@@ -42,12 +42,16 @@ export function makeHome() {
   };
 }
 
-// `launcher` runs the server through another program, e.g. ['prlimit', '--nofile=300:300', '--'].
-export async function startWebShell(place, { args = ['--no-open'], timeoutMs = 15000, launcher = [] } = {}) {
+// `launcher` runs the server through another program, e.g. ['prlimit', '--nofile=300:300', '--'];
+// `env` is the environment it starts from instead of this process's.
+export async function startWebShell(
+  place,
+  { args = ['--no-open'], timeoutMs = 15000, launcher = [], env = process.env } = {},
+) {
   if (!existsSync(webShellPath)) throw new Error(`no web shell at ${webShellPath}: build the tomeliq-web target`);
   const command = [...launcher, ...serverLauncher, webShellPath, ...args];
   const proc = spawn(command[0], command.slice(1), {
-    env: { ...process.env, HOME: place.home, XDG_CONFIG_HOME: place.configHome, XDG_DATA_HOME: place.dataHome },
+    env: { ...env, HOME: place.home, XDG_CONFIG_HOME: place.configHome, XDG_DATA_HOME: place.dataHome },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stdout = '';

@@ -4,7 +4,7 @@
 import MarkdownIt from 'markdown-it';
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
-import { renderMarkdown } from '../src/markdown';
+import { renderMarkdown } from '../src/markdown/markdown';
 
 // A full collection before each measurement, so that garbage left by the
 // previous input is not billed to the next one.

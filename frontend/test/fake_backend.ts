@@ -18,11 +18,10 @@ import type {
   ReportType,
   SearchResult,
   SnapshotDocument,
-} from '../src/bridge';
-import { sameVersion } from '../src/file_version';
-import { buildLayout } from '../src/layout';
-import { resetPageState } from '../src/state';
-import { bindEvents } from '../src/startup';
+} from '../src/bridge/records';
+import { sameVersion } from '../src/bridge/file_version';
+import { resetPageState } from '../src/app/page_state';
+import { mountPage } from '../src/app/startup';
 
 export type FakeApp = { [K in keyof BoundApp]: Mock<BoundApp[K]> };
 
@@ -431,8 +430,7 @@ export function setUpPage(): Page {
   const store = new FakeStore();
   const app = fakeApp(store);
   window.tomeliq = { App: app };
-  buildLayout();
-  bindEvents();
+  mountPage();
   return {
     app,
     store,

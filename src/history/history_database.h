@@ -38,10 +38,12 @@ struct SnapshotRow {
 // process killed at any point leaves the file consistent. Not for use by two threads at once.
 class HistoryDatabase {
  public:
-  // Opens or creates the file (not its folder) and brings its schema up to date; on failure
-  // `trouble`, when given, tells what kind it was.
-  [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(const std::string& path,
-                                                                     DatabaseTrouble* trouble = nullptr);
+  // Opens or creates the file (not its folder) and brings its schema up to date, waiting at
+  // most `busyWait` for a lock another connection holds (and as long in each later call); on
+  // failure `trouble`, when given, tells what kind it was.
+  [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(
+      const std::string& path, DatabaseTrouble* trouble = nullptr,
+      std::chrono::milliseconds busyWait = std::chrono::milliseconds(5000));
   ~HistoryDatabase();
   HistoryDatabase(const HistoryDatabase&) = delete;
   HistoryDatabase& operator=(const HistoryDatabase&) = delete;

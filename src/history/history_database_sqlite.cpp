@@ -169,7 +169,8 @@ struct HistoryDatabase::Impl {
 HistoryDatabase::HistoryDatabase(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HistoryDatabase::~HistoryDatabase() = default;
 
-Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path, DatabaseTrouble* trouble) {
+Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path, DatabaseTrouble* trouble,
+                                                               std::chrono::milliseconds busyWait) {
   if (trouble) *trouble = DatabaseTrouble::none;
   auto impl = std::make_unique<Impl>();
   impl->path = path;
@@ -183,7 +184,7 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string
       }
       return impl->failure("open");
     }
-    sqlite3_busy_timeout(impl->db, 5000);
+    sqlite3_busy_timeout(impl->db, static_cast<int>(busyWait.count()));
     // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
     // loss may drop the last snapshots, never the report, which the store writes durably.
     TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open"));
@@ -194,6 +195,8 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string
     }
     for (std::int64_t step = version; step < kSchemaVersion; ++step) {
       TRY(impl->inTransaction([&]() -> Status {
+        // Another program opening the file at the same moment may have taken the step already.
+        if (TRY(impl->count("PRAGMA user_version")) > step) return {};
         TRY(impl->exec(kMigrations[step], "open"));
         return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
       }));

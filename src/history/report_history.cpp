@@ -75,25 +75,23 @@ void ReportHistory::clearProblem() const {
 
 Result<HistoryDatabase*> ReportHistory::database() {
   if (db_) return db_.get();
-  const auto steadyNow = std::chrono::steady_clock::now();
-  if (openError_ && steadyNow < nextOpen_) return std::unexpected(*openError_);
+  if (openError_ && std::chrono::steady_clock::now() < nextOpen_) return std::unexpected(*openError_);
   DatabaseTrouble trouble = DatabaseTrouble::other;
   auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
     if (!path_) return std::unexpected(path_.error());
     if (Status made = makeDirs(parentDir(*path_)); !made) return std::unexpected(made.error());
-    return HistoryDatabase::open(*path_, &trouble);
+    return HistoryDatabase::open(*path_, &trouble, kBusyWait);
   }();
   if (!opened && trouble == DatabaseTrouble::corrupt) return startAfresh();
   if (!opened) {
     openError_ = opened.error();
     openTrouble_ = trouble;
     // A lock is waited for by the writer's own pauses; anything else is tried again later.
-    nextOpen_ = steadyNow + (trouble == DatabaseTrouble::busy ? std::chrono::milliseconds(0) : kReopenPause);
+    nextOpen_ = std::chrono::steady_clock::now() + (trouble == DatabaseTrouble::busy ? kFirstPause : kReopenPause);
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
-  db_->setBusyWait(kBusyWait);
   openError_.reset();
   openTrouble_ = DatabaseTrouble::none;
   clearProblem();
@@ -126,7 +124,7 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     break;
   }
   DatabaseTrouble trouble = DatabaseTrouble::other;
-  auto opened = HistoryDatabase::open(path, &trouble);
+  auto opened = HistoryDatabase::open(path, &trouble, kBusyWait);
   if (!opened) {
     openError_ = opened.error();
     openTrouble_ = trouble;
@@ -135,8 +133,8 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
-  db_->setBusyWait(kBusyWait);
   openError_.reset();
+  openTrouble_ = DatabaseTrouble::none;
   clearProblem();
   return db_.get();
 }
@@ -281,10 +279,13 @@ void ReportHistory::writeWaiting() {
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     writing_ = true;
+    const bool last = stopping_;
     lock.unlock();
     Outcome out = Outcome::failed;
     try {
       std::lock_guard db(dbMutex_);
+      // The session's end is no time to wait out a pause: the file is tried at once.
+      if (last) nextOpen_ = {};
       out = writeOne(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text, next.window);
     } catch (...) {
       // Out of memory and the like: this snapshot is lost, the next ones are still tried.
@@ -313,7 +314,7 @@ void ReportHistory::writeWaiting() {
 
 void ReportHistory::waitForWriter() const {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return (waiting_.empty() || heldBack_) && !writing_; });
+  changed_.wait(lock, [&] { return heldBack_ || (waiting_.empty() && !writing_); });
 }
 
 std::string ReportHistory::problem() const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fake_clock.h"
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "temp_folder.h"
@@ -28,11 +29,11 @@ inline std::string writerStartedMark(const std::string& dbPath) { return dbPath 
 // Exits with 2 when a save fails and 3 when the history does.
 [[noreturn]] inline void saveRoundsUntilKilled(const std::string& dataDir, const std::string& dbPath,
                                                int firstRound) {
-  auto now = std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-  auto history = std::make_shared<ReportHistory>(dbPath, [now] { return *now; });
+  const FakeClock clock;
+  auto history = std::make_shared<ReportHistory>(dbPath, clock.fn());
   const ReportStore store(dataDir, history);
   for (int i = firstRound;; ++i) {
-    *now += std::chrono::minutes(5);
+    clock.advance(std::chrono::minutes(5));
     if (!store.SaveReport("daily", 2026, 12, 20, roundText(i), "", "txt")) std::_Exit(2);
     if (i == firstRound) {
       // The listing waits for the snapshot to be written.

@@ -1,5 +1,6 @@
 // The store with the history attached, on real folders and a real SQLite file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,6 +12,7 @@
 #endif
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,9 +25,13 @@
 #include "history/report_history.h"
 #include "store/report_store.h"
 #include "util/file_version.h"
+#include "fake_clock.h"
 #include "snapshot_writer.h"
 #include "temp_folder.h"
 #include "test_env.h"
+#ifndef _WIN32
+#include "unprivileged_run.h"
+#endif
 #ifdef _WIN32
 #include "util/wide_text.h"
 #endif
@@ -35,18 +41,9 @@ namespace {
 
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::FakeClock;
 using testing::roundText;
 using testing::TempFolder;
-
-// A clock the test moves by hand.
-struct FakeClock {
-  std::shared_ptr<ReportHistory::Clock::time_point> now =
-      std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-  std::function<ReportHistory::Clock::time_point()> fn() const {
-    return [now = now] { return *now; };
-  }
-  void advance(ReportHistory::Clock::duration d) const { *now += d; }
-};
 
 class StoreHistoryTest : public ::testing::Test {
  protected:
@@ -61,6 +58,24 @@ class StoreHistoryTest : public ::testing::Test {
   Result<ReportDocument> save(const ReportStore& store, const std::string& text) const {
     return store.SaveReport("daily", 2026, 12, 20, text, "", "txt");
   }
+  // Saves `text` in a session of its own and tells how it went, as a text that a step run as
+  // another user can hand back.
+  std::string saveInANewSession(const std::string& text) const {
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    const bool saved = save(store, text).has_value();
+    return std::string(saved ? "saved" : "refused") + (history->problem().empty() ? "" : ", with a history problem");
+  }
+#ifndef _WIN32
+  // Hands the folders and files made so far to the user that runUnprivileged runs as, so that
+  // the permission bits a test sets bind it even when the tests run as root.
+  void giveAllToUnprivileged() const {
+    testing::giveToUnprivileged(tmp.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+      testing::giveToUnprivileged(entry.path().string());
+    }
+  }
+#endif
 
   TempFolder tmp;
   FakeClock clock;
@@ -128,7 +143,7 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesi
 
   // The losing side of a conflict, kept beside the report, is a snapshot too.
   clock.advance(seconds(1));
-  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", *clock.now));
+  ASSERT_TRUE(store.SaveConflictCopy(path, "the page's text that lost", clock.now->load()));
   EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20")[0], "the page's text that lost");
 
   // A checked append keeps the monthly report's text before it, at the same pace.
@@ -139,7 +154,7 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesi
 }
 
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
-  const std::int64_t now = epochMs(*clock.now);
+  const std::int64_t now = epochMs(clock.now->load());
   {
     auto db = HistoryDatabase::open((tmp.mkdir("share/Brivane"), dbPath())).value();
     const std::string data = tmp.at("data");
@@ -185,15 +200,12 @@ TEST_F(StoreHistoryTest, AHistoryThatCannotBeOpenedNeverStopsASave) {
 #ifndef _WIN32
 // A folder's permission bits do not stop writes on Windows: a read-only file (below) does.
 TEST_F(StoreHistoryTest, AnUnwritableHistoryFolderStillSavesTheReport) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   tmp.mkdir("share/Brivane");
-  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
   tmp.put("data/2026/1220.txt", "v0");
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v1"));
+  giveAllToUnprivileged();
+  ::chmod(tmp.at("share/Brivane").c_str(), 0555);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v1"); }), "saved, with a history problem");
   EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
-  EXPECT_NE(history->problem(), "");
   ::chmod(tmp.at("share/Brivane").c_str(), 0755);
 }
 #endif
@@ -206,6 +218,7 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     ASSERT_TRUE(save(store, "v1"));
     ASSERT_EQ(first->problem(), "");
   }
+  clock.advance(minutes(1));
 #ifdef _WIN32
   ASSERT_TRUE(SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine run as root maps the attribute to permission bits, which root writes through.
@@ -216,21 +229,16 @@ TEST_F(StoreHistoryTest, AReadOnlyHistoryFileStillSavesTheReport) {
     SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
     GTEST_SKIP() << "this system writes through the read-only attribute";
   }
-#else
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
-  ::chmod(dbPath().c_str(), 0444);
-#endif
-  clock.advance(minutes(1));
-  auto history = newSession();
-  const ReportStore store(tmp.at("data"), history);
-  ASSERT_TRUE(save(store, "v2"));
-  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
-  EXPECT_NE(history->problem(), "");
-#ifdef _WIN32
+  EXPECT_EQ(saveInANewSession("v2"), "saved, with a history problem");
   SetFileAttributesW(toWide(dbPath()).c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
+  // The saving user's own file, without write permission.
+  giveAllToUnprivileged();
+  ::chmod(dbPath().c_str(), 0444);
+  EXPECT_EQ(testing::runUnprivileged([&] { return saveInANewSession("v2"); }), "saved, with a history problem");
   ::chmod(dbPath().c_str(), 0644);
 #endif
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
 }
 
 TEST_F(StoreHistoryTest, TheHistoryFileSitsInAUsersFolderWithAJapaneseName) {
@@ -276,6 +284,116 @@ TEST_F(StoreHistoryTest, SnapshotsStillWaitingWhenTheSessionEndsAreWrittenInThei
     }
   }
 }
+
+TEST_F(StoreHistoryTest, AHistoryLockedAtFirstUseIsTriedAgainAndKeepsWhatWasSavedMeanwhile) {
+  // Another program holds the file locked, longer than a write waits for it.
+  tmp.mkdir("share/Brivane");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; CREATE TABLE held(x);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  tmp.put("data/2026/1220.txt", "v0");
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v1"));
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v1");
+  EXPECT_EQ(history->problem(), "open " + dbPath() + ": database is locked");
+  clock.advance(minutes(5));
+  ASSERT_TRUE(save(store, "v2"));
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "v2");
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  // The writer tries again after its pause; the problem is told only while it lasts.
+  std::string problem = "not asked";
+  for (int i = 0; i < 200 && !problem.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    problem = history->problem();
+  }
+  EXPECT_EQ(problem, "");
+  clock.advance(minutes(5));
+  ASSERT_TRUE(save(store, "v3"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v3", "v2", "v1", "v0"}));
+  EXPECT_EQ(history->problem(), "");
+}
+
+TEST_F(StoreHistoryTest, ADamagedHistoryFileIsSetAsideUnderADatedNameAndANewOneStarted) {
+  const std::string damaged = "not a database at all, but what a failing disk left of one";
+  tmp.put("share/Brivane/history.sqlite3", damaged);
+  tmp.put("data/2026/1220.txt", "v0");
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  ASSERT_TRUE(save(store, "v1"));
+  EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), (Texts{"v1", "v0"}));
+  EXPECT_EQ(history->problem(), "");
+
+  std::vector<std::string> aside;
+  for (const std::string& name : tmp.names("share/Brivane")) {
+    if (name.starts_with("history.sqlite3.corrupt-")) aside.push_back(name);
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].size(), std::string("history.sqlite3.corrupt-YYYYMMDD-HHMMSS").size());
+  EXPECT_EQ(tmp.read("share/Brivane/" + aside[0]), damaged);
+  EXPECT_EQ(history->takeNotice(),
+            "履歴ファイルが壊れていたため " + tmp.at("share/Brivane/" + aside[0]) + " に移し、新しい履歴を始めました");
+  EXPECT_EQ(history->takeNotice(), "");  // told once
+
+  // The next session finds the new file sound and says nothing.
+  history.reset();
+  auto next = newSession();
+  EXPECT_EQ(snapshotTexts(*next, "daily:2026-12-20"), (Texts{"v1", "v0"}));
+  EXPECT_EQ(next->takeNotice(), "");
+}
+
+#ifndef _WIN32
+TEST_F(StoreHistoryTest, TwoProgramsSavingIntoOneHistoryFileAtOnceBothKeepEverySnapshot) {
+  constexpr int kRounds = 60;
+  const auto text = [](int program, int round) {
+    return "program " + std::to_string(program) + " round " + std::to_string(round) + "\n" +
+           std::string(20000 + round, static_cast<char>('a' + program));
+  };
+  const std::string go = tmp.at("go");
+  std::vector<pid_t> children;
+  for (int program = 0; program < 2; ++program) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      {
+        auto now = std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
+        auto history = std::make_shared<ReportHistory>(dbPath(), [now] { return *now; });
+        const ReportStore store(tmp.at("data"), history);
+        for (int wait = 0; wait < 500 && !std::filesystem::exists(TempFolder::fsPath(go)); ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int round = 1; round <= kRounds && code == 0; ++round) {
+          *now += minutes(5);  // every round a window of its own
+          if (!store.SaveReport("daily", 2026, 12, 20 + program, text(program, round), "", "txt")) code = 2;
+        }
+      }  // the session ends with every snapshot written, though the other held the file a moment
+      std::_Exit(code);
+    }
+    children.push_back(child);
+  }
+  tmp.put("go", "");
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  auto db = HistoryDatabase::open(dbPath()).value();
+  EXPECT_EQ(db->integrityCheck().value(), "ok");
+  for (int program = 0; program < 2; ++program) {
+    const auto rows = db->listReport(tmp.at("data"), "daily:2026-12-2" + std::to_string(program)).value();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRounds)) << program;
+    for (int k = 0; k < kRounds; ++k) {
+      EXPECT_EQ(db->read(rows[static_cast<std::size_t>(k)].id).value()->second, text(program, kRounds - k))
+          << program << " " << k;
+    }
+  }
+}
+#endif
 
 // saveRoundsUntilKilled in a process of its own, killed without warning: SIGKILL, or on
 // Windows TerminateProcess, which gives the process no more say than SIGKILL does.

@@ -30,6 +30,11 @@ std::size_t EventHub::openStreams() {
   return streams_.size();
 }
 
+std::size_t EventHub::waitingStreams() {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
 void EventHub::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
@@ -52,7 +57,9 @@ void EventHub::release(const std::shared_ptr<Stream>& stream) {
 
 std::optional<std::string> EventHub::Subscription::next(std::chrono::milliseconds wait) {
   std::unique_lock lock(hub_.mutex_);
+  ++hub_.waiting_;
   hub_.changed_.wait_for(lock, wait, [&] { return hub_.closed_ || !stream_->pending.empty(); });
+  --hub_.waiting_;
   if (hub_.closed_) return std::nullopt;
   if (stream_->pending.empty()) return std::string(kAliveFrame);
   std::string out;

@@ -30,6 +30,9 @@ class EventHub {
   // The streams open now: one per page that is there.
   [[nodiscard]] std::size_t openStreams();
 
+  // The streams waiting in next() now, for a test that must publish only once one waits.
+  [[nodiscard]] std::size_t waitingStreams();
+
   // Ends every stream and refuses new ones; the server can then stop without waiting on them.
   void close();
 
@@ -72,6 +75,7 @@ class EventHub {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::list<std::shared_ptr<Stream>> streams_;
+  std::size_t waiting_ = 0;
   bool closed_ = false;
 };
 

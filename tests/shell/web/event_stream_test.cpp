@@ -10,6 +10,15 @@
 namespace tomeliq {
 namespace {
 
+// Waits until a stream of `hub` is inside next(), so what happens next reaches a waiting stream.
+void untilOneWaits(EventHub& hub) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (hub.waitingStreams() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no stream began to wait";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 TEST(EventHubFrame, OneEventPerBlankLineEndedFrame) {
   EXPECT_EQ(EventHub::frame("reports-changed", R"({"paths":["/d/2026/1220.txt"]})"),
             "event: reports-changed\ndata: {\"paths\":[\"/d/2026/1220.txt\"]}\n\n");
@@ -30,18 +39,21 @@ TEST(EventHubStream, DeliversPublishedEventsUntilClosed) {
   EXPECT_EQ(stream->next(std::chrono::milliseconds(0)),
             "event: reports-changed\ndata: {\"n\":1}\n\nevent: settings-changed\ndata: {\"n\":2}\n\n");
 
-  // A waiting stream is woken by a publish from another thread, and then by the close.
+  // A waiting stream is woken by a publish from another thread, and then by the close: each
+  // comes only once the stream waits, and a wake-up that never came would end the wait with
+  // the heartbeat's comment after 30 s.
   std::optional<std::string> woken;
   std::thread waiting([&] { woken = stream->next(std::chrono::seconds(30)); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  untilOneWaits(hub);
   hub.publish("x", "{}");
   waiting.join();
   EXPECT_EQ(woken, "event: x\ndata: {}\n\n");
   std::thread closing([&] { woken = stream->next(std::chrono::seconds(30)); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  untilOneWaits(hub);
   hub.close();
   closing.join();
   EXPECT_EQ(woken, std::nullopt);
+  EXPECT_EQ(hub.waitingStreams(), 0u);
   EXPECT_EQ(hub.open(), nullptr) << "refused once closed";
 }
 

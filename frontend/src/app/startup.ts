@@ -1,0 +1,178 @@
+// Start-up: write the layout, make each view with the handlers it calls, fetch what the page
+// needs and open today's daily report. From then on the page is driven by the user's actions,
+// its timers and the backend's events.
+import { GetConfig, GetSystemFonts, GetTodayDate } from '../bridge/bridge';
+import { createCalendarView } from '../calendar/calendar_view';
+import { createContextMenuView } from '../editor/context_menu_view';
+import { createEditorView } from '../editor/editor_view';
+import { createFindBarView } from '../editor/find_bar_view';
+import { createHeaderView } from '../editor/header_view';
+import { trackComposition } from '../editor/input_method';
+import { createStatusView } from '../editor/status_view';
+import { createHistoryView } from '../history/history_view';
+import { createMonthListView } from '../month_list/month_list_view';
+import { createQuickOpenView } from '../month_list/quick_open_view';
+import { createChangeBarView } from '../outside/change_bar_view';
+import { createSearchView } from '../search/search_view';
+import { createFontView } from '../settings/font_view';
+import { createSettingsView } from '../settings/settings_view';
+import { buildLayout } from '../ui/layout';
+import { createToastView } from '../ui/toasts';
+import { guardClose } from './close_guard';
+import { onMenuCopyText, onMenuCopyToMonthly, onMenuSelectAll, showContextMenu } from './editor_actions';
+import { closeFindBar, findStep, onFindInput } from './find_in_report';
+import {
+  closeHistory,
+  openHistory,
+  restoreSelected,
+  selectSnapshot,
+  showDeletedReports,
+  showReportHistory,
+} from './history_workflow';
+import { onMonthDue, toggleMonth } from './month_records';
+import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
+import { pageState } from './page_state';
+import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
+import {
+  changeExt,
+  copySelectionToMonthly,
+  onCompositionStart,
+  onCompositionStop,
+  onEditorInput,
+  onIndented,
+  onSelectionChanged,
+  onTitleBlur,
+  onTitleDone,
+  onTitleInput,
+  openDaily,
+  openMonthly,
+  showEditMode,
+  showPreviewMode,
+} from './report_workflow';
+import {
+  clearSearch,
+  onSearchCompositionEnd,
+  onSearchCompositionStart,
+  onSearchInput,
+  openHit,
+  runSearch,
+  showMore,
+} from './search_workflow';
+import {
+  browseDataDir,
+  closeSettings,
+  openDataFolder,
+  openSettings,
+  saveSettings,
+  updateFont,
+} from './settings_workflow';
+import { onSearchShortcut, onWindowKeydown } from './shortcuts';
+import { applyFontSettings, populateFontSelects, showFailure, views } from './views';
+import type { PageViews } from './views';
+
+/** Makes every view over the built layout, each handed the controller's functions it calls. */
+function makeViews(root: ParentNode): PageViews {
+  const editor = createEditorView(root, {
+    input: onEditorInput,
+    indented: onIndented,
+    selectionChanged: onSelectionChanged,
+    contextMenu: showContextMenu,
+  });
+  const header = createHeaderView(root, {
+    titleInput: onTitleInput,
+    titleBlur: onTitleBlur,
+    titleDone: onTitleDone,
+    copyToMonthly: () => void copySelectionToMonthly(),
+    changeExt: (ext) => void changeExt(ext),
+    showEdit: showEditMode,
+    showPreview: showPreviewMode,
+    openHistory: () => void openHistory(),
+  });
+  trackComposition([editor.element, header.titleField], { started: onCompositionStart, ended: onCompositionStop });
+  return {
+    editor,
+    header,
+    status: createStatusView(root),
+    findBar: createFindBarView(root, editor.element, { input: onFindInput, step: findStep, close: closeFindBar }),
+    contextMenu: createContextMenuView(root, {
+      copyToMonthly: onMenuCopyToMonthly,
+      copyText: () => void onMenuCopyText(),
+      selectAll: onMenuSelectAll,
+    }),
+    changeBar: createChangeBarView(root, {
+      takeDisk: () => void takeDiskVersion(),
+      keepMine: () => void keepMineAndOverwrite(),
+      toggleCompare,
+    }),
+    quickOpen: createQuickOpenView(root, { openToday: () => void openToday(), openPicked: () => void openPickedDate() }),
+    monthList: createMonthListView(root, {
+      openDaily: (key) => void openDaily(key),
+      openMonthly: (year, month) => void openMonthly(year, month),
+      toggleMonth,
+      monthDue: onMonthDue,
+    }),
+    calendar: createCalendarView(root, {
+      openDay: (key) => void openDay(key),
+      openMonthly: (year, month) => void openMonthly(year, month),
+      moveMonth: moveCalendar,
+    }),
+    search: createSearchView(root, {
+      input: onSearchInput,
+      compositionStarted: onSearchCompositionStart,
+      compositionEnded: onSearchCompositionEnd,
+      submit: () => void runSearch(),
+      clear: clearSearch,
+      openHit: (hit) => void openHit(hit),
+      showMore: () => void showMore(),
+    }),
+    history: createHistoryView(root, {
+      showReport: () => void showReportHistory(),
+      showDeleted: () => void showDeletedReports(),
+      close: closeHistory,
+      restore: () => void restoreSelected(),
+      pick: (id) => void selectSnapshot(id),
+    }),
+    settings: createSettingsView(root, {
+      openFolder: () => void openDataFolder(),
+      openDialog: openSettings,
+      closeDialog: closeSettings,
+      save: () => void saveSettings(),
+      browse: () => void browseDataDir(),
+    }),
+    fonts: createFontView(root, {
+      familyPicked: (family) => void updateFont(family, pageState.config.fontSize),
+      sizeStepped: (delta) => void updateFont(pageState.config.fontFamily, pageState.config.fontSize + delta),
+    }),
+    toasts: createToastView(root),
+  };
+}
+
+/** Writes the layout into #app and makes the views over it, with the window's shortcuts. */
+export function mountPage(): void {
+  const root = buildLayout();
+  Object.assign(views, makeViews(root));
+  window.addEventListener('keydown', onWindowKeydown);
+  window.addEventListener('keydown', onSearchShortcut);
+  window.addEventListener('keydown', onDayNavigationKey);
+}
+
+export async function initPage(): Promise<void> {
+  mountPage();
+  guardClose();
+  listenForOutsideChanges();
+  let today: string;
+  try {
+    const [config, fonts, todayKey] = await Promise.all([GetConfig(), GetSystemFonts(), GetTodayDate()]);
+    pageState.config = config;
+    pageState.fonts = fonts ?? [];
+    populateFontSelects();
+    applyFontSettings();
+    views.quickOpen.showDate(todayKey);
+    today = todayKey;
+    pageState.today = todayKey;
+  } catch (err) {
+    showFailure('初期化に失敗しました: ', err);
+    return;
+  }
+  await openDaily(today);
+}

@@ -1,0 +1,8 @@
+// Comparing the versions the backend stamps on its records.
+import type { FileVersion } from './records';
+
+/** Whether two records saw the same bytes of a file; two missing versions match. */
+export function sameVersion(a: FileVersion | null | undefined, b: FileVersion | null | undefined): boolean {
+  if (!a || !b) return !a && !b;
+  return a.mtimeNs === b.mtimeNs && a.size === b.size && a.fileId === b.fileId;
+}

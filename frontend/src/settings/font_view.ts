@@ -1,0 +1,56 @@
+// The font the editor and the preview are shown in: the toolbar's family list and size
+// stepper, and the settings dialog's family list.
+import type { AppConfig } from '../bridge/records';
+import { part } from '../ui/find_element';
+
+export interface FontHandlers {
+  familyPicked(family: string): void;
+  /** The stepper: one pixel smaller (-1) or larger (1). */
+  sizeStepped(delta: -1 | 1): void;
+}
+
+export interface FontView {
+  /** Applies the family and size to the editor, the preview and the toolbar. */
+  apply(config: AppConfig): void;
+  /** Fills both family lists from the installed fonts, offering the configured family first when it is not among them. */
+  populate(config: AppConfig, fonts: readonly string[]): void;
+}
+
+// A family name goes into a CSS string; quotes and backslashes inside it must
+// not end that string early.
+function cssString(text: string): string {
+  return `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
+}
+
+export function createFontView(root: ParentNode, handlers: FontHandlers): FontView {
+  const toolbarSelect = part(root, 'font-family-select', HTMLSelectElement);
+  const dialogSelect = part(root, 'settings-font-family', HTMLSelectElement);
+  const sizeValue = part(root, 'font-size-value');
+  toolbarSelect.addEventListener('change', () => handlers.familyPicked(toolbarSelect.value));
+  part(root, 'btn-font-dec').addEventListener('click', () => handlers.sizeStepped(-1));
+  part(root, 'btn-font-inc').addEventListener('click', () => handlers.sizeStepped(1));
+  return {
+    apply({ fontFamily, fontSize }) {
+      const style = document.documentElement.style;
+      style.setProperty('--editor-font-family', `${cssString(fontFamily)}, sans-serif`);
+      style.setProperty('--editor-font-size', `${fontSize}px`);
+      toolbarSelect.value = fontFamily;
+      sizeValue.textContent = `${fontSize}px`;
+    },
+    populate(config, fonts) {
+      const current = config.fontFamily;
+      const names = fonts.includes(current) ? fonts : [current, ...fonts];
+      for (const select of [toolbarSelect, dialogSelect]) {
+        select.replaceChildren(
+          ...names.map((name) => {
+            const opt = document.createElement('option');
+            opt.value = name;
+            opt.textContent = name;
+            return opt;
+          }),
+        );
+        select.value = current;
+      }
+    },
+  };
+}
