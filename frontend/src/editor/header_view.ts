@@ -28,6 +28,8 @@ export interface HeaderHandlers {
   showEdit(): void;
   showPreview(): void;
   openHistory(): void;
+  /** The digest of the open 月報's month. */
+  openMonthDigest(): void;
 }
 
 export interface HeaderView {
@@ -69,6 +71,8 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   editMode.addEventListener('click', () => handlers.showEdit());
   previewMode.addEventListener('click', () => handlers.showPreview());
   part(root, 'btn-history').addEventListener('click', () => handlers.openHistory());
+  const monthDigest = part(root, 'btn-month-digest');
+  monthDigest.addEventListener('click', () => handlers.openMonthDigest());
 
   return {
     titleField: title,
@@ -105,6 +109,7 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
 
       title.readOnly = readOnly;
       title.classList.toggle('hidden', monthly);
+      monthDigest.classList.toggle('hidden', !monthly);
       // Never overwrite what the user is typing.
       if (!monthly && document.activeElement !== title) title.value = doc.title ?? '';
 
