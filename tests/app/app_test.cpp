@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/bridge_dispatch.h"
 #include "app_fixture.h"
@@ -165,15 +166,15 @@ TEST_F(AppTest, ExportFileSavesWhereTheDialogSaysOrLeavesTheFileToTheBrowser) {
   struct Row {
     const char* name;
     std::optional<Result<std::optional<std::string>>> dialog;  // none: the shell has no save dialog
-    std::string outcome;                                        // or the error
+    std::string outcome;                                        // or "error: " and its text
     std::string written;                                        // the file's text afterwards
   };
   const Row rows[] = {
-      {"no save dialog: a download", std::nullopt, R"({"outcome":"download","path":""})", "an older export"},
-      {"cancelled", std::optional<std::string>(), R"({"outcome":"cancelled","path":""})", "an older export"},
-      {"dialog failed", std::unexpected(Error{"dialog broke"}), "dialog broke", "an older export"},
-      {"saved over the file the dialog asked about", std::optional<std::string>(existing),
-       R"({"outcome":"saved","path":")" + existing + R"("})", "# 日報 2027/01/01〜2027/01/31\n"},
+      {"no save dialog: a download", std::nullopt, "download", "an older export"},
+      {"cancelled", std::optional<std::string>(), "cancelled", "an older export"},
+      {"dialog failed", std::unexpected(Error{"dialog broke"}), "error: dialog broke", "an older export"},
+      {"saved over the file the dialog asked about", std::optional<std::string>(existing), "saved",
+       "# 日報 2027/01/01〜2027/01/31\n"},
   };
   for (const Row& r : rows) {
     auto shell = std::make_shared<FakeShell>(std::optional<std::string>());
@@ -181,7 +182,13 @@ TEST_F(AppTest, ExportFileSavesWhereTheDialogSaysOrLeavesTheFileToTheBrowser) {
     App withShell(home.configFile(), settingsWith(home / "data"), desktop.services());
     withShell.startup(shell);
     const auto got = dispatchCall(withShell, "ExportFile", R"(["日報_20270101-20270131.md", "# 日報 2027/01/01〜2027/01/31\n"])");
-    EXPECT_EQ(got ? *got : got.error().message, r.outcome) << r.name;
+    if (!got) {
+      EXPECT_EQ("error: " + got.error().message, r.outcome) << r.name;
+    } else {
+      const nlohmann::json answer = nlohmann::json::parse(*got);
+      EXPECT_EQ(answer["outcome"], r.outcome) << r.name;
+      EXPECT_EQ(answer["path"], r.outcome == "saved" ? existing : "") << r.name;
+    }
     EXPECT_EQ(readText(existing), r.written) << r.name;
     if (r.dialog) {
       ASSERT_EQ(shell->saveCalls.size(), 1u) << r.name;

@@ -29,9 +29,9 @@ function sidebar(): HTMLElement {
       el(
         'div',
         { cls: 'sidebar-actions' },
+        button({ id: 'btn-print', cls: 'btn-secondary btn-print', attrs: { title: '印刷 (Ctrl+P)' } }, '印刷'),
         button({ id: 'btn-open-folder', cls: 'icon-btn', attrs: { title: '保存先フォルダを開く' } }, '\u{1F4C1}'),
         button({ id: 'btn-open-settings', cls: 'icon-btn', attrs: { title: '設定' } }, '\u2699'),
-        button({ id: 'btn-print', cls: 'btn-secondary btn-print', attrs: { title: '印刷 (Ctrl+P)' } }, '印刷'),
       ),
     ),
     el(
