@@ -4,18 +4,32 @@ SANITIZE_BUILD_DIR ?= build-asan
 THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-sanitizers test-thread-sanitizer run web bench package test-windows package-windows clean
+.PHONY: deps test-deps configure configure-tests build build-tests test test-sanitizers test-thread-sanitizer run web \
+        bench package test-windows package-windows clean
 
+# What building and running need; test-deps adds the test tools.
 deps:
 	./scripts/install-deps.sh
 
+test-deps:
+	./scripts/install-deps.sh --test
+
+# A first configure for running leaves the suites and benchmarks out, so that no test library
+# is needed; a build folder that has them keeps them.
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then cmake -S . -B $(BUILD_DIR); \
+	else cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_TESTS=OFF -DTOMELIQ_BUILD_BENCH=OFF; fi
+
+configure-tests: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_TESTS=ON -DTOMELIQ_BUILD_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+build-tests: configure-tests
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build-tests
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitizers
 	$(MAKE) test-thread-sanitizer
@@ -24,7 +38,7 @@ test: build
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
 # browser and window tests and the benchmarks are left to the plain build. The page files that
 # the shells embed come from the plain build's run of npm.
-test-sanitizers: build
+test-sanitizers: build-tests
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
@@ -37,7 +51,7 @@ test-sanitizers: build
 # writer, the web shell's workers and streams, the App's calls and change feed) once more under
 # ThreadSanitizer, which ends a suite at the first data race. The shells' call runner is theirs too.
 THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests shell_bridge_tests app_tests
-test-thread-sanitizer: build
+test-thread-sanitizer: build-tests
 	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE_THREAD=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(THREAD_SANITIZE_BUILD_DIR) -j $(JOBS) --target $(THREAD_SANITIZE_SUITES)
@@ -52,19 +66,19 @@ run: build
 web: build
 	./$(BUILD_DIR)/tomeliq-web
 
-bench: build
+bench: build-tests
 	./scripts/install-deps.sh --bench
 	./$(BUILD_DIR)/bench/tomeliq_bench
 
 # build/tomeliq_<version>_amd64.deb, from the same install rules as `cmake --install`.
-package: build
+package: test-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
-test-windows: deps
+test-windows: test-deps
 	./scripts/test-windows.sh
 
 # build-windows/Tomeliq-<version>-windows-x64.zip: tomeliq.exe and its README, cross-built.
-package-windows: deps
+package-windows: test-deps
 	./scripts/test-windows.sh --build-only
 	@ls -l build-windows/Tomeliq-*-windows-x64.zip
 

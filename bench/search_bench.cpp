@@ -1,8 +1,12 @@
 // Full-text search over generated 20- and 100-year data folders, side by side with
 // ripgrep counting the same term over the same folder (`rg -F -c TERM DIR`, all threads).
-// The page cache is warm for both: every run reads the tree once before timing.
+// The page cache is warm for both: every run reads the tree once before timing. The cold
+// search and ripgrep run on every core and again pinned to four (second argument), with the
+// CPU time of all their threads (`cpu_ms`, from getrusage) beside the wall time.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +34,46 @@ void warmPageCache(const SearchTree& tree) {
   (void)searchReports(cache, store, kTerm, 1);
 }
 
-// Runs ripgrep with its output going nowhere; false when it cannot be started.
-bool runRipgrep(const std::string& root) {
+double cpuMs(const rusage& r) {
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(r.ru_utime) + ms(r.ru_stime);
+}
+
+double processCpuMs() {
+  rusage r{};
+  ::getrusage(RUSAGE_SELF, &r);
+  return cpuMs(r);
+}
+
+// While alive, this thread (and the threads and processes it starts) runs on the first
+// `cores` cores it may use; 0 leaves it on all of them.
+class PinnedToCores {
+ public:
+  explicit PinnedToCores(int cores) {
+    if (cores <= 0 || ::sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu) {
+      if (!CPU_ISSET(cpu, &saved_)) continue;
+      CPU_SET(cpu, &pinned);
+      ++kept;
+    }
+    active_ = ::sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+  }
+  ~PinnedToCores() {
+    if (active_) ::sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  PinnedToCores(const PinnedToCores&) = delete;
+  PinnedToCores& operator=(const PinnedToCores&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+  bool active_ = false;
+};
+
+// Runs ripgrep with its output going nowhere, adding its CPU time to `cpu`; false when it
+// cannot be started.
+bool runRipgrep(const std::string& root, double* cpu = nullptr) {
   std::vector<std::string> args = {"rg", "-F", "-c", kTerm, root};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -44,19 +86,26 @@ bool runRipgrep(const std::string& root) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (cpu) *cpu += cpuMs(usage);
   // ripgrep exits 1 when nothing matched, 2 on an error.
   return WIFEXITED(status) && WEXITSTATUS(status) < 2;
 }
 
+// Arguments: years, and the cores to pin to (0: all).
 void BM_SearchCold(benchmark::State& state) {
   const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
   warmPageCache(tree);
   ReportStore store(tree.root);
+  PinnedToCores pinned(static_cast<int>(state.range(1)));
   std::int64_t total = 0;
+  double cpu = 0;
   for (auto _ : state) {
     auto cache = std::make_unique<SearchCache>();  // the first search after start
+    const double cpuBefore = processCpuMs();
     auto found = searchReports(*cache, store, kTerm, 100);
+    cpu += processCpuMs() - cpuBefore;
     if (!found) state.SkipWithError(found.error().message.c_str());
     total = found ? found->total : 0;
     benchmark::DoNotOptimize(found);
@@ -67,8 +116,13 @@ void BM_SearchCold(benchmark::State& state) {
   state.counters["reports"] = tree.reports;
   state.counters["tree_MB"] = static_cast<double>(tree.bytes) / 1e6;
   state.counters["lines"] = static_cast<double>(total);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SearchCold)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchCold)
+    ->ArgNames({"years", "cores"})
+    ->ArgsProduct({{20, 100}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Later searches; the folder watcher has reported nothing since, so no file is looked at.
 void BM_SearchWarm(benchmark::State& state) {
@@ -101,17 +155,25 @@ void BM_SearchWarmLookOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchWarmLookOnly)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arguments as for BM_SearchCold.
 void BM_Ripgrep(benchmark::State& state) {
   const SearchTree& tree = searchTree(static_cast<int>(state.range(0)));
   if (!runRipgrep(tree.root)) {
     state.SkipWithError("rg is not installed (scripts/install-deps.sh --bench installs it)");
     return;
   }
+  PinnedToCores pinned(static_cast<int>(state.range(1)));
+  double cpu = 0;
   for (auto _ : state) {
-    if (!runRipgrep(tree.root)) state.SkipWithError("rg failed");
+    if (!runRipgrep(tree.root, &cpu)) state.SkipWithError("rg failed");
   }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Ripgrep)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ripgrep)
+    ->ArgNames({"years", "cores"})
+    ->ArgsProduct({{20, 100}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tomeliq::bench

@@ -4,10 +4,13 @@
 # them under wine, in a fresh wine prefix that is removed afterwards. The build lives in
 # build-windows/ (WINDOWS_BUILD_DIR to change it).
 #   --build-only   build (tomeliq.exe and its zip among the rest) and run nothing
+#   --only REGEX   build, then run only the GoogleTest cases whose ctest names match REGEX
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=false
+only=""
 if [ "${1:-}" = "--build-only" ]; then build_only=true; fi
+if [ "${1:-}" = "--only" ]; then only="${2:?--only needs a pattern}"; fi
 
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
@@ -133,6 +136,10 @@ posix_only=(
   'StoreTest\.FindsNamesThatAreNotUtf8ByTheirRealBytes' # Windows names are UTF-16, never bad bytes
 )
 exclude="^($(IFS='|'; echo "${posix_only[*]}"))\$"
+if [ -n "$only" ]; then
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" -R "$only"
+  exit
+fi
 if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"; then
   # Under load, wine now and then fails to start a test program at all: it ends within
   # milliseconds and prints nothing. So each failed case runs once more, one at a time, and must

@@ -427,9 +427,9 @@ function treeFigures(root) {
 }
 
 // Spawned and read up to its marker line.
-async function startWindow(binary, env, marker) {
+async function startWindow(binary, env, marker, args = []) {
   const started = performance.now();
-  const proc = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  const proc = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
   let out = '';
   await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no '${marker}' from ${binary}`)), 120000);
@@ -479,7 +479,12 @@ async function settledSideBySide(windows) {
   }));
 }
 
-async function desktopFigures(place) {
+// The term searched in the window after start: it is in every daily report.
+const kSearchTerm = '作業内容';
+
+// `searchAfterStart`: the app's window searches once its first listing is answered, and is
+// measured after that.
+async function desktopFigures(place, searchAfterStart = false) {
   const xvfb = await startXvfb();
   const bareHome = mkdtempSync(path.join(tmpdir(), 'tomeliq-peer-'));
   mkdirSync(path.join(bareHome, 'home'));
@@ -495,7 +500,9 @@ async function desktopFigures(place) {
     });
     windows.push(await startWindow(path.join(benchDir, 'peer_window'), env(path.join(bareHome, 'home')), 'answered'));
     // The page's first listing call: the whole listing before, the outline since.
-    windows.push(await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), ['answered ListMonths', 'answered ListMonthOutline']));
+    windows.push(searchAfterStart
+      ? await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), 'searched ', ['--search', kSearchTerm])
+      : await startWindow(path.join(benchDir, 'measured_app_window'), env(place.home), ['answered ListMonths', 'answered ListMonthOutline']));
     const [peer, app] = await settledSideBySide(windows);
     return { app, peer };
   } finally {
@@ -594,6 +601,8 @@ try {
   if (withDesktop && yearCounts.includes(100)) {
     results.desktop = await desktopFigures(places[yearCounts.indexOf(100)]);
     console.log(`desktop at 100 y: ${JSON.stringify(results.desktop)}`);
+    results.desktopSearched = await desktopFigures(places[yearCounts.indexOf(100)], true);
+    console.log(`desktop at 100 y after a search: ${JSON.stringify(results.desktopSearched)}`);
   }
   if (withStore && !desktopOnly) {
     results.store = storeFigures();
@@ -689,6 +698,12 @@ if (results.desktop) {
   row('desktop window PSS at 100 y, settled / bare WebKitGTK window', `${app.pssMiB.toFixed(0)} MiB / ${peer.pssMiB.toFixed(0)} MiB = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
   row('  the same, private memory only', `${app.privateMiB.toFixed(0)} MiB / ${peer.privateMiB.toFixed(0)} MiB = ${x(app.privateMiB / peer.privateMiB)}`, '', undefined);
   row('desktop window at 100 y: start -> first listing answered, busy until', `${ms(app.answeredMs)}, ${ms(app.busyMs)} (bare: ${ms(peer.answeredMs)}, ${ms(peer.busyMs)})`, '', undefined);
+}
+if (results.desktopSearched) {
+  const { app, peer } = results.desktopSearched;
+  const ratio = app.pssMiB / peer.pssMiB;
+  row(`desktop window PSS at 100 y after a search for ${kSearchTerm}, settled / bare window`, `${app.pssMiB.toFixed(0)} MiB / ${peer.pssMiB.toFixed(0)} MiB = ${x(ratio)}`, '<= 1.4x', ratio <= 1.4);
+  row('  the same, private memory only', `${app.privateMiB.toFixed(0)} MiB / ${peer.privateMiB.toFixed(0)} MiB = ${x(app.privateMiB / peer.privateMiB)}`, '', undefined);
 }
 if (results.store) {
   const s = results.store;

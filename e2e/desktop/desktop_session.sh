@@ -31,7 +31,8 @@ wait_for() {
 }
 
 # xdotool types non-ASCII text only under a UTF-8 locale; CI may start with none.
-export LC_ALL=C.UTF-8
+# TOMELIQ_DESKTOP_LOCALE=ja_JP.UTF-8 runs a suite as on a Japanese desktop.
+export LC_ALL=${TOMELIQ_DESKTOP_LOCALE:-C.UTF-8}
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config
 export XDG_DATA_HOME=$HOME/.local/share

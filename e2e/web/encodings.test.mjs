@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { artefact, openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { eventually, localDateKey } from './web_shell.mjs';
+import { eventually, localDateKey, shownPath, windowsProgram } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -75,11 +75,14 @@ describe('reports in other encodings', () => {
 });
 
 // A machine without a locale (LANG unset, as `su -` or a minimal container leaves it): the names
-// are bytes to the program, Japanese or not.
+// are bytes to the Linux program, Japanese or not. Wine needs a UTF-8 locale to name Unix files
+// at all, so tomeliq.exe keeps the one its run gives it.
 describe('without a locale', () => {
-  const noLocale = Object.fromEntries(
-    Object.entries(process.env).filter(([name]) => name !== 'LANG' && name !== 'LANGUAGE' && !name.startsWith('LC_')),
-  );
+  const noLocale = windowsProgram
+    ? process.env
+    : Object.fromEntries(
+        Object.entries(process.env).filter(([name]) => name !== 'LANG' && name !== 'LANGUAGE' && !name.startsWith('LC_')),
+      );
 
   test('reports with Japanese names in a Japanese folder are created, renamed, saved and listed', { timeout: 60000 }, async (t) => {
     let dataDir;
@@ -90,7 +93,7 @@ describe('without a locale', () => {
         mkdirSync(path.join(dataDir, '2020'), { recursive: true });
         writeFileSync(path.join(dataDir, '2020', '0301-定例.txt'), '三月の本文');
         mkdirSync(path.dirname(place.configFile), { recursive: true });
-        writeFileSync(place.configFile, JSON.stringify({ dataDir }));
+        writeFileSync(place.configFile, JSON.stringify({ dataDir: shownPath(dataDir) }));
       },
     });
     const created = path.join(dataDir, year, `${month}${day}-定例.txt`);

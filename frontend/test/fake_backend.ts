@@ -131,6 +131,8 @@ export class FakeStore {
   readonly snapshots: FakeSnapshot[] = [];
   deleted: DeletedReport[] = [];
   historyProblem = '';
+  /** Whether the data folder is there; a test takes it away as an unplugged drive would. */
+  dataDirThere = true;
 
   addSnapshot(doc: ReportDocument, content: string, takenAt: number): FakeSnapshot {
     const snap = {
@@ -418,6 +420,11 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       return summaryOf(store.put(doc));
     }),
     GetHistoryStatus: vi.fn(async () => store.historyProblem),
+    GetDataDirState: vi.fn(async () => ({ dataDir: '/data', exists: store.dataDirThere })),
+    CreateDataDir: vi.fn(async () => {
+      store.dataDirThere = true;
+      return { dataDir: '/data', exists: true };
+    }),
   };
 }
 

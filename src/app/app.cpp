@@ -9,10 +9,13 @@
 #include "app/today_date.h"
 #include "config/config_file.h"
 #include "config/config_json.h"
+#include "config/config_paths.h"
+#include "config/data_dir_check.h"
 #include "store/report_results.h"
 #include "util/json_text.h"
 #include "util/file_io.h"
 #include "util/file_version.h"
+#include "util/paths.h"
 
 namespace tomeliq {
 
@@ -43,7 +46,7 @@ App::App(std::string configPath, AppConfig config, DesktopServices desktop, std:
       desktop_(std::move(desktop)),
       history_(std::move(history)),
       config_(std::move(config)),
-      store_(std::make_shared<const ReportStore>(config_.DataDir, history_)) {}
+      store_(std::make_shared<const ReportStore>(config_.DataDir, history_, MissingDataDir::createBesideParent)) {}
 
 App::~App() { stopWatching(); }
 
@@ -58,9 +61,11 @@ void App::startup(std::shared_ptr<ShellContext> ctx) {
     std::lock_guard lock(ctxMutex_);
     ctx_ = std::move(ctx);
   }
-  // The operations that need the folder create it again or report why they cannot.
+  // The default folder, or one whose parent is there, is made now. Any other missing folder
+  // is most likely on a drive or a share that is away: the stores write nothing there until
+  // the page's bar has the user make it or choose another.
   const Current now = current();
-  (void)makeDirs(now.config.DataDir);
+  if (mayMakeAtStart(now.config.DataDir)) (void)makeDirs(now.config.DataDir);
   now.store->sweepLeftoverFiles();
   if (!watch) return;
   // Without a watcher the page still works; it only learns of its own changes.
@@ -68,6 +73,24 @@ void App::startup(std::shared_ptr<ShellContext> ctx) {
   if (!feed) return;
   std::lock_guard lock(ctxMutex_);
   feed_ = std::move(*feed);
+}
+
+bool App::mayMakeAtStart(const std::string& dataDir) {
+  if (cleanPath(dataDir) == cleanPath(defaultDataDir())) return true;
+  const auto parent = fileVersionOf(parentDir(cleanPath(dataDir)));
+  return parent && *parent;
+}
+
+DataDirState App::GetDataDirState() const {
+  const std::string dataDir = current().config.DataDir;
+  const auto there = fileVersionOf(dataDir);
+  return DataDirState{dataDir, there && *there};
+}
+
+Result<DataDirState> App::CreateDataDir() const {
+  const std::string dataDir = current().config.DataDir;
+  TRY(makeDirs(dataDir));
+  return GetDataDirState();
 }
 
 void App::stopWatching() {
@@ -121,7 +144,7 @@ void App::reloadSettings() {
 }
 
 void App::putInForce(const AppConfig& settings) {
-  auto store = std::make_shared<const ReportStore>(settings.DataDir, history_);
+  auto store = std::make_shared<const ReportStore>(settings.DataDir, history_, MissingDataDir::createBesideParent);
   {
     std::unique_lock lock(currentMutex_);
     if (store->dataDir() != store_->dataDir()) {
@@ -152,15 +175,20 @@ Result<AppConfig> App::SaveFontSettings(const std::string& fontFamily, std::int6
 }
 
 Result<AppConfig> App::storeAndApply(const AppConfig& settings) {
+  // A new data folder must work before it is kept; the one in force is left as it is, so that
+  // a font can be changed while its folder is away.
+  std::vector<std::string> made;
+  if (const std::string dataDir = normalizeConfig(settings).DataDir; dataDir != current().config.DataDir) {
+    made = TRY(checkDataDirUsable(dataDir));
+  }
   auto saved = saveConfigTo(configPath_, settings);
-  if (!saved) return saved;
-  // The folder is made before the watch follows it there.
-  const Status made = makeDirs(saved->DataDir);
+  if (!saved) {
+    removeMadeFolders(made);
+    return saved;
+  }
   putInForce(*saved);
   // Every page applies them, the one that saved included (it already has them).
   publish("settings-changed", dumpJson(configToJson(*saved)));
-  // The settings are stored and in force even when their folder cannot be made.
-  if (!made) return std::unexpected(made.error());
   return saved;
 }
 
@@ -215,6 +243,12 @@ Result<ReportDocument> App::OpenOrCreateDaily(const std::string& dateKey) const 
   const Current now = current();
   return now.store->OpenOrCreateDaily(date.year, date.month, date.day, now.config.DefaultTitle,
                                       now.config.DefaultExt);
+}
+
+Result<ReportDocument> App::ReadCarryOver(const std::string& dateKey) const {
+  const DateParts date = TRY(parseDateKey(dateKey));
+  const Current now = current();
+  return now.store->ReadCarryOver(date.year, date.month, date.day, now.config.DefaultTitle, now.config.DefaultExt);
 }
 
 Result<ReportDocument> App::OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const {

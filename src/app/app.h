@@ -33,6 +33,12 @@ struct ExportOutcome {
   std::string path;  // the file written, when saved
 };
 
+// Whether the data folder in force is there (a folder or a link to one).
+struct DataDirState {
+  std::string dataDir;
+  bool exists = false;
+};
+
 // The application object: the settings in force, the store over their data folder, and the
 // methods the page calls through the bridge. One per process, shared by every call
 // thread; every method may run on any thread at the same time as the others.
@@ -47,8 +53,9 @@ class App {
   App& operator=(const App&) = delete;
 
   // Start-up hook, run once by the window shell on a thread of its own: keeps the shell's
-  // context for the folder chooser and creates the data folder (a failure is ignored; the
-  // operations that need the folder report it).
+  // context for the folder chooser and creates the data folder when it is the default one or
+  // its parent folder is there (a failure is ignored; the operations that need the folder
+  // report it). Another missing folder is left missing, and the stores never make it.
   void startup(std::shared_ptr<ShellContext> ctx);
 
   // From startup on, the data folder, its year folders and the settings file are watched:
@@ -62,9 +69,9 @@ class App {
 
   // The bound methods, under the names the page calls them by.
   [[nodiscard]] AppConfig GetConfig() const;
-  // Normalizes, writes config.json and puts the result in force. Fails, leaving the settings in
-  // force, when the file cannot be written; fails with the new settings in force when only the
-  // data folder cannot be created.
+  // Normalizes, writes config.json and puts the result in force. A data folder other than the
+  // one in force must be usable first (checkDataDirUsable: absolute, made, written). Fails,
+  // leaving the settings in force and nothing made, when it is not or the file cannot be written.
   [[nodiscard]] Result<AppConfig> SaveConfig(const AppConfig& settings);
   // Puts a new font in force: merged into the settings in force at the moment of the write, so
   // a page holding an older record never sends back fields another page changed since. Fails
@@ -73,6 +80,10 @@ class App {
   // The chosen folder, the empty text on cancel; the data folder itself before startup.
   [[nodiscard]] Result<std::string> SelectDataDir() const;
   [[nodiscard]] Status OpenDataDir() const;
+  // The data folder in force and whether it is there, for the page's bar at start.
+  [[nodiscard]] DataDirState GetDataDirState() const;
+  // Makes the data folder in force with every missing parent (the bar's 作成する).
+  [[nodiscard]] Result<DataDirState> CreateDataDir() const;
   [[nodiscard]] std::vector<std::string> GetSystemFonts() const;
   [[nodiscard]] std::string GetTodayDate() const;
   [[nodiscard]] Result<std::vector<MonthGroup>> ListMonths() const;
@@ -80,6 +91,9 @@ class App {
   // The store's outline of the listing for the present moment (local time).
   [[nodiscard]] Result<std::vector<YearOutline>> ListMonthOutline() const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(const std::string& dateKey) const;
+  // The date's report when it has one, else the record it would be created as, with the text it
+  // would carry over and no version; creates nothing (a checked save with no version does).
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(const std::string& dateKey) const;
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month) const;
   [[nodiscard]] Result<ReportDocument> SaveReport(const std::string& type, std::int64_t year, std::int64_t month,
                                                   std::int64_t day, std::string content) const;
@@ -137,10 +151,16 @@ class App {
   [[nodiscard]] Result<std::vector<DeletedReport>> ListDeletedReports() const;
   // Creates the deleted report again from one of its snapshots, under its old name.
   [[nodiscard]] Result<ReportSummary> RestoreDeletedReport(std::int64_t id) const;
-  // Why the history cannot be kept this session; empty while it works.
+  // Removes the report's file, its text kept first in the history's deleted reports.
+  [[nodiscard]] Status DeleteReport(const std::string& fullPath) const;
+  // Why the history cannot be kept now; empty while it works.
   [[nodiscard]] std::string GetHistoryStatus() const;
+  // What the history tells the user once (a damaged file set aside); empty when nothing is new.
+  [[nodiscard]] std::string TakeHistoryNotice() const;
 
  private:
+  // Whether startup may make the missing folder `dataDir`: the default, or a parent there.
+  [[nodiscard]] static bool mayMakeAtStart(const std::string& dataDir);
   // The settings and the store that a call works with, copied together so that a call never
   // sees the settings of one save with the store of another.
   struct Current {

@@ -187,6 +187,10 @@ Result<std::string> encoded(const Result<AppConfig>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(configToJson(*result));
 }
+Result<std::string> encoded(const Result<DataDirState>& result) {
+  if (!result) return std::unexpected(result.error());
+  return dumpJson(Json{{"dataDir", toValidUtf8(result->dataDir)}, {"exists", result->exists}});
+}
 Result<std::string> encoded(const Result<std::string>& result) {
   if (!result) return std::unexpected(result.error());
   return dumpJson(Json(*result));
@@ -204,7 +208,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 31> kMethods{{
+const std::array<BoundMethod, 36> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -385,6 +389,28 @@ const std::array<BoundMethod, 31> kMethods{{
     {"GetHistoryStatus",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.GetHistoryStatus())); });
+     }},
+    {"TakeHistoryNotice",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<std::string>(app.TakeHistoryNotice())); });
+     }},
+    {"DeleteReport",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ReadCarryOver",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"dateKey"}, a,
+                                    [&](std::string key) { return encoded(app.ReadCarryOver(key)); });
+     }},
+    {"GetDataDirState",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(Result<DataDirState>(app.GetDataDirState())); });
+     }},
+    {"CreateDataDir",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<>(m, {}, a, [&] { return encoded(app.CreateDataDir()); });
      }},
 }};
 

@@ -95,6 +95,10 @@ Result<ReportSummary> App::RestoreDeletedReport(std::int64_t id) const {
   return now.store->RecreateReport(read->first.relPath, read->second);
 }
 
+Status App::DeleteReport(const std::string& fullPath) const { return TRY(storeFor(fullPath))->DeleteReport(fullPath); }
+
 std::string App::GetHistoryStatus() const { return history_ ? history_->problem() : std::string(); }
+
+std::string App::TakeHistoryNotice() const { return history_ ? history_->takeNotice() : std::string(); }
 
 }  // namespace tomeliq

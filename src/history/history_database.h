@@ -14,13 +14,6 @@
 namespace tomeliq {
 
 // What stood in a call's way, beside its error's text.
-enum class DatabaseTrouble {
-  none,
-  busy,     // another connection holds a lock: a later try may pass
-  corrupt,  // the file is damaged or is no SQLite file
-  other,
-};
-
 // One snapshot without its content.
 struct SnapshotRow {
   std::int64_t id = 0;
@@ -39,11 +32,11 @@ struct SnapshotRow {
 class HistoryDatabase {
  public:
   // Opens or creates the file (not its folder) and brings its schema up to date, waiting at
-  // most `busyWait` for a lock another connection holds (and as long in each later call); on
-  // failure `trouble`, when given, tells what kind it was.
+  // most `busyWait` for a lock another connection holds (and as long in each later call). A
+  // failure's kind is busy while another connection holds a lock, corrupt for a damaged file or
+  // one that is no SQLite file, else I/O; so is that of every later call.
   [[nodiscard]] static Result<std::unique_ptr<HistoryDatabase>> open(
-      const std::string& path, DatabaseTrouble* trouble = nullptr,
-      std::chrono::milliseconds busyWait = std::chrono::milliseconds(5000));
+      const std::string& path, std::chrono::milliseconds busyWait = std::chrono::milliseconds(5000));
   ~HistoryDatabase();
   HistoryDatabase(const HistoryDatabase&) = delete;
   HistoryDatabase& operator=(const HistoryDatabase&) = delete;
@@ -75,8 +68,6 @@ class HistoryDatabase {
   // Counts, for tests and the benchmark.
   [[nodiscard]] Result<std::int64_t> snapshotCount();
   [[nodiscard]] Result<std::int64_t> contentCount();
-  // What the latest failed call met.
-  [[nodiscard]] DatabaseTrouble trouble() const;
   // "ok" when SQLite finds the file sound, else its findings.
   [[nodiscard]] Result<std::string> integrityCheck();
 

@@ -76,29 +76,28 @@ SnapshotRow rowAt(const Statement& s) {
 
 }  // namespace
 
-DatabaseTrouble troubleOf(int rc) {
+// The kind of failure an SQLite result code means.
+ErrorKind kindOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return DatabaseTrouble::busy;
+      return ErrorKind::busy;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      return DatabaseTrouble::corrupt;
+      return ErrorKind::corrupt;
     default:
-      return DatabaseTrouble::other;
+      return ErrorKind::io;
   }
 }
 
 struct HistoryDatabase::Impl {
   std::string path;
   sqlite3* db = nullptr;
-  DatabaseTrouble trouble = DatabaseTrouble::none;
 
   ~Impl() { sqlite3_close_v2(db); }
 
-  std::unexpected<Error> failure(std::string_view operation) {
-    trouble = troubleOf(sqlite3_extended_errcode(db));
-    return fail(ErrorKind::io, std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
+  std::unexpected<Error> failure(std::string_view operation) const {
+    return fail(kindOf(sqlite3_extended_errcode(db)), std::string(operation) + " " + path + ": " + sqlite3_errmsg(db));
   }
   Status exec(const char* sql, std::string_view operation) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return failure(operation);
@@ -169,45 +168,34 @@ struct HistoryDatabase::Impl {
 HistoryDatabase::HistoryDatabase(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HistoryDatabase::~HistoryDatabase() = default;
 
-Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path, DatabaseTrouble* trouble,
+Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string& path,
                                                                std::chrono::milliseconds busyWait) {
-  if (trouble) *trouble = DatabaseTrouble::none;
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
-    const int rc = sqlite3_open_v2(path.c_str(), &impl->db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      if (impl->db == nullptr) {
-        if (trouble) *trouble = troubleOf(rc);
-        return fail(ErrorKind::io, "open " + path + ": " + sqlite3_errstr(rc));
-      }
-      return impl->failure("open");
-    }
-    sqlite3_busy_timeout(impl->db, static_cast<int>(busyWait.count()));
-    // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
-    // loss may drop the last snapshots, never the report, which the store writes durably.
-    TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open"));
-    const std::int64_t version = TRY(impl->count("PRAGMA user_version"));
-    if (version > kSchemaVersion) {
-      return fail("open " + path + ": written by a newer version of the program (schema " +
-                  std::to_string(version) + ")");
-    }
-    for (std::int64_t step = version; step < kSchemaVersion; ++step) {
-      TRY(impl->inTransaction([&]() -> Status {
-        // Another program opening the file at the same moment may have taken the step already.
-        if (TRY(impl->count("PRAGMA user_version")) > step) return {};
-        TRY(impl->exec(kMigrations[step], "open"));
-        return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
-      }));
-    }
-    return std::unique_ptr<HistoryDatabase>(new HistoryDatabase(std::move(impl)));
-  };
-  auto result = opened();
-  if (!result && trouble && *trouble == DatabaseTrouble::none) {
-    *trouble = impl->trouble == DatabaseTrouble::none ? DatabaseTrouble::other : impl->trouble;
+  const int rc = sqlite3_open_v2(path.c_str(), &impl->db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    if (impl->db == nullptr) return fail(kindOf(rc), "open " + path + ": " + sqlite3_errstr(rc));
+    return impl->failure("open");
   }
-  return result;
+  sqlite3_busy_timeout(impl->db, static_cast<int>(busyWait.count()));
+  // WAL with NORMAL sync: a commit is atomic and survives a killed process; only a power
+  // loss may drop the last snapshots, never the report, which the store writes durably.
+  TRY(impl->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", "open"));
+  const std::int64_t version = TRY(impl->count("PRAGMA user_version"));
+  if (version > kSchemaVersion) {
+    return fail("open " + path + ": written by a newer version of the program (schema " +
+                std::to_string(version) + ")");
+  }
+  for (std::int64_t step = version; step < kSchemaVersion; ++step) {
+    TRY(impl->inTransaction([&]() -> Status {
+      // Another program opening the file at the same moment may have taken the step already.
+      if (TRY(impl->count("PRAGMA user_version")) > step) return {};
+      TRY(impl->exec(kMigrations[step], "open"));
+      return impl->exec(("PRAGMA user_version=" + std::to_string(step + 1)).c_str(), "open");
+    }));
+  }
+  return std::unique_ptr<HistoryDatabase>(new HistoryDatabase(std::move(impl)));
 }
 
 Result<std::int64_t> HistoryDatabase::add(std::string_view dataDir, std::string_view reportKey,
@@ -334,7 +322,6 @@ Status HistoryDatabase::remove(const std::vector<std::int64_t>& ids) {
 Result<std::int64_t> HistoryDatabase::snapshotCount() { return impl_->count("SELECT count(*) FROM snapshots"); }
 Result<std::int64_t> HistoryDatabase::contentCount() { return impl_->count("SELECT count(*) FROM contents"); }
 
-DatabaseTrouble HistoryDatabase::trouble() const { return impl_->trouble; }
 
 Result<std::string> HistoryDatabase::integrityCheck() {
   Statement s(impl_->db, "PRAGMA integrity_check");

@@ -76,24 +76,21 @@ void ReportHistory::clearProblem() const {
 Result<HistoryDatabase*> ReportHistory::database() {
   if (db_) return db_.get();
   if (openError_ && std::chrono::steady_clock::now() < nextOpen_) return std::unexpected(*openError_);
-  DatabaseTrouble trouble = DatabaseTrouble::other;
   auto opened = [&]() -> Result<std::unique_ptr<HistoryDatabase>> {
-    if (!path_) return std::unexpected(path_.error());
-    if (Status made = makeDirs(parentDir(*path_)); !made) return std::unexpected(made.error());
-    return HistoryDatabase::open(*path_, &trouble, kBusyWait);
+    const std::string& path = TRY(path_);
+    TRY(makeDirs(parentDir(path)));
+    return HistoryDatabase::open(path, kBusyWait);
   }();
-  if (!opened && trouble == DatabaseTrouble::corrupt) return startAfresh();
+  if (!opened && opened.error().is(ErrorKind::corrupt)) return startAfresh();
   if (!opened) {
     openError_ = opened.error();
-    openTrouble_ = trouble;
     // A lock is waited for by the writer's own pauses; anything else is tried again later.
-    nextOpen_ = std::chrono::steady_clock::now() + (trouble == DatabaseTrouble::busy ? kFirstPause : kReopenPause);
+    nextOpen_ = std::chrono::steady_clock::now() + (opened.error().is(ErrorKind::busy) ? kFirstPause : kReopenPause);
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
   openError_.reset();
-  openTrouble_ = DatabaseTrouble::none;
   clearProblem();
   if (Status thinned = thinLocked(); !thinned) noteProblem(thinned.error());
   return db_.get();
@@ -109,7 +106,6 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     if (!moved) {
       noteProblem(moved.error());
       openError_ = moved.error();
-      openTrouble_ = DatabaseTrouble::corrupt;
       nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
       return std::unexpected(moved.error());
     }
@@ -123,18 +119,15 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     }
     break;
   }
-  DatabaseTrouble trouble = DatabaseTrouble::other;
-  auto opened = HistoryDatabase::open(path, &trouble, kBusyWait);
+  auto opened = HistoryDatabase::open(path, kBusyWait);
   if (!opened) {
     openError_ = opened.error();
-    openTrouble_ = trouble;
     nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
     noteProblem(opened.error());
     return std::unexpected(opened.error());
   }
   db_ = std::move(*opened);
   openError_.reset();
-  openTrouble_ = DatabaseTrouble::none;
   clearProblem();
   return db_.get();
 }
@@ -160,6 +153,21 @@ void ReportHistory::keepText(const ReplacedReport& report, std::string_view text
   } catch (...) {
     // As above: keeping the text is never worth failing the caller.
   }
+}
+
+Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::string_view text) {
+  // After what waits, so that this text is the report's latest.
+  waitForWriter();
+  std::lock_guard db(dbMutex_);
+  if (!db_) nextOpen_ = {};  // asked by the user: tried now whatever the pause
+  const Outcome out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now_()), text, 0);
+  if (out == Outcome::written) return {};
+  std::string why;
+  {
+    std::lock_guard lock(problemMutex_);
+    why = problem_;
+  }
+  return fail(ErrorKind::io, "履歴に保存できないため削除しませんでした: " + why);
 }
 
 bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
@@ -219,26 +227,22 @@ ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::st
                                                std::uint64_t window) {
   for (int attempt = 0;; ++attempt) {
     auto open = database();
-    if (!open) return openTrouble_ == DatabaseTrouble::busy ? Outcome::busy : Outcome::failed;
+    if (!open) return open.error().is(ErrorKind::busy) ? Outcome::busy : Outcome::failed;
     HistoryDatabase& db = **open;
     Status written = [&]() -> Status {
       if (window == 0) {
-        auto added = db.add(dataDir, reportKey, relPath, takenMs, text);
-        if (!added) return std::unexpected(added.error());
+        TRY(db.add(dataDir, reportKey, relPath, takenMs, text));
         return {};
       }
       const std::string id = reportId(dataDir, reportKey);
       auto slot = windowRows_.find(id);
       if (slot != windowRows_.end() && slot->second.first == window) {
-        auto replaced = db.replace(slot->second.second, relPath, takenMs, text);
-        if (!replaced) return std::unexpected(replaced.error());
-        if (*replaced) return {};
+        if (TRY(db.replace(slot->second.second, relPath, takenMs, text))) return {};
       }
       // The window's own snapshot, even when the report's latest one holds the same text: the
       // next save in the window replaces it, and must never replace a text kept on its own.
-      auto added = db.add(dataDir, reportKey, relPath, takenMs, text, HistoryDatabase::Repeat::add);
-      if (!added) return std::unexpected(added.error());
-      windowRows_.insert_or_assign(id, std::make_pair(window, *added));
+      const std::int64_t added = TRY(db.add(dataDir, reportKey, relPath, takenMs, text, HistoryDatabase::Repeat::add));
+      windowRows_.insert_or_assign(id, std::make_pair(window, added));
       return {};
     }();
     if (written) {
@@ -246,9 +250,8 @@ ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::st
       return Outcome::written;
     }
     noteProblem(written.error());
-    const DatabaseTrouble trouble = db.trouble();
-    if (trouble == DatabaseTrouble::busy) return Outcome::busy;
-    if (trouble != DatabaseTrouble::corrupt || attempt > 0) return Outcome::failed;
+    if (written.error().is(ErrorKind::busy)) return Outcome::busy;
+    if (!written.error().is(ErrorKind::corrupt) || attempt > 0) return Outcome::failed;
     if (auto fresh = startAfresh(); !fresh) return Outcome::failed;
   }
 }

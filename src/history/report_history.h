@@ -44,6 +44,7 @@ class ReportHistory final : public ReplaceObserver {
   void beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
                      ReplaceReason reason) noexcept override;
   void keepText(const ReplacedReport& report, std::string_view text) noexcept override;
+  [[nodiscard]] Status keepBeforeRemoval(const ReplacedReport& report, std::string_view text) override;
 
   // Why the history cannot be kept now; empty while all is well, and again once a locked or
   // missing file can be written after all.
@@ -119,7 +120,6 @@ class ReportHistory final : public ReplaceObserver {
   std::mutex dbMutex_;
   std::unique_ptr<HistoryDatabase> db_;
   std::optional<Error> openError_;
-  DatabaseTrouble openTrouble_ = DatabaseTrouble::none;
   std::chrono::steady_clock::time_point nextOpen_{};
   // Per report (data folder and key), the pace's latest window and the snapshot that holds it.
   std::map<std::string, std::pair<std::uint64_t, std::int64_t>, std::less<>> windowRows_;

@@ -1,6 +1,8 @@
 #include "search/folded_report.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "search/text_fold.h"
 
@@ -10,13 +12,16 @@ namespace {
 
 // Two stretches this close are kept as one: a stretch's own record costs more than the
 // unchanged bytes between them.
-constexpr std::size_t kMergeGap = sizeof(std::uint32_t) * 4;
+constexpr std::size_t kMergeGap = sizeof(FoldedReport::Stretch);
 
 }  // namespace
 
-FoldedReport::FoldedReport(std::string_view text) {
+bool FoldedReport::Parts::foldValid(std::string_view text) {
+  folded_.clear();
+  stretches_.clear();
+  originals_.clear();
   folded_.reserve(text.size());
-  // The open stretch, in original and folded offsets; end == begin when none is open.
+  // The open stretch, in original and folded offsets.
   std::size_t openOrigBegin = 0, openOrigEnd = 0, openFoldBegin = 0, openFoldEnd = 0;
   bool open = false;
   auto flush = [&] {
@@ -28,47 +33,68 @@ FoldedReport::FoldedReport(std::string_view text) {
     originals_.append(text.substr(openOrigBegin, openOrigEnd - openOrigBegin));
     open = false;
   };
-  foldText(text, folded_, [&](std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe, bool same) {
-    if (same) {
+  struct Sink {
+    decltype(flush)& flushOpen;
+    bool& open;
+    std::size_t &origBegin, &origEnd, &foldBegin, &foldEnd;
+    std::string_view text;
+    void same(std::size_t ob, std::size_t oe) {
       // A line break ends the stretch: each line's original can be rebuilt alone.
-      if (open && (text[ob] == '\n' || ob - openOrigEnd >= kMergeGap)) flush();
-      return;
+      if (open && (oe - origEnd >= kMergeGap || std::memchr(text.data() + ob, '\n', oe - ob) != nullptr)) flushOpen();
     }
-    if (open) {
+    void changed(std::size_t ob, std::size_t oe, std::size_t fb, std::size_t fe) {
       // The unchanged bytes in between join the stretch (they hold no line break).
-      openOrigEnd = oe;
-      openFoldEnd = fe;
-      return;
+      if (!open) {
+        open = true;
+        origBegin = ob;
+        foldBegin = fb;
+      }
+      origEnd = oe;
+      foldEnd = fe;
     }
-    open = true;
-    openOrigBegin = ob;
-    openOrigEnd = oe;
-    openFoldBegin = fb;
-    openFoldEnd = fe;
-  });
+  } sink{flush, open, openOrigBegin, openOrigEnd, openFoldBegin, openFoldEnd, text};
+  if (!foldValidText(text, folded_, sink)) return false;
   flush();
-  folded_.shrink_to_fit();
-  stretches_.shrink_to_fit();
-  originals_.shrink_to_fit();
+  return true;
+}
+
+std::size_t FoldedReport::Parts::placedBytes() const noexcept {
+  return sizeof(FoldedReport) + stretches_.size() * sizeof(Stretch) + folded_.size() + originals_.size();
+}
+
+const FoldedReport& FoldedReport::Parts::place(std::byte* at) const {
+  auto* r = new (at) FoldedReport;
+  r->stretchCount_ = static_cast<std::uint32_t>(stretches_.size());
+  r->foldedSize_ = static_cast<std::uint32_t>(folded_.size());
+  r->originalsSize_ = static_cast<std::uint32_t>(originals_.size());
+  auto* stretches = reinterpret_cast<Stretch*>(r + 1);
+  std::copy(stretches_.begin(), stretches_.end(), stretches);
+  char* folded = reinterpret_cast<char*>(stretches + stretches_.size());
+  std::memcpy(folded, folded_.data(), folded_.size());
+  std::memcpy(folded + folded_.size(), originals_.data(), originals_.size());
+  return *r;
 }
 
 std::string FoldedReport::original(std::size_t begin, std::size_t end) const {
   std::string out;
   out.reserve(end - begin);
-  auto it = std::lower_bound(stretches_.begin(), stretches_.end(), begin,
-                             [](const Stretch& s, std::size_t pos) { return s.foldedBegin < pos; });
+  const std::string_view text = folded();
+  const Stretch* const first = stretches();
+  const Stretch* const last = first + stretchCount_;
+  const Stretch* it = std::lower_bound(first, last, begin,
+                                       [](const Stretch& s, std::size_t pos) { return s.foldedBegin < pos; });
   std::size_t pos = begin;
-  for (; it != stretches_.end() && it->foldedBegin < end; ++it) {
-    out.append(folded_, pos, it->foldedBegin - pos);
-    out.append(originals_, it->originalBegin, it->originalLength);
+  for (; it != last && it->foldedBegin < end; ++it) {
+    out.append(text.substr(pos, it->foldedBegin - pos));
+    out.append(originals() + it->originalBegin, it->originalLength);
     pos = it->foldedBegin + it->foldedLength;
   }
-  if (pos < end) out.append(folded_, pos, end - pos);
+  if (pos < end) out.append(text.substr(pos, end - pos));
   return out;
 }
 
-std::size_t FoldedReport::memoryBytes() const noexcept {
-  return sizeof(*this) + folded_.capacity() + stretches_.capacity() * sizeof(Stretch) + originals_.capacity();
+std::size_t FoldedReport::placedBytes() const noexcept {
+  return sizeof(FoldedReport) + stretchCount_ * sizeof(Stretch) + foldedSize_ + originalsSize_;
 }
 
 }  // namespace tomeliq

@@ -6,15 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include "search/usable_cores.h"
+
 namespace tomeliq {
 
-// Runs `work(i)` for every i in [0, count), spread over up to the machine's threads in
+// Runs `work(i)` for every i in [0, count), spread over up to one thread per usable core in
 // blocks of `block`; on the calling thread alone when there are fewer than `perThread`
 // items for each extra thread. Returns when all are done.
 template <class Work>
 void parallelFor(std::size_t count, std::size_t perThread, std::size_t block, Work&& work) {
-  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min(hardware, count / perThread + 1);
+  const std::size_t threads = std::min(usableCores(), count / perThread + 1);
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;

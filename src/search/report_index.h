@@ -14,14 +14,21 @@
 
 namespace tomeliq {
 
-// One report as the search holds it. Immutable once built, so a search can keep using it
-// while a later refresh replaces it.
+// One report as the search holds it, beside its record in the report list. Immutable once
+// built, so a search can keep using it while a later refresh replaces it. It lies in a block
+// of the index's storage, which its shared pointer keeps alive, with its folded text and
+// then its folded title right behind it.
 struct IndexedReport {
-  ReportSummary summary;
-  FileVersion version;   // of the bytes read, also in summary.version
+  FileVersion version;   // of the bytes read
+  std::uint32_t titleSize = 0;
   bool settled = false;  // the version can be trusted to show the next write (isSettled)
-  FoldedReport body;
-  std::string foldedTitle;
+
+  [[nodiscard]] const FoldedReport& body() const noexcept { return *reinterpret_cast<const FoldedReport*>(this + 1); }
+  [[nodiscard]] std::string_view foldedTitle() const noexcept {
+    return {reinterpret_cast<const char*>(body().end()), titleSize};
+  }
+  // With its texts.
+  [[nodiscard]] std::size_t placedBytes() const noexcept { return sizeof(*this) + body().placedBytes() + titleSize; }
 };
 
 // Entries in the order of a report list; null for a file that could not be read.
@@ -39,6 +46,12 @@ class ReportIndex {
   // those it reported are read again.
   [[nodiscard]] IndexedReports refresh(const ReportList& list, const ReportWatch::Changes& changes = {});
 
+  // How many entries the last refresh read and folded.
+  [[nodiscard]] std::size_t lastBuilt() const;
+
+  // Lets every entry go; the next refresh reads every report again.
+  void release();
+
   // Bytes held by the cached texts and their records.
   [[nodiscard]] std::size_t memoryBytes() const;
 
@@ -47,6 +60,7 @@ class ReportIndex {
   ReportList list_;
   IndexedReports entries_;  // in the order of list_
   bool allSettled_ = false;
+  std::size_t lastBuilt_ = 0;
 };
 
 }  // namespace tomeliq

@@ -16,6 +16,14 @@ bool ReportListing::unchanged(const std::string& dataDir) const {
   return true;
 }
 
+void ReportListing::release() {
+  std::lock_guard lock(mutex_);
+  reports_.reset();
+  folders_.clear();
+  folders_.shrink_to_fit();
+  settled_ = false;
+}
+
 std::vector<std::string> ReportListing::folders() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
@@ -53,7 +61,7 @@ Result<ReportList> ReportListing::reports(const ReportStore& store, bool toldUnc
   dataDir_ = dataDir;
   folders_ = std::move(folders);
   settled_ = settled;
-  reports_ = std::make_shared<const std::vector<ReportSummary>>(searchedReports(std::move(scan)));
+  reports_ = std::make_shared<const SearchedReports>(searchedReports(std::move(scan)));
   return reports_;
 }
 

@@ -9,10 +9,14 @@
 #include "search/parallel_for.h"
 #include "search/report_text.h"
 #include "search/search_query.h"
+#include "util/page_memory.h"
 
 namespace tomeliq {
 
 namespace {
+
+// After a search that read this many files, the heap's free memory goes back to the system.
+constexpr std::size_t kReadBeforeHeapReturn = 1024;
 
 SearchHit hitOf(const ReportSummary& report, std::int64_t line, std::string_view text,
                 const std::vector<std::string>& terms) {
@@ -35,6 +39,13 @@ std::size_t lineEnd(std::string_view folded, std::size_t start) {
 
 }  // namespace
 
+SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor)
+    : watch(mode), idle(keptFor, [this] {
+        index.release();
+        listing.release();
+        returnFreeHeapMemory();
+      }) {}
+
 std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   std::vector<ReportSummary> reports;
   reports.reserve(scan.daily.size() + scan.monthly.size());
@@ -51,7 +62,8 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   return reports;
 }
 
-SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms, std::int64_t limit) {
+SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
+                           const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
   TermFinders finders;
@@ -63,16 +75,16 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     bool titleHit = false;
     std::size_t lines = 0;
   };
-  std::vector<Tally> tallies(reports.size());
-  parallelFor(reports.size(), 512, 64, [&](std::size_t i) {
-    const auto& entry = reports[i];
+  std::vector<Tally> tallies(entries.size());
+  parallelFor(entries.size(), 512, 64, [&](std::size_t i) {
+    const auto& entry = entries[i];
     if (!entry) return;
-    const std::string_view body = entry->body.folded();
+    const std::string_view body = entry->body().folded();
     std::vector<std::size_t> starts;
     bool titleHit = false;
     for (const auto& f : finders) {
       std::vector<std::size_t> lines = lineStartsOf(body, *f);
-      const bool inTitle = f->in(entry->foldedTitle);
+      const bool inTitle = f->in(entry->foldedTitle());
       if (lines.empty() && !inTitle) return;  // a term the report does not hold
       titleHit = titleHit || inTitle;
       mergeLineStarts(starts, lines);
@@ -80,19 +92,21 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
     tallies[i] = {true, titleHit, starts.size()};
   });
   const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-  for (std::size_t i = 0; i < reports.size(); ++i) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     const Tally& t = tallies[i];
     if (!t.holds) continue;
     ++result.reports;
     result.total += static_cast<std::int64_t>(t.lines) + (t.titleHit ? 1 : 0);
     if (result.hits.size() >= wanted) continue;
 
-    const auto& entry = reports[i];
-    const std::string_view body = entry->body.folded();
+    const auto& entry = entries[i];
+    ReportSummary report = reports.summary(i);
+    report.version = entry->version;  // of the bytes searched
+    const std::string_view body = entry->body().folded();
     const bool titleHit = t.titleHit;
     const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
-    if (titleHit) result.hits.push_back(hitOf(entry->summary, 0, searchableText(std::string(entry->summary.title())), terms));
+    if (titleHit) result.hits.push_back(hitOf(report, 0, searchableText(std::string(report.title())), terms));
     std::int64_t line = 1;
     std::size_t counted = 0;  // line breaks before `counted` are in `line`
     for (std::size_t start : starts) {
@@ -101,9 +115,9 @@ SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std:
                          body.begin() + static_cast<std::ptrdiff_t>(start), '\n');
       counted = start;
       std::size_t end = lineEnd(body, start);
-      std::string original = entry->body.original(start, end);
+      std::string original = entry->body().original(start, end);
       if (!original.empty() && original.back() == '\r') original.pop_back();
-      result.hits.push_back(hitOf(entry->summary, line, original, terms));
+      result.hits.push_back(hitOf(report, line, original, terms));
     }
   }
   return result;
@@ -113,11 +127,17 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
                                    std::int64_t limit) {
   const auto terms = TRY(parseSearchQuery(query));
   if (terms.empty()) return SearchResult{};
+  cache.idle.touch();
   // The watcher's news first: whatever happens from here on shows next time.
   const ReportWatch::Changes changes = cache.watch.take();
   const auto list = TRY(cache.listing.reports(store, changes.active && !changes.listing));
   cache.watch.follow(cache.listing.folders());
-  return searchIndexed(cache.index.refresh(list, changes), terms, limit);
+  SearchResult result = searchIndexed(*list, cache.index.refresh(list, changes), terms, limit);
+  // Reading many files left the threads' buffers, the scan's records and the tallies freed
+  // in the heap, where they would stay.
+  if (cache.index.lastBuilt() >= kReadBeforeHeapReturn) returnFreeHeapMemory();
+  cache.idle.touch();  // the time kept counts from the end of the last search
+  return result;
 }
 
 }  // namespace tomeliq

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "search/idle_release.h"
 #include "search/report_index.h"
 #include "search/report_listing.h"
 #include "search/report_watch.h"
@@ -18,13 +20,19 @@ namespace tomeliq {
 // daily reports, as the month list shows them.
 [[nodiscard]] std::vector<ReportSummary> searchedReports(ReportStore::Scan scan);
 
-// What searches keep between calls: the list of reports and their folded texts.
+// How long searches keep the list of reports and their texts after the last one: a search
+// made again while refining a query finds them, and an idle window holds none of them.
+inline constexpr std::chrono::milliseconds kSearchKeptFor = std::chrono::minutes(3);
+
+// What searches keep between calls: the list of reports and their folded texts, let go
+// `keptFor` after the last search (the next one then reads every report again).
 struct SearchCache {
-  explicit SearchCache(WatchMode mode = WatchMode::watch) : watch(mode) {}
+  explicit SearchCache(WatchMode mode = WatchMode::watch, std::chrono::milliseconds keptFor = kSearchKeptFor);
 
   ReportWatch watch;
   ReportListing listing;
   ReportIndex index;
+  IdleRelease idle;  // last: it stops before what it releases goes
 };
 
 // Every report of `store` that holds all terms of `query` (in its text or its title), with
@@ -33,8 +41,9 @@ struct SearchCache {
 [[nodiscard]] Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                                  std::int64_t limit);
 
-// The same over reports already indexed, in their order; for callers that refreshed.
-[[nodiscard]] SearchResult searchIndexed(const IndexedReports& reports, const std::vector<std::string>& terms,
-                                         std::int64_t limit);
+// The same over reports already indexed, `entries` in the order of `reports`; for callers
+// that refreshed.
+[[nodiscard]] SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
+                                         const std::vector<std::string>& terms, std::int64_t limit);
 
 }  // namespace tomeliq

@@ -62,52 +62,127 @@ struct Step {
 
 }  // namespace fold_detail
 
+namespace fold_detail {
+
+struct FoldedUnit {
+  std::size_t end;  // the unit's end in the text
+  bool same;        // it folded to its own bytes
+  Step after;       // the code point at `end`, when decoded on the way (length 0 if not)
+};
+
+// Folds the unit that starts at `i` with the code point `step`, appending to `out`.
+inline FoldedUnit foldUnitAt(std::string_view text, std::size_t i, Step step, std::string& out) {
+  const std::size_t n = text.size();
+  std::size_t end = i + step.length;
+  // Marks after the code point make it a unit of several code points. Each code point is
+  // decoded once: the one that ends the unit starts the next.
+  bool joined = false;
+  Step after{0, 0};
+  // A line break takes no marks: a mark that starts a line is a unit of its own.
+  while (end < n && step.c != '\n') {
+    after = next(text, end);
+    if (isPlain(after.c) || !joinsUnit(after.c)) break;
+    end += after.length;
+    after.length = 0;
+    joined = true;
+  }
+  const std::size_t foldedBegin = out.size();
+  bool same = true;
+  if (!joined && isPlain(step.c)) {
+    if (step.length == 1) {
+      const char b = text[i];
+      const bool upper = b >= 'A' && b <= 'Z';
+      out.push_back(upper ? static_cast<char>(b - 'A' + 'a') : b);
+      same = !upper;
+    } else {
+      out.append(text.data() + i, step.length);
+    }
+  } else if (step.c == 0xFFFD && step.length == 1) {
+    out.append("\xEF\xBF\xBD");  // a byte that does not decode, and any marks after it
+    same = false;
+    if (joined) foldUnitSlow(text.substr(i + 1, end - i - 1), out);
+  } else {
+    foldUnitSlow(text.substr(i, end - i), out);
+    same = out.size() - foldedBegin == end - i && text.compare(i, end - i, out, foldedBegin, end - i) == 0;
+  }
+  return {end, same, after};
+}
+
+// Whether `step` read a byte that does not decode.
+[[nodiscard]] inline bool undecodable(Step step) noexcept { return step.c == 0xFFFD && step.length == 1; }
+
+}  // namespace fold_detail
+
 // Folds `text` (bytes that do not decode fold to U+FFFD), appending to `out`, and calls
 // `unit(origBegin, origEnd, foldedBegin, foldedEnd, same)` for every unit, with byte offsets
 // into `text` and into `out`; `same` tells that the unit folded to its own bytes.
 template <class UnitSink>
 void foldText(std::string_view text, std::string& out, UnitSink&& unit) {
-  using fold_detail::isPlain;
-  using fold_detail::next;
   const std::size_t n = text.size();
   if (n == 0) return;
   std::size_t i = 0;
-  fold_detail::Step step = next(text, 0);
+  fold_detail::Step step = fold_detail::next(text, 0);
   while (i < n) {
-    std::size_t end = i + step.length;
-    // Marks after the code point make it a unit of several code points. Each code point is
-    // decoded once: the one that ends the unit starts the next.
-    bool joined = false;
-    fold_detail::Step after{0, 0};
-    while (end < n) {
-      after = next(text, end);
-      if (isPlain(after.c) || !joinsUnit(after.c)) break;
-      end += after.length;
-      after.length = 0;
-      joined = true;
-    }
     const std::size_t foldedBegin = out.size();
-    bool same = true;
-    if (!joined && isPlain(step.c)) {
-      if (step.length == 1) {
-        const char b = text[i];
-        const bool upper = b >= 'A' && b <= 'Z';
-        out.push_back(upper ? static_cast<char>(b - 'A' + 'a') : b);
-        same = !upper;
-      } else {
-        out.append(text.data() + i, step.length);
-      }
-    } else if (step.c == 0xFFFD && step.length == 1) {
-      out.append("\xEF\xBF\xBD");  // a byte that does not decode, and any marks after it
-      if (joined) foldUnitSlow(text.substr(i + 1, end - i - 1), out);
-    } else {
-      foldUnitSlow(text.substr(i, end - i), out);
-      same = out.size() - foldedBegin == end - i && text.compare(i, end - i, out, foldedBegin, end - i) == 0;
-    }
-    unit(i, end, foldedBegin, out.size(), same);
-    i = end;
-    if (i < n) step = after.length != 0 ? after : next(text, i);
+    const fold_detail::FoldedUnit u = fold_detail::foldUnitAt(text, i, step, out);
+    unit(i, u.end, foldedBegin, out.size(), u.same);
+    i = u.end;
+    if (i < n) step = u.after.length != 0 ? u.after : fold_detail::next(text, i);
   }
+}
+
+// The same folding, faster for long texts: runs of code points that fold to themselves
+// (ASCII but A-Z, kana and ideographs with no mark after them) are copied as they are and
+// handed over whole, `sink.same(origBegin, origEnd)`; every other unit goes through the
+// normaliser and is handed over as `sink.changed(origBegin, origEnd, foldedBegin, foldedEnd)`
+// when it folded to other bytes. Stops early and returns false at the first byte that does
+// not decode, for a caller that folds only valid UTF-8 this way.
+template <class RunSink>
+[[nodiscard]] bool foldValidText(std::string_view text, std::string& out, RunSink&& sink) {
+  using fold_detail::isPlain;
+  using fold_detail::next;
+  const std::size_t n = text.size();
+  const char* const data = text.data();
+  std::size_t i = 0;
+  while (i < n) {
+    // A run of plain code points: each is a unit of its own, but the last when a mark follows.
+    const std::size_t runBegin = i;
+    std::size_t lastBegin = i;
+    fold_detail::Step stop{0, 0};
+    while (i < n) {
+      const auto b = static_cast<unsigned char>(data[i]);
+      if (b < 0x80) {
+        if (b >= 'A' && b <= 'Z') break;
+        lastBegin = i++;
+        continue;
+      }
+      const fold_detail::Step s = next(text, i);
+      if (!isPlain(s.c)) {
+        stop = s;
+        break;
+      }
+      lastBegin = i;
+      i += s.length;
+    }
+    std::size_t runEnd = i;
+    if (stop.length != 0 && runEnd > runBegin && joinsUnit(stop.c)) runEnd = lastBegin;
+    if (runEnd > runBegin) {
+      out.append(data + runBegin, runEnd - runBegin);
+      sink.same(runBegin, runEnd);
+    }
+    if (runEnd >= n) break;
+    const fold_detail::Step step = runEnd == i && stop.length != 0 ? stop : next(text, runEnd);
+    if (fold_detail::undecodable(step)) return false;
+    const std::size_t foldedBegin = out.size();
+    const fold_detail::FoldedUnit u = fold_detail::foldUnitAt(text, runEnd, step, out);
+    if (u.same) {
+      sink.same(runEnd, u.end);
+    } else {
+      sink.changed(runEnd, u.end, foldedBegin, out.size());
+    }
+    i = u.end;
+  }
+  return true;
 }
 
 // The folded form of `text`.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "util/error.h"
+
 namespace tomeliq {
 
 // Why the store replaces a report's content.
@@ -27,6 +29,9 @@ class ReplaceObserver {
                              ReplaceReason reason) noexcept = 0;
   // A text of the report that no write will hold (the losing side of a conflict): keep it now.
   virtual void keepText(const ReplacedReport& report, std::string_view text) noexcept = 0;
+  // The report's text just before its file is removed: kept for good (the empty text too) by
+  // the time this returns, or the error that says why not, and the file must then stay.
+  [[nodiscard]] virtual Status keepBeforeRemoval(const ReplacedReport& report, std::string_view text) = 0;
 };
 
 }  // namespace tomeliq

@@ -112,7 +112,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
   } else {
     // Re-created under the name shown, unless the date's report lives on under another name.
     if (TRY(reportOfSameDate(*this, *summary))) return conflictAt(*this, fullPath);
-    TRY(makeDirs(yearDir(summary->year)));
+    TRY(makeYearDir(summary->year));
     if (TRY(createReportFile(std::string(summary->fullPath()), content)) == Placement::nameTaken) {
       return conflictAt(*this, fullPath);
     }
@@ -205,7 +205,7 @@ Result<std::string> ReportStore::SaveConflictCopy(std::string_view fullPathText,
   const auto lock = TRY(lockStore(dataDir_));
   keepLosingText(*summary, content);
   const std::string folder = yearDir(summary->year);
-  TRY(makeDirs(folder));
+  TRY(makeYearDir(summary->year));
   sweepFolderOnce(folder);
   return keepConflictCopy(folder, summary->fileName(), content, now);
 }

@@ -4,6 +4,7 @@
 #include "store/report_summary.h"
 #include "store/zero_padded.h"
 #include "util/file_io.h"
+#include "util/file_version.h"
 #include "util/paths.h"
 
 namespace tomeliq {
@@ -30,8 +31,16 @@ void fillSummary(ReportSummary& s, const std::string& yearPath, std::string_view
   s.setTextsInFolder(type, dateKey, title, ext, yearPath, yearName, fileName, block);
 }
 
-ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer)
-    : dataDir_(std::move(dataDir)), observer_(std::move(observer)) {}
+ReportStore::ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer, MissingDataDir missing)
+    : dataDir_(std::move(dataDir)), observer_(std::move(observer)), missing_(missing) {}
+
+Status ReportStore::makeYearDir(std::int64_t year) const {
+  if (missing_ == MissingDataDir::createBesideParent && !TRY(fileVersionOf(dataDir_)) &&
+      !TRY(fileVersionOf(parentDir(cleanPath(dataDir_))))) {
+    return fail(ErrorKind::notFound, "データフォルダが見つかりません: " + dataDir_);
+  }
+  return makeDirs(yearDir(year));
+}
 
 std::string ReportStore::yearDir(std::int64_t year) const { return joinPath(dataDir_, yearName(year)); }
 

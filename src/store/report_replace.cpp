@@ -78,7 +78,7 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
                                               std::string(name))
                                 : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
                                               std::string(name));
-  TRY(makeDirs(yearDir(*year)));
+  TRY(makeYearDir(*year));
   if (TRY(createReportFile(std::string(summary.fullPath()), content)) == Placement::nameTaken) {
     return nameTakenError(summary.fileName());
   }

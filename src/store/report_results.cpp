@@ -40,7 +40,9 @@ Result<ReportDocument> readDocument(ReportSummary summary) {
       rememberEncoding(hash, decoded.encoding);
       doc.content = std::move(decoded.text);
       doc.encoding = encodingName(decoded.encoding);
-      doc.readOnly = decoded.encoding == TextEncoding::unknown;
+      // Learnt when opening, so the page never takes typing it could not save: an unknown
+      // encoding, a file that may not be written, or a folder that takes no new file.
+      doc.readOnly = decoded.encoding == TextEncoding::unknown || !requireReplaceable(std::string(doc.fullPath()));
       return doc;
     }
   }

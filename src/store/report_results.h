@@ -21,7 +21,8 @@ void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash);
 
 // The file's text with the version of exactly those bytes: a write that lands while it is read
 // makes it read again. The text is decoded from the file's encoding (decodeFileText); a file
-// in an unknown encoding gives a read-only document.
+// in an unknown encoding, or one that could not be replaced (requireReplaceable), gives a
+// read-only document.
 [[nodiscard]] Result<ReportDocument> readDocument(ReportSummary summary);
 
 // "同名のファイルが既に存在します: <file name>": a new or moved file would take a name another

@@ -25,10 +25,19 @@ namespace tomeliq {
 // hold one lock of the whole process (shared by every ReportStore) from their lookup to their
 // write or move, so a save never interleaves with a rename of the same report. The lower
 // camel case lookups only read and take no lock. Safe to use from several threads at once.
+// What the store does when the data folder itself is missing as it makes a year folder.
+enum class MissingDataDir {
+  create,              // makes it with its parents
+  createBesideParent,  // makes it only where its parent folder is there; else fails with
+                       // "データフォルダが見つかりません: <folder>", so that a folder on an
+                       // unplugged drive is not made again on the local disk
+};
+
 class ReportStore {
  public:
   // `observer`, when given, is told the previous content before every replace of a report.
-  explicit ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer = nullptr);
+  explicit ReportStore(std::string dataDir, std::shared_ptr<ReplaceObserver> observer = nullptr,
+                       MissingDataDir missing = MissingDataDir::create);
 
   [[nodiscard]] const std::string& dataDir() const noexcept { return dataDir_; }
 
@@ -72,6 +81,12 @@ class ReportStore {
   [[nodiscard]] Result<ReportDocument> OpenOrCreateDaily(std::int64_t year, std::int64_t month, std::int64_t day,
                                                          std::string_view defaultTitle,
                                                          std::string_view defaultExt) const;
+  // The daily report of the date as OpenOrCreateDaily would give it, without creating it: the
+  // report when it has a file, else the record it would be created as (its name, the
+  // carried-over text and title) with no version. Touches no file.
+  [[nodiscard]] Result<ReportDocument> ReadCarryOver(std::int64_t year, std::int64_t month, std::int64_t day,
+                                                     std::string_view defaultTitle,
+                                                     std::string_view defaultExt) const;
   // The monthly report of the month, or a new empty one.
   [[nodiscard]] Result<ReportDocument> OpenOrCreateMonthly(std::int64_t year, std::int64_t month,
                                                            std::string_view defaultExt) const;
@@ -91,6 +106,11 @@ class ReportStore {
   // Appends text to the month's monthly report on a line of its own.
   [[nodiscard]] Result<ReportSummary> AppendToMonthly(std::int64_t year, std::int64_t month, std::string_view text,
                                                       std::string_view defaultExt) const;
+
+  // Removes the report's file once the observer holds its text for good (as the history's
+  // deleted reports, to be created again from there); without an observer, or when it cannot
+  // keep the text, or the file changes meanwhile, the file stays and the error says why.
+  [[nodiscard]] Status DeleteReport(std::string_view fullPath) const;
 
   // Clears what killed writes left in the year folders (sweepLeftovers), as at start.
   void sweepLeftoverFiles() const;
@@ -172,11 +192,22 @@ class ReportStore {
   [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
                                                    std::string_view content, ReplaceReason reason,
                                                    std::optional<TextEncoding> encoding = std::nullopt) const;
+  struct CarryOver {
+    std::string title;
+    std::string content;
+    std::string copiedFrom;  // YYYY-MM-DD, or empty when no text came over
+  };
+  // What a new daily report of the date starts from: the latest earlier one's text and title.
+  [[nodiscard]] Result<CarryOver> carryOverTo(std::int64_t year, std::int64_t month, std::int64_t day,
+                                              std::string_view defaultTitle) const;
   // Hands the observer a text of the report that no file will hold.
   void keepLosingText(const ReportSummary& report, std::string_view text) const;
+  // Makes the year folder, and the data folder above it only as `missing_` allows.
+  [[nodiscard]] Status makeYearDir(std::int64_t year) const;
 
   std::string dataDir_;
   std::shared_ptr<ReplaceObserver> observer_;
+  MissingDataDir missing_ = MissingDataDir::create;
 };
 
 }  // namespace tomeliq

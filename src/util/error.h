@@ -14,6 +14,8 @@ enum class ErrorKind {
   conflict,      // the file changed since it was read
   readOnly,      // the file or folder may not be written, or may not be opened at all
   invalidInput,  // what was given is malformed, out of range or cannot be stored as it is
+  busy,          // another program holds the file or its lock: a later try may pass
+  corrupt,       // the file is damaged, or is not the kind of file it should be
   io,            // the system failed at the call for another reason
 };
 

@@ -37,17 +37,32 @@ namespace tomeliq {
 // of its old bytes (see sweepLeftovers). A file this process may not write, or one without
 // any write permission, is refused as the system refuses it ("open <path>: Permission
 // denied"). On failure the old content is intact, no temporary file stays behind and the
-// file system's error is returned, naming the file or folder that was refused.
+// file system's error is returned, naming the file or folder that was refused (a folder that
+// takes no new file: "create a file in <folder>: <reason>").
 [[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
 
 // The refusal writeFileAtomic gives for the existing file at `path`, for a change that
 // does not write it (a move): nothing when the file may be written.
 [[nodiscard]] Status requireWritable(const std::string& path);
+// The same, and also the folder's refusal of the new file a replace puts beside it
+// ("create a file in <folder>: <reason>"): nothing when writeFileAtomic could replace the file.
+[[nodiscard]] Status requireReplaceable(const std::string& path);
 
 // Clears what killed writes left in `folder`: removes the temporary files whose writing
 // process is gone, and finishes their in-place rewrites (the new bytes when whole, else the
 // old ones back). A running writer's files are left alone. Gives the first failure, if any.
 [[nodiscard]] Status sweepLeftovers(const std::string& folder);
+
+// Whether a new file can be made in `folder`, found by making one (hidden, removed at once).
+// On failure returns the file system's error.
+[[nodiscard]] Status requireNewFilesIn(const std::string& folder);
+
+// Whether the file system of `folder` takes `name` as a file name for its length (NAME_MAX
+// bytes as pathconf tells it, 255 UTF-16 units on Windows).
+[[nodiscard]] bool fileNameFits(const std::string& folder, std::string_view name);
+
+// Removes the folder at `path` if it is empty; anything else leaves it.
+void removeEmptyFolder(const std::string& path);
 
 // What a no-replace placement did.
 enum class Placement {
@@ -63,6 +78,9 @@ enum class Placement {
 // Moves `from` to `to` unless a file holds `to`; both folders are flushed afterwards.
 // Other failures return the file system's error; `from` then stays where it was.
 [[nodiscard]] Result<Placement> moveNoReplace(const std::string& from, const std::string& to);
+
+// Removes the file at `path` and flushes its folder; a file that is not there is an error.
+[[nodiscard]] Status removeFile(const std::string& path);
 
 // Creates `path` and every missing folder above it, permissions 0755 (less the umask).
 // An existing folder is success; folders made before a failure stay.

@@ -128,6 +128,10 @@ Status writeNewFile(const std::string& temp, std::string_view bytes, const mode_
   const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) {
     openErr = errno;
+    // A folder that takes no new file is the one to name, not our temporary file in it.
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      return std::unexpected(fileError("create a file in", parentDir(temp), errno));
+    }
     return std::unexpected(fileError("open", temp, errno));
   }
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
@@ -378,6 +382,16 @@ Status requireWritable(const std::string& path) {
   return checkWritable(path, st, path);
 }
 
+Status requireReplaceable(const std::string& path) {
+  TRY(requireWritable(path));
+  // The new bytes go to a file beside the one a link names, then over it.
+  const std::string folder = parentDir(TRY(resolveLinks(path)));
+  if (faulted(FileCall::stat, folder) || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) < 0) {
+    return std::unexpected(fileError("create a file in", folder, errno));
+  }
+  return {};
+}
+
 Status sweepLeftovers(const std::string& folder) {
   auto listing = listDir(folder);
   if (!listing) return std::unexpected(listing.error());
@@ -398,6 +412,19 @@ Status sweepLeftovers(const std::string& folder) {
     if (!swept && first) first = swept;
   }
   return first;
+}
+
+void removeEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
+
+bool fileNameFits(const std::string& folder, std::string_view name) {
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return name.size() <= static_cast<std::size_t>(most > 0 ? most : 255);
+}
+
+Status requireNewFilesIn(const std::string& folder) {
+  // Tried, as the system alone knows: a file is made and removed at once.
+  discard(TRY(writeTempBeside(joinPath(folder, "probe"), {}, nullptr)));
+  return {};
 }
 
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {
@@ -424,6 +451,11 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
     if (auto synced = syncDir(fromDir); !synced) return std::unexpected(synced.error());
   }
   return Placement::placed;
+}
+
+Status removeFile(const std::string& path) {
+  if (sysUnlink(path) < 0) return std::unexpected(fileError("unlink", path, errno));
+  return syncDir(parentDir(path));
 }
 
 Status makeDirs(const std::string& path) {

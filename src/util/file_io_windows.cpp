@@ -69,13 +69,58 @@ bool isMissing(const Failure& failure) { return failureKind(failure) == ErrorKin
 
 bool isTaken(const Failure& failure) { return failureKind(failure) == ErrorKind::nameTaken; }
 
+// Virus scanners, the search indexer and sync clients open a file for a moment without sharing
+// it fully; an open, a replace or a move meanwhile is refused. Such a refusal is tried again,
+// with growing pauses, for about two seconds before it counts.
+constexpr DWORD kBusyWaitMs = 2000;
+constexpr DWORD kFirstBusyPauseMs = 10;
+constexpr DWORD kLongestBusyPauseMs = 400;
+
+enum class BusyWhen { sharingViolation, sharingViolationOrDenied };
+
+bool isBusy(const Failure& failure, BusyWhen when) {
+  if (failure.errnum != 0) return false;  // an injected fault is final
+  if (failure.code == ERROR_SHARING_VIOLATION || failure.code == ERROR_LOCK_VIOLATION) return true;
+  // A move onto or of a file held open without delete sharing is refused as access denied.
+  return when == BusyWhen::sharingViolationOrDenied && failure.code == ERROR_ACCESS_DENIED;
+}
+
+// Runs `attempt` (true on success, else it sets `failure`) until it succeeds, fails otherwise
+// than busy, or the wait is over.
+template <typename Attempt>
+bool retryWhileBusy(BusyWhen when, Failure& failure, Attempt attempt) {
+  DWORD pause = kFirstBusyPauseMs;
+  for (DWORD waited = 0;; waited += pause, pause = std::min(pause * 2, kLongestBusyPauseMs)) {
+    if (attempt()) return true;
+    if (!isBusy(failure, when) || waited >= kBusyWaitMs) return false;
+    Sleep(pause);
+  }
+}
+
 HANDLE sysOpen(const std::string& path, DWORD access, DWORD creation, Failure& failure,
                DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   if (faulted(FileCall::open, path, failure)) return INVALID_HANDLE_VALUE;
-  const HANDLE h = CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, creation, attributes, nullptr);
-  if (h == INVALID_HANDLE_VALUE) failure = lastFailure();
+  const std::wstring wide = toWide(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  retryWhileBusy(BusyWhen::sharingViolation, failure, [&] {
+    h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, creation,
+                    attributes, nullptr);
+    if (h == INVALID_HANDLE_VALUE) failure = lastFailure();
+    return h != INVALID_HANDLE_VALUE;
+  });
   return h;
+}
+
+// MoveFileExW, tried again while another program holds either file.
+bool sysMove(const std::string& from, const std::string& to, DWORD flags, Failure& failure) {
+  if (faulted(FileCall::rename, from, failure)) return false;
+  const std::wstring wideFrom = toWide(from);
+  const std::wstring wideTo = toWide(to);
+  return retryWhileBusy(BusyWhen::sharingViolationOrDenied, failure, [&] {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return true;
+    failure = lastFailure();
+    return false;
+  });
 }
 
 bool sysClose(HANDLE h, const std::string& path, Failure& failure) {
@@ -126,7 +171,13 @@ std::string tempPathBeside(const std::string& target) {
 // the file the system refused. Nothing stays behind on failure.
 Status writeNewFile(const std::string& temp, std::string_view bytes, Failure& failure) {
   HANDLE h = sysOpen(temp, GENERIC_WRITE, CREATE_NEW, failure, FILE_ATTRIBUTE_HIDDEN);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", temp, failure));
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder that takes no new file is the one to name, not our temporary file in it.
+    if (failure.code == ERROR_ACCESS_DENIED || failure.code == ERROR_WRITE_PROTECT) {
+      return std::unexpected(failureError("create a file in", parentDir(temp), failure));
+    }
+    return std::unexpected(failureError("open", temp, failure));
+  }
   auto failWith = [&](const char* operation) -> std::unexpected<Error> {
     CloseHandle(h);
     discard(temp);
@@ -172,10 +223,7 @@ bool setAttributes(const std::string& path, DWORD attributes, Failure& failure) 
 
 // MoveFileExW that never replaces; false with the failure (taken when the name is held).
 bool moveWithoutReplacing(const std::string& from, const std::string& to, Failure& failure) {
-  if (faulted(FileCall::rename, from, failure)) return false;
-  if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-  failure = lastFailure();
-  return false;
+  return sysMove(from, to, MOVEFILE_WRITE_THROUGH, failure);
 }
 
 // True when both paths name one and the same file, as "a.txt" and "A.txt" do on a file
@@ -453,18 +501,16 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     return std::unexpected(failureError("chmod", *temp, failure));
   }
   // The rename itself is flushed before MoveFileExW returns.
-  bool moved = false;
-  if (!faulted(FileCall::rename, *temp, failure)) {
-    moved = MoveFileExW(toWide(*temp).c_str(), toWide(target).c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) failure = lastFailure();
-  }
-  if (!moved) {
+  if (!sysMove(*temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, failure)) {
     discard(*temp);
     return std::unexpected(failureError("rename", *temp, target, failure));
   }
   return {};
 }
+
+// Windows lets a folder's read-only attribute pass and keeps its refusals in access lists,
+// which the write itself meets: the file's own refusal is what can be told beforehand.
+Status requireReplaceable(const std::string& path) { return requireWritable(path); }
 
 Status requireWritable(const std::string& path) {
   Failure failure;
@@ -506,6 +552,16 @@ Status sweepLeftovers(const std::string& folder) {
   return first;
 }
 
+void removeEmptyFolder(const std::string& path) { RemoveDirectoryW(toWide(path).c_str()); }
+
+bool fileNameFits(const std::string&, std::string_view name) { return toWide(name).size() <= 255; }
+
+Status requireNewFilesIn(const std::string& folder) {
+  // Tried, as the system alone knows: a file is made and removed at once.
+  discard(TRY(writeTempBeside(joinPath(folder, "probe"), {})));
+  return {};
+}
+
 Result<Placement> createFileExclusive(const std::string& path, std::string_view bytes) {
   auto temp = writeTempBeside(path, bytes);
   if (!temp) return std::unexpected(temp.error());
@@ -535,6 +591,13 @@ Result<Placement> moveNoReplace(const std::string& from, const std::string& to) 
   // A change of letter case alone finds its own file at the new name: not a taken name.
   if (failure.errnum != 0 || !sameFile(from, to)) return Placement::nameTaken;
   return moveByWayOfATemporaryName(from, to);
+}
+
+Status removeFile(const std::string& path) {
+  Failure failure;
+  if (faulted(FileCall::unlink, path, failure)) return std::unexpected(failureError("delete", path, failure));
+  if (!DeleteFileW(toWide(path).c_str())) return std::unexpected(failureError("delete", path, lastFailure()));
+  return {};
 }
 
 Status makeDirs(const std::string& path) {

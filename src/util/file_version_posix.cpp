@@ -5,6 +5,7 @@
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/file_version.h"
+#include "util/stat_version.h"
 
 namespace tomeliq {
 
@@ -20,11 +21,7 @@ Result<std::optional<FileVersion>> fileVersionOf(const std::string& path) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileVersion>();
     return std::unexpected(fileError("stat", path, errno));
   }
-  FileVersion v;
-  v.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  v.size = static_cast<std::uint64_t>(st.st_size);
-  v.fileId = static_cast<std::uint64_t>(st.st_ino);
-  return v;
+  return versionOfStat(st);
 }
 
 }  // namespace tomeliq

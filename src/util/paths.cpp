@@ -51,6 +51,19 @@ std::size_t copyRoot(std::string_view path, std::string& out) {
 
 char pathSeparator() noexcept { return kSeparator; }
 
+bool isAbsolutePath(std::string_view path) noexcept {
+  if (path.empty()) return false;
+#ifdef _WIN32
+  const char c = path[0];
+  const bool drive = path.size() >= 3 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  if (drive) return isSeparator(path[2]);
+  // "\\server\share"; a lone leading separator is relative to the current drive.
+  return path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2]);
+#else
+  return path[0] == '/';
+#endif
+}
+
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
   const std::size_t n = path.size();

@@ -26,6 +26,10 @@ namespace tomeliq {
 // ordinary folder and a name that is one plain element.
 [[nodiscard]] bool joinsPlainly(std::string_view cleanDir, std::string_view name) noexcept;
 
+// Whether `path` names the same place from any working folder: it starts at the root ("/"),
+// and on Windows at a drive's root ("C:\\") or a share ("\\\\server\\share").
+[[nodiscard]] bool isAbsolutePath(std::string_view path) noexcept;
+
 // The last element of `path` (what follows the last separator) and the folder that holds it
 // ("." when there is no separator).
 [[nodiscard]] std::string_view baseName(std::string_view path) noexcept;

@@ -51,7 +51,7 @@ TEST(NewApp, WithoutAConfigurationFolderEverySaveFails) {
   const auto saved = app->SaveConfig({home / "data", "md", "t", "f", 20});
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(app->GetConfig().DefaultExt, "txt") << "the settings in force stay";
-  EXPECT_FALSE(fs::exists(home / "data"));
+  EXPECT_FALSE(fs::exists(home / "data")) << "the folder made to try it is taken away again";
 }
 
 TEST(NewApp, StartupCreatesTheDataFolder) {
@@ -62,16 +62,44 @@ TEST(NewApp, StartupCreatesTheDataFolder) {
   EXPECT_FALSE(fs::exists(home.configFile()));
 }
 
-TEST_F(AppTest, StartupCreatesNestedDataFolderAndIgnoresFailure) {
-  ASSERT_TRUE(app->SaveConfig(settingsWith(home / "a/b/c")).has_value());
-  fs::remove_all(home / "a");
-  app->startup(nullptr);
-  EXPECT_TRUE(fs::is_directory(home / "a/b/c"));
+// A missing data folder is made at start only when it is the default one or its parent is
+// there; any other stays missing, as a folder on an unplugged drive should, and nothing is
+// written until the user has it made.
+TEST_F(AppTest, StartupMakesAMissingDataFolderOnlyWhereItsParentIsThere) {
+  fs::create_directories(fsPath(home / "a/b"));
+  App beside(home.configFile(), settingsWith(home / "a/b/c"), desktop.services());
+  beside.startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(fsPath(home / "a/b/c")));
+
+  App away(home.configFile(), settingsWith(home / "usb/reports"), desktop.services());
+  away.startup(nullptr);
+  EXPECT_FALSE(fs::exists(fsPath(home / "usb")));
+  const DataDirState state = away.GetDataDirState();
+  EXPECT_EQ(state.dataDir, home / "usb/reports");
+  EXPECT_FALSE(state.exists);
+  const auto refused = away.OpenOrCreateDaily("2026-12-20");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "データフォルダが見つかりません: " + (home / "usb/reports"));
+  EXPECT_FALSE(away.SaveReport("daily", 2026, 12, 20, "text").has_value());
+  EXPECT_FALSE(fs::exists(fsPath(home / "usb"))) << "nothing written on the local disk";
+
+  // The bar's 作成する.
+  const auto made = away.CreateDataDir();
+  ASSERT_TRUE(made.has_value()) << made.error().message;
+  EXPECT_TRUE(made->exists);
+  EXPECT_TRUE(away.OpenOrCreateDaily("2026-12-20").has_value());
+
+  // The default folder is made with its parents.
+  IsolatedHome fresh;
+  App byDefault(fresh.configFile(), defaultConfig(), desktop.services());
+  byDefault.startup(nullptr);
+  EXPECT_TRUE(fs::is_directory(fsPath(fresh.defaultDataDir())));
+  EXPECT_TRUE(byDefault.GetDataDirState().exists);
 
   writeText(home / "blocked", "a file where the folder should be");
   App blocked(home.configFile(), settingsWith(home / "blocked/data"), desktop.services());
   blocked.startup(nullptr);  // must not fail or throw
-  EXPECT_FALSE(fs::exists(home / "blocked/data"));
+  EXPECT_FALSE(blocked.GetDataDirState().exists);
 }
 
 TEST_F(AppTest, StartupSweepsTheYearFoldersOfTemporaryFilesOfEndedWriters) {
@@ -112,14 +140,39 @@ TEST_F(AppTest, SaveConfigThatCannotWriteTheFileKeepsTheSettingsInForce) {
   EXPECT_EQ(doc->fullPath(), home / "data/2026/12-月報.txt") << "the old store is still in use";
 }
 
-TEST_F(AppTest, SaveConfigWhoseDataFolderCannotBeMadeStillPutsTheSettingsInForce) {
+// A data folder that cannot work is refused when the settings are saved, naming it, and
+// nothing is kept: not the settings, not a folder made to try it.
+TEST_F(AppTest, SaveConfigRefusesADataFolderThatCannotWork) {
   writeText(home / "blocked", "a file where the data folder should be");
-  const AppConfig wanted{home / "blocked/data", "md", "t", "f", 20};
-  const auto saved = app->SaveConfig(wanted);
-  ASSERT_FALSE(saved.has_value());
-  EXPECT_NE(saved.error().message.find(home / "blocked"), std::string::npos) << saved.error().message;
-  EXPECT_EQ(app->GetConfig(), wanted);
-  EXPECT_EQ(loadConfigFrom(home.configFile()).config, wanted);
+  struct Row {
+    std::string dataDir;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"relative/path", "データフォルダには絶対パスを指定してください: relative/path"},
+      {"　relative/path ", "データフォルダには絶対パスを指定してください: relative/path"},  // as normalised
+      {home / "blocked/data", "データフォルダを作成できません: " + (home / "blocked/data") + " ("},
+      {"/proc/1/tomeliq-data", "データフォルダを作成できません: /proc/1/tomeliq-data ("},
+      {"/proc/1", "データフォルダに書き込めません: /proc/1 ("},  // there, but takes no file
+  };
+  const AppConfig before = app->GetConfig();
+  ASSERT_TRUE(app->SaveConfig(before));
+  const std::string fileBefore = readText(home.configFile());
+  for (const Row& row : rows) {
+    const auto saved = app->SaveConfig({row.dataDir, "md", "t", "f", 20});
+    ASSERT_FALSE(saved.has_value()) << row.dataDir;
+    EXPECT_TRUE(saved.error().message.starts_with(row.message)) << saved.error().message << " for " << row.dataDir;
+    EXPECT_EQ(app->GetConfig(), before) << row.dataDir;
+    EXPECT_EQ(readText(home.configFile()), fileBefore) << row.dataDir;
+  }
+  EXPECT_FALSE(fs::exists("relative")) << "nothing is made in the working folder";
+
+  // A usable one is made and taken; the same folder again is not tried anew.
+  const auto moved = app->SaveConfig({home / "new/data", "md", "t", "f", 20});
+  ASSERT_TRUE(moved.has_value()) << moved.error().message;
+  EXPECT_TRUE(fs::is_directory(home / "new/data"));
+  EXPECT_EQ(app->GetConfig().DataDir, home / "new/data");
+  EXPECT_TRUE(fs::is_empty(fsPath(home / "new/data"))) << "the trial file is gone";
 }
 
 TEST_F(AppTest, SelectDataDirBeforeStartupAnswersTheDataFolder) {

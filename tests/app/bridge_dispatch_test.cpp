@@ -227,6 +227,14 @@ TEST_F(DispatchTest, OpenDataDirFailureRejectsWithItsText) {
   EXPECT_EQ(got.error().message, "cannot start the file manager");
 }
 
+TEST_F(DispatchTest, TheDataFolderStateIsAnsweredAndMade) {
+  const json before = json::parse(call("GetDataDirState", "[]").value());
+  EXPECT_EQ(before, (json{{"dataDir", home / "data"}, {"exists", false}}));
+  const json made = json::parse(call("CreateDataDir", "[]").value());
+  EXPECT_EQ(made, (json{{"dataDir", home / "data"}, {"exists", true}}));
+  EXPECT_TRUE(fs::is_directory(fsPath(home / "data")));
+}
+
 TEST_F(DispatchTest, ResultsWithInvalidUtf8StillEncode) {
   fs::create_directories(home / "data/2026");
   writeText(home / "data/2026/1220.txt", "ok\xFF");
@@ -278,7 +286,8 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
       "ReadReportRange",    "ExportFile",           "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
-      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus"};
+      "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
+      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver",     "GetDataDirState",   "CreateDataDir"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

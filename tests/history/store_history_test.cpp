@@ -361,14 +361,14 @@ TEST_F(StoreHistoryTest, TwoProgramsSavingIntoOneHistoryFileAtOnceBothKeepEveryS
     if (child == 0) {
       int code = 0;
       {
-        auto now = std::make_shared<ReportHistory::Clock::time_point>(std::chrono::hours(24 * 20000));
-        auto history = std::make_shared<ReportHistory>(dbPath(), [now] { return *now; });
+        const FakeClock now;
+        auto history = std::make_shared<ReportHistory>(dbPath(), now.fn());
         const ReportStore store(tmp.at("data"), history);
         for (int wait = 0; wait < 500 && !std::filesystem::exists(TempFolder::fsPath(go)); ++wait) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (int round = 1; round <= kRounds && code == 0; ++round) {
-          *now += minutes(5);  // every round a window of its own
+          now.advance(minutes(5));  // every round a window of its own
           if (!store.SaveReport("daily", 2026, 12, 20 + program, text(program, round), "", "txt")) code = 2;
         }
       }  // the session ends with every snapshot written, though the other held the file a moment
@@ -585,6 +585,90 @@ TEST_F(AppHistoryTest, RestoringADeletedReportBringsBackTheLastTypedText) {
   // Never over a report that exists now.
   EXPECT_EQ(app.RestoreDeletedReport((*deleted)[0].snapshotId).error().message,
             "同名のファイルが既に存在します: 1220-定例.md");
+}
+
+TEST_F(AppHistoryTest, DeletingAReportKeepsItsTextAmongTheDeletedReportsFirst) {
+  tmp.put("data/2026/1220-定例.md", "一行目\n");
+  const std::string path = tmp.at("data/2026/1220-定例.md");
+  ASSERT_TRUE(app.SaveReport("daily", 2026, 12, 20, "一行目\n二行目\n"));
+  tmp.put("data/2026/1221.txt", "");  // an empty report is kept as it is too
+
+  ASSERT_TRUE(app.DeleteReport(path).has_value());
+  EXPECT_FALSE(tmp.exists("data/2026/1220-定例.md"));
+  ASSERT_TRUE(app.DeleteReport(tmp.at("data/2026/1221.txt")).has_value());
+  EXPECT_FALSE(tmp.exists("data/2026/1221.txt"));
+  const auto deleted = app.ListDeletedReports().value();
+  ASSERT_EQ(deleted.size(), 2u);
+  EXPECT_EQ(deleted[0].relPath, "2026/1221.txt");
+  EXPECT_EQ(deleted[1].relPath, "2026/1220-定例.md");
+  ASSERT_TRUE(app.RestoreDeletedReport(deleted[1].snapshotId));
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.md"), "一行目\n二行目\n");
+  ASSERT_TRUE(app.RestoreDeletedReport(deleted[0].snapshotId));
+  EXPECT_EQ(tmp.read("data/2026/1221.txt"), "");
+
+  struct Refusal {
+    const char* what;
+    std::string path;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals{
+      {"no such file", tmp.at("data/2026/1222.txt"), "ファイルが見つかりません: 1222.txt"},
+      {"not a report", tmp.at("data/2026/notes.txt"),
+       "保存先フォルダのレポートではありません: " + tmp.at("data/2026/notes.txt")},
+  };
+  tmp.put("data/2026/notes.txt", "notes");
+  for (const Refusal& r : refusals) {
+    const Status got = app.DeleteReport(r.path);
+    ASSERT_FALSE(got.has_value()) << r.what;
+    EXPECT_EQ(got.error().message, r.message) << r.what;
+  }
+  EXPECT_EQ(tmp.read("data/2026/notes.txt"), "notes");
+}
+
+TEST_F(StoreHistoryTest, AReportIsNeverDeletedWhereItsTextCannotBeKept) {
+  tmp.put("data/2026/1220.txt", "残す");
+  const std::string path = tmp.at("data/2026/1220.txt");
+  // No history at all.
+  const ReportStore bare(tmp.at("data"));
+  EXPECT_EQ(bare.DeleteReport(path).error().message, "履歴を利用できないため削除できません");
+  // A history that cannot be written: its file's place is a folder.
+  std::filesystem::create_directories(TempFolder::fsPath(dbPath()));
+  auto history = newSession();
+  const ReportStore store(tmp.at("data"), history);
+  const Status got = store.DeleteReport(path);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_TRUE(got.error().message.starts_with("履歴に保存できないため削除しませんでした: ")) << got.error().message;
+  EXPECT_EQ(tmp.read("data/2026/1220.txt"), "残す");
+}
+
+TEST_F(AppHistoryTest, ReadingADaysCarryOverCreatesNothingUntilTheFirstSave) {
+  tmp.put("data/2026/1218-定例.txt", "前の日の本文\n");
+  const auto before = app.ListMonthOutline().value();
+  const auto would = app.ReadCarryOver("2026-12-20");
+  ASSERT_TRUE(would.has_value()) << would.error().message;
+  EXPECT_EQ(tmp.names("data/2026"), std::vector<std::string>{"1218-定例.txt"});
+  EXPECT_EQ(app.ListMonthOutline().value(), before);
+  EXPECT_EQ(would->fullPath(), tmp.at("data/2026/1220-定例.txt"));
+  EXPECT_EQ(would->content, "前の日の本文\n");
+  EXPECT_EQ(would->copiedFrom, "2026-12-18");
+  EXPECT_FALSE(would->version.has_value());
+  EXPECT_FALSE(would->isCreated);
+  // Nor for a date before every report, in a year that has no folder.
+  const auto first = app.ReadCarryOver("2025-01-01").value();
+  EXPECT_EQ(first.content, "");
+  EXPECT_FALSE(tmp.exists("data/2025"));
+  EXPECT_EQ(app.ReadCarryOver("2026-02-30").error().message, "日付の形式が正しくありません (2026-02-30): その月にない日です");
+
+  // The first save, with no version, creates it at that name.
+  const auto created =
+      app.SaveReportChecked(std::string(would->fullPath()), std::nullopt, would->content + "追記\n");
+  ASSERT_TRUE(created.has_value()) << created.error().message;
+  EXPECT_FALSE(created->conflict);
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.txt"), "前の日の本文\n追記\n");
+  // A day that has its report gives it, as opening it would.
+  const auto existing = app.ReadCarryOver("2026-12-20").value();
+  EXPECT_EQ(existing.content, "前の日の本文\n追記\n");
+  EXPECT_TRUE(existing.version.has_value());
 }
 
 TEST(RecreateReport, TakesOnlyReportNamesInsideTheDataFolder) {

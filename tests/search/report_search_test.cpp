@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_folder.h"
@@ -179,6 +180,27 @@ TEST_F(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
 
 TEST_F(ReportSearchTest, AMissingDataFolderFindsNothing) {
   EXPECT_EQ(search("x"), SearchResult{});
+}
+
+TEST_F(ReportSearchTest, TheCacheIsLetGoAfterATimeWithoutASearchAndReadAgainWhenNeeded) {
+  SearchCache brief{WatchMode::lookOnly, std::chrono::milliseconds(50)};
+  put("2026/0105-a.txt", "今日の内容 ＡＢＣ\n");
+  const auto first = searchReports(brief, store, "abc", 10);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->reports, 1);
+  EXPECT_GT(brief.index.memoryBytes(), 0u);
+  bool released = false;
+  for (int i = 0; i < 300 && !released; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    released = brief.index.memoryBytes() == 0;
+  }
+  EXPECT_TRUE(released) << "still held 3 s after the search";
+
+  put("2026/0106-b.txt", "次の日 abc\n");
+  const auto again = searchReports(brief, store, "abc", 10);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(places(*again), (Places{"2026-01-06:1", "2026-01-05:1"}));
+  EXPECT_EQ(again->hits.at(1), first->hits.at(0));
 }
 
 TEST_F(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {

@@ -90,18 +90,52 @@ TEST_F(StoreTest, ReportsOfAnotherUserAreRefusedToAnUnprivilegedServer) {
   }
 }
 
-TEST_F(StoreTest, SaveInAFolderThatRefusesNewFilesNamesTheRefusedFile) {
+// A year folder the user may not write: the report opens read-only, and a save or a new day's
+// report there names the folder, never the temporary file that could not be made in it.
+TEST_F(StoreTest, AFolderThatRefusesNewFilesIsNamedAndItsReportsOpenReadOnly) {
   put("2026/1220.txt", "old");
   for (const char* rel : {"", "data", "data/2026", "data/2026/1220.txt"}) {
     testing::giveToUnprivileged(rel[0] ? tmp.at(rel) : tmp.path());
   }
   ASSERT_EQ(::chmod(full("2026").c_str(), 0555), 0);
-  const std::string error =
-      testing::runUnprivileged([&] { return errorOf(store.SaveReport("daily", 2026, 12, 20, "new", "", "txt")); });
+  const std::string result = testing::runUnprivileged([&] {
+    auto opened = store.OpenOrCreateDaily(2026, 12, 20, "", "txt");
+    return std::string(opened && opened->readOnly ? "read-only" : "writable") + "|" +
+           errorOf(store.SaveReport("daily", 2026, 12, 20, "new", "", "txt")) + "|" +
+           errorOf(store.OpenOrCreateDaily(2026, 12, 21, "日報", "txt"));
+  });
   ::chmod(full("2026").c_str(), 0755);
-  EXPECT_TRUE(error.starts_with("open " + full("2026/.tomeliq-"))) << error;
-  EXPECT_TRUE(error.ends_with(".tmp: Permission denied")) << error;
+  const std::string refused = "create a file in " + full("2026") + ": Permission denied";
+  EXPECT_EQ(result, "read-only|" + refused + "|" + refused);
+  EXPECT_EQ(names("2026"), Names{"1220.txt"});
   EXPECT_EQ(read("2026/1220.txt"), "old");
+}
+
+// Whether a report may be written is learnt when it opens, so the page never takes typing that
+// the first save would refuse.
+TEST_F(StoreTest, ReportsThatCannotBeWrittenOpenReadOnly) {
+  struct Row {
+    const char* what;
+    unsigned mode;
+    bool readOnly;
+  };
+  for (const Row& row : {Row{"0644", 0644, false}, Row{"0444", 0444, true}, Row{"0400", 0400, true},
+                         Row{"0000", 0000, true}}) {
+    put("2026/1220.txt", "本文");
+    put("2026/12-月報.md", "月報");
+    ASSERT_EQ(::chmod(full("2026/1220.txt").c_str(), row.mode), 0);
+    ASSERT_EQ(::chmod(full("2026/12-月報.md").c_str(), row.mode), 0);
+    auto daily = store.OpenOrCreateDaily(2026, 12, 20, "日報", "txt");
+    auto monthly = store.OpenOrCreateMonthly(2026, 12, "txt");
+    auto again = store.readReportAt(full("2026/1220.txt"));
+    ::chmod(full("2026/1220.txt").c_str(), 0644);
+    ::chmod(full("2026/12-月報.md").c_str(), 0644);
+    ASSERT_TRUE(daily && monthly && again && *again) << row.what;
+    EXPECT_EQ(daily->readOnly, row.readOnly) << row.what;
+    EXPECT_EQ(monthly->readOnly, row.readOnly) << row.what;
+    EXPECT_EQ((*again)->readOnly, row.readOnly) << row.what;
+    EXPECT_EQ(daily->encoding, "utf-8") << row.what << ": read-only for its permissions, not its encoding";
+  }
 }
 
 TEST_F(StoreTest, SymbolicallyLinkedReportKeepsItsLinkThroughSavesAndRenames) {

@@ -106,18 +106,23 @@ TEST_F(FileSafetyTest, AnotherUsersFileIsRefusedToAnUnprivilegedWriter) {
   EXPECT_EQ(dir.names(), (Names{"own.txt", "theirs.txt"}));
 }
 
-TEST_F(FileSafetyTest, RefusedTemporaryFileIsNamedNotTheTarget) {
+TEST_F(FileSafetyTest, RefusedStepsNameTheFolderOrTheTemporaryFileNeverTheTarget) {
   dir.mkdir("year");
   dir.put("year/f.txt", "kept");
   testing::giveToUnprivileged(dir.path());
   testing::giveToUnprivileged(dir.at("year"));
   testing::giveToUnprivileged(dir.at("year/f.txt"));
   ASSERT_EQ(::chmod(dir.at("year").c_str(), 0555), 0);
-  const std::string error = testing::runUnprivileged([&] { return errorOf(writeFileAtomic(dir.at("year/f.txt"), "x")); });
+  const std::string error = testing::runUnprivileged([&] {
+    return errorOf(writeFileAtomic(dir.at("year/f.txt"), "x")) + "|" + errorOf(requireReplaceable(dir.at("year/f.txt"))) +
+           "|" + errorOf(requireWritable(dir.at("year/f.txt")));
+  });
   ::chmod(dir.at("year").c_str(), 0755);
-  EXPECT_TRUE(error.starts_with("open " + dir.at("year/.tomeliq-"))) << error;
-  EXPECT_TRUE(error.ends_with(".tmp: Permission denied")) << error;
+  // The folder that refused the new file is named, never the temporary file.
+  const std::string refused = "create a file in " + dir.at("year") + ": Permission denied";
+  EXPECT_EQ(error, refused + "|" + refused + "|") << "the file itself may be written";
   EXPECT_EQ(dir.read("year/f.txt"), "kept");
+  EXPECT_EQ(errorOf(requireReplaceable(dir.at("year/f.txt"))), "");
 
   // Each step of the temporary file, when refused, names it.
   for (const FileCall call : {FileCall::open, FileCall::write, FileCall::sync, FileCall::close}) {

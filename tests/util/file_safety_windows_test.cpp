@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,99 @@ using Names = std::vector<std::string>;
 
 std::string errorOf(const Status& s) { return s ? std::string() : s.error().message; }
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toWide(path).c_str()); }
+
+// file_holder.exe holding `path` open for `ms` milliseconds; the file is held once this returns.
+class FileHolder {
+ public:
+  FileHolder(const std::string& path, int ms) {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program(self, n);
+    program.erase(program.find_last_of(L'\\') + 1);
+    program += L"file_holder.exe";
+    std::wstring command = L"\"" + program + L"\" \"" + toWide(path) + L"\" " + std::to_wstring(ms);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process_);
+    CloseHandle(writeEnd);
+    if (!started) {
+      CloseHandle(readEnd);
+      throw std::runtime_error("cannot start file_holder.exe: " + windowsErrorText(GetLastError()));
+    }
+    CloseHandle(process_.hThread);
+    char line[4] = {};
+    DWORD got = 0;
+    const bool held = ReadFile(readEnd, line, 4, &got, nullptr) && std::string(line, got) == "held";
+    CloseHandle(readEnd);
+    if (!held) throw std::runtime_error("file_holder.exe could not open " + path);
+  }
+  ~FileHolder() {
+    TerminateProcess(process_.hProcess, 0);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    CloseHandle(process_.hProcess);
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+// Another program holds the report open without sharing its deletion while it is saved or
+// moved: a short hold is waited out, a long one fails with the system's text and keeps the file.
+TEST(FileSafetyOnWindows, SavesAndMovesWaitOutABriefHolderAndFailOnALongOne) {
+  using namespace std::chrono;
+  struct Row {
+    const char* what;
+    int holdMs;
+    bool succeeds;
+  };
+  for (const Row row : {Row{"save", 300, true}, Row{"save", 10000, false}, Row{"move", 300, true},
+                        Row{"move", 10000, false}}) {
+    SCOPED_TRACE(std::string(row.what) + " held for " + std::to_string(row.holdMs) + " ms");
+    TempFolder dir;
+    dir.put("0505-title.txt", "old text");
+    const std::string report = dir.at("0505-title.txt");
+    const std::string moved = dir.at("0505-renamed.txt");
+    const bool save = std::string(row.what) == "save";
+    const auto start = steady_clock::now();
+    std::string error;
+    {
+      FileHolder holder(report, row.holdMs);
+      if (save) {
+        error = errorOf(writeFileAtomic(report, "new text"));
+      } else {
+        const auto placed = moveNoReplace(report, moved);
+        error = placed ? std::string() : placed.error().message;
+      }
+    }
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    if (row.succeeds) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(save ? dir.read("0505-title.txt") : dir.read("0505-renamed.txt"), save ? "new text" : "old text");
+      EXPECT_EQ(dir.names(), Names{save ? "0505-title.txt" : "0505-renamed.txt"});
+    } else {
+      // The rename names both files and ends in the system's reason, as before the retries.
+      EXPECT_TRUE(error.starts_with("rename ")) << error;
+      EXPECT_NE(error.find(report), std::string::npos) << error;
+      EXPECT_TRUE(error.ends_with(": " + windowsErrorText(ERROR_ACCESS_DENIED)) ||
+                  error.ends_with(": " + windowsErrorText(ERROR_SHARING_VIOLATION)))
+          << error;
+      EXPECT_LT(took, 9000) << "waited for the holder instead of giving up";
+      EXPECT_EQ(dir.read("0505-title.txt"), "old text");
+      EXPECT_EQ(dir.names(), Names{"0505-title.txt"});
+    }
+  }
+}
 
 TEST(FileSafetyOnWindows, ReadOnlyAttributeIsRefusedWithTheSystemsText) {
   TempFolder dir;

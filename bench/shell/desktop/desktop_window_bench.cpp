@@ -1,6 +1,8 @@
-// Start-up time, memory and bridge round trips of the desktop window, measured against a bare
-// GTK + WebKitGTK window in the same run. Each iteration is a fresh process on a private
-// Xvfb display and a fresh temporary HOME with an empty data folder.
+// Start-up time, memory, font-matching requests and bridge round trips of the desktop window,
+// measured against a bare GTK + WebKitGTK window in the same run. Each iteration is a fresh
+// process on a private Xvfb display and a fresh temporary HOME, with an empty data folder or
+// one of whole years of reports. `font_matches` counts the requests to fontconfig's matcher of
+// the window and its web processes (font_match_count.c, preloaded).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,13 +172,59 @@ class Display {
   std::string name_;
 };
 
-// A fresh HOME with an empty data folder, removed afterwards.
+// A data folder of `years` whole years ending with this one: 365 titled daily reports and 12
+// monthly reports a year, each a few lines, as the page bench writes them. Made once per run.
+const fs::path& yearsOfReports(int years) {
+  static std::map<int, fs::path> made;
+  static struct Remover {
+    ~Remover() {
+      std::error_code ec;
+      for (const auto& [years, dir] : made) fs::remove_all(dir, ec);
+    }
+  } remover;
+  if (auto it = made.find(years); it != made.end()) return it->second;
+  char pattern[] = "/tmp/tomeliq-bench-data-XXXXXX";
+  const fs::path root = fs::path(mkdtemp(pattern)) / "DailyReport";
+  static const char* const kTitles[] = {"定例", "打ち合わせ", "作業報告", "出張", "研修", "顧客対応", "設計レビュー"};
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int lastYear = local.tm_year + 1900;
+  for (int year = lastYear - years + 1; year <= lastYear; ++year) {
+    const fs::path dir = root / std::to_string(year);
+    fs::create_directories(dir);
+    char name[64];
+    char text[160];
+    for (int month = 1; month <= 12; ++month) {
+      std::snprintf(name, sizeof name, "%02d-月報.%s", month, month % 2 == 0 ? "md" : "txt");
+      std::snprintf(text, sizeof text, "%d-%02d\n# %d月の月報\n\n- まとめ\n", year, month, month);
+      std::ofstream(dir / name, std::ios::binary) << text;
+      for (int day = 1; day <= kDays[month - 1]; ++day) {
+        const char* title = kTitles[(year * 372 + month * 31 + day) % 7];
+        std::snprintf(name, sizeof name, "%02d%02d-%s.%s", month, day, title, day % 3 == 0 ? "md" : "txt");
+        std::snprintf(text, sizeof text, "%d-%02d-%02d\n%s\n\n- 作業内容を記入\n- 明日の予定\n", year, month, day, title);
+        std::ofstream(dir / name, std::ios::binary) << text;
+      }
+    }
+  }
+  return made.emplace(years, root).first->second;
+}
+
+// A fresh HOME, removed afterwards, with an empty data folder or, for `years` > 0, one that
+// links to that many years of reports.
 struct TempHome {
   fs::path dir;
-  TempHome() {
+  explicit TempHome(int years = 0) {
     char pattern[] = "/tmp/tomeliq-bench-XXXXXX";
     dir = mkdtemp(pattern);
-    fs::create_directories(dir / "Documents" / "DailyReport");
+    fs::create_directories(dir / "Documents");
+    fs::create_directories(dir / "font-matches");
+    if (years > 0) {
+      fs::create_directory_symlink(yearsOfReports(years), dir / "Documents" / "DailyReport");
+    } else {
+      fs::create_directories(dir / "Documents" / "DailyReport");
+    }
   }
   ~TempHome() {
     std::error_code ec;
@@ -183,15 +233,31 @@ struct TempHome {
   std::vector<std::string> env() const {
     return {"HOME=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / ".config").string(),
             "XDG_CACHE_HOME=" + (dir / ".cache").string(), "XDG_DATA_HOME=" + (dir / ".local/share").string(),
-            "DISPLAY=" + Display::name(), "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+            "DISPLAY=" + Display::name(), "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin"),
+            "LD_PRELOAD=" TOMELIQ_FONT_MATCH_COUNT, "TOMELIQ_FONT_COUNT_DIR=" + (dir / "font-matches").string()};
+  }
+  // The font-matching requests of every process started with env() so far.
+  [[nodiscard]] double fontMatches() const {
+    std::uint64_t total = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "font-matches")) {
+      std::uint64_t n = 0;
+      std::ifstream in(entry.path(), std::ios::binary);
+      if (in.read(reinterpret_cast<char*>(&n), sizeof n)) total += n;
+    }
+    return static_cast<double>(total);
   }
 };
 
-// Spawn to the marker line, then the idle memory of the whole process tree.
-void measureStart(benchmark::State& state, const std::vector<std::string>& argv, const std::string& marker) {
+// Spawn to the marker line, then the idle memory of the whole process tree and the font
+// requests made by then.
+void measureStart(benchmark::State& state, const std::vector<std::string>& argv, const std::string& marker,
+                  int years = 0) {
   double pssSum = 0;
+  double fontMatches = 0;
   for (auto _ : state) {
-    TempHome home;
+    state.PauseTiming();
+    TempHome home(years);
+    state.ResumeTiming();
     const auto start = Clock::now();
     Child child = spawn(argv, home.env());
     std::string buffer;
@@ -205,9 +271,11 @@ void measureStart(benchmark::State& state, const std::vector<std::string>& argv,
     state.SetIterationTime(elapsed);
     std::this_thread::sleep_for(std::chrono::seconds(3));  // let it settle before memory is read
     pssSum += treePssMiB(child.pid);
+    fontMatches += home.fontMatches();
     endChild(child);
   }
   state.counters["pss_MiB"] = benchmark::Counter(pssSum / static_cast<double>(state.iterations()));
+  state.counters["font_matches"] = benchmark::Counter(fontMatches / static_cast<double>(state.iterations()));
 }
 
 void BM_PeerWindowStart(benchmark::State& state) {
@@ -216,10 +284,11 @@ void BM_PeerWindowStart(benchmark::State& state) {
   measureStart(state, argv, "answered");
 }
 
+// Arguments: accelerated compositing (1) or not (0), and the years of reports in the data folder.
 void BM_DesktopWindowStart(benchmark::State& state) {
   std::vector<std::string> argv = {TOMELIQ_MEASURED_WINDOW};
   if (state.range(0) != 0) argv.push_back("--accel");
-  measureStart(state, argv, "answered ListMonthOutline");
+  measureStart(state, argv, "answered ListMonthOutline", static_cast<int>(state.range(1)));
 }
 
 // Spawn to the first answer of any call, the same moment the peer is timed to; the difference
@@ -248,7 +317,15 @@ void BM_DesktopBridgeRoundTrip(benchmark::State& state) {
 
 // Argument: 1 with WebKit's accelerated compositing, 0 without.
 BENCHMARK(BM_PeerWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesktopWindowStart)->ArgName("accel")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowStart)
+    ->ArgNames({"accel", "years"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 100})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopWindowFirstCall)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopBridgeRoundTrip)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,10 @@
 // that reports on standard output what the measurements wait for:
 //   "answered <Method>" after each answer has gone back to the page, and, with --roundtrips N,
 //   "roundtrip_median_mean_ms [median,mean]" for N sequential GetConfig round trips made by the
-//   page once ListMonthOutline has been answered (the median timed by the window, the mean by the page). Then it idles until it is closed or ended.
-// Usage: measured_app_window [--accel] [--roundtrips N]
+//   page once ListMonthOutline has been answered (the median timed by the window, the mean by the page);
+//   with --search TERM, "searched <reports>" once the page's SearchReports(TERM, 100), made
+//   once ListMonthOutline has been answered, has its answer. Then it idles until it is closed or ended.
+// Usage: measured_app_window [--accel] [--roundtrips N] [--search TERM]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,15 +17,18 @@
 
 #include "app/app.h"
 #include "shell/desktop/desktop_shell.h"
+#include "util/json_text.h"
 
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
   tomeliq::DesktopShellOptions options;
   int roundTrips = 0;
+  std::string searchTerm;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--accel") == 0) options.hardwareAcceleration = true;
     if (std::strcmp(argv[i], "--roundtrips") == 0 && i + 1 < argc) roundTrips = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--search") == 0 && i + 1 < argc) searchTerm = argv[++i];
   }
 
   bool measured = false;
@@ -38,6 +43,17 @@ int main(int argc, char** argv) {
     }
     std::printf("answered %.*s\n", static_cast<int>(method.size()), method.data());
     std::fflush(stdout);
+    if (method == "ListMonthOutline" && !searchTerm.empty()) {
+      measured = true;
+      // The term goes in as JSON text: a string literal whatever it holds.
+      control.runScript("const found = await window.tomeliq.App.SearchReports(" + tomeliq::dumpJson(nlohmann::json(searchTerm)) +
+                            ", 100); return found.reports;",
+                        [](tomeliq::Result<std::string> reports) {
+                          std::printf("searched %s\n", reports ? reports->c_str() : reports.error().message.c_str());
+                          std::fflush(stdout);
+                        });
+      return;
+    }
     if (method != "ListMonthOutline" || roundTrips <= 0) return;
     measured = true;
     const std::string body = "const start = performance.now();"

@@ -136,6 +136,8 @@ export interface PageState {
    * elsewhere (the next save makes it again under the name shown).
    */
   changeBar: ChangeBar | null;
+  /** The data folder when it was found missing (a drive away); null while it is there. */
+  missingDataDir: string | null;
   writes: WriteState;
   monthList: MonthListState;
   /** Set while this page saves the settings dialog, which switches folders itself. */
@@ -175,6 +177,7 @@ export function createPageState(): PageState {
     compareTimer: null,
     isComposing: false,
     changeBar: null,
+    missingDataDir: null,
     writes: { openGeneration: 0, inFlight: 0, fileChange: null, lastSaveTakenIn: Promise.resolve(), recheckAfterWrites: null },
     monthList: {
       fetching: new Set(),

@@ -28,6 +28,8 @@ import {
 } from './views';
 
 export const AUTOSAVE_DELAY_MS = 500;
+/** The backend's refusal of a title that no file name can hold: trying again cannot help. */
+export const TITLE_TOO_LONG = 'タイトルが長すぎるため、ファイル名を変更できません。タイトルを短くしてください';
 export const TITLE_COMMIT_DELAY_MS = 700;
 export const COMPARE_FOLLOW_DELAY_MS = 300;
 
@@ -367,6 +369,11 @@ export async function commitTitle(): Promise<boolean> {
     showOwnWrite(renamed, base.fullPath);
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
+    // A refused title goes back to the file's own; a passing failure keeps what was typed.
+    const refused = err instanceof Error && err.message === TITLE_TOO_LONG;
+    if (refused && generation === pageState.writes.openGeneration && field.title() === typed) {
+      field.setTitle(pageState.currentDoc?.title ?? doc.title ?? '');
+    }
   }
   return renamedOnDisk;
 }

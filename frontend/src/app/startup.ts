@@ -16,11 +16,13 @@ import { createQuickOpenView } from '../month_list/quick_open_view';
 import { createChangeBarView } from '../outside/change_bar_view';
 import { createPrintSheetView } from '../print/print_sheet_view';
 import { createSearchView } from '../search/search_view';
+import { createDataDirBarView } from '../settings/data_dir_bar_view';
 import { createFontView } from '../settings/font_view';
 import { createSettingsView } from '../settings/settings_view';
 import { buildLayout } from '../ui/layout';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
+import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
 import {
   addDraftToMonthly,
   changeDraftRules,
@@ -121,6 +123,11 @@ function makeViews(root: ParentNode): PageViews {
       keepMine: () => void keepMineAndOverwrite(),
       toggleCompare,
     }),
+    dataDirBar: createDataDirBarView(root, {
+      retry: () => void retryDataDir(),
+      create: () => void createDataDir(),
+      openSettings,
+    }),
     quickOpen: createQuickOpenView(root, { openToday: () => void openToday(), openPicked: () => void openPickedDate() }),
     monthList: createMonthListView(root, {
       openDaily: (key) => void openDaily(key),
@@ -202,6 +209,8 @@ export async function initPage(): Promise<void> {
     views.quickOpen.showDate(todayKey);
     today = todayKey;
     pageState.today = todayKey;
+    // A folder that is away gets its bar, and nothing is opened that would write there.
+    if (!(await checkDataDir())) return;
   } catch (err) {
     showFailure('初期化に失敗しました: ', err);
     return;

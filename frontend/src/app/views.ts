@@ -13,6 +13,7 @@ import type { QuickOpenView } from '../month_list/quick_open_view';
 import type { ChangeBarView } from '../outside/change_bar_view';
 import type { PrintSheetView } from '../print/print_sheet_view';
 import type { SearchView } from '../search/search_view';
+import type { DataDirBarView } from '../settings/data_dir_bar_view';
 import type { FontView } from '../settings/font_view';
 import type { SettingsView } from '../settings/settings_view';
 import { reasonOf } from '../ui/toasts';
@@ -26,6 +27,7 @@ export interface PageViews {
   findBar: FindBarView;
   contextMenu: ContextMenuView;
   changeBar: ChangeBarView;
+  dataDirBar: DataDirBarView;
   quickOpen: QuickOpenView;
   monthList: MonthListView;
   calendar: CalendarView;

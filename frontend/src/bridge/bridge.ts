@@ -5,6 +5,7 @@ import type {
   BoundApp,
   BoundMethod,
   CheckedWrite,
+  DataDirState,
   DeletedReport,
   ExportOutcome,
   FileVersion,
@@ -132,6 +133,12 @@ export const RestoreDeletedReport = (id: number): Promise<ReportSummary> => call
 
 /** Why the history cannot be kept this session; empty while it works. */
 export const GetHistoryStatus = (): Promise<string> => call('GetHistoryStatus');
+
+/** The data folder in force and whether it is there (a drive may be away). */
+export const GetDataDirState = (): Promise<DataDirState> => call('GetDataDirState');
+
+/** Makes the data folder in force with every missing parent. */
+export const CreateDataDir = (): Promise<DataDirState> => call('CreateDataDir');
 
 // The writes that name the file and the version they were based on.
 

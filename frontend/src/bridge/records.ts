@@ -12,6 +12,14 @@ export interface FileVersion {
   mtimeNs: string;
   size: number;
   fileId: string;
+  /** 16 hex digits of the bytes' hash, where the backend had the bytes (not in a listing). */
+  hash?: string;
+}
+
+/** The data folder in force and whether it is there. */
+export interface DataDirState {
+  dataDir: string;
+  exists: boolean;
 }
 
 /** One report file, as the backend describes it. */
@@ -212,6 +220,8 @@ export interface BoundApp {
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
+  GetDataDirState(): Promise<DataDirState>;
+  CreateDataDir(): Promise<DataDirState>;
 }
 
 export type BoundMethod = keyof BoundApp;

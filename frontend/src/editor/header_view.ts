@@ -10,6 +10,14 @@ import { isInputMethodKey } from './input_method';
 export const READ_ONLY_NOTICE =
   'このファイルは UTF-8 でも Shift_JIS でもないため、読み取り専用で表示しています。' +
   '表示できない文字は � になっています。保存・タイトル変更・形式の切り替えはできません。';
+/** The notice of a report that may not be written: its permissions or its folder's forbid it. */
+export const WRITE_PROTECTED_NOTICE = 'このファイルは読み取り専用です';
+
+/** Why the open report is read-only, as the header tells it; empty when it may be written. */
+export function readOnlyNotice(doc: ReportDocument): string {
+  if (doc.readOnly !== true) return '';
+  return doc.encoding === 'unknown' ? READ_ONLY_NOTICE : WRITE_PROTECTED_NOTICE;
+}
 
 /** The header's name for a report's encoding; empty for UTF-8. */
 export function encodingLabel(doc: ReportDocument): string {
@@ -104,7 +112,7 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
       encoding.textContent = text;
       encoding.title = text ? `文字コード: ${text}` : '';
       encoding.classList.toggle('hidden', text === '');
-      notice.textContent = readOnly ? READ_ONLY_NOTICE : '';
+      notice.textContent = readOnlyNotice(doc);
       notice.classList.toggle('hidden', !readOnly);
 
       title.readOnly = readOnly;

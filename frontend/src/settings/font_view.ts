@@ -32,7 +32,8 @@ export function createFontView(root: ParentNode, handlers: FontHandlers): FontVi
   return {
     apply({ fontFamily, fontSize }) {
       const style = document.documentElement.style;
-      style.setProperty('--editor-font-family', `${cssString(fontFamily)}, sans-serif`);
+      // A family not installed falls back to the system's Japanese one, where the shell names it.
+      style.setProperty('--editor-font-family', `${cssString(fontFamily)}, var(--system-fonts, sans-serif)`);
       style.setProperty('--editor-font-size', `${fontSize}px`);
       toolbarSelect.value = fontFamily;
       sizeValue.textContent = `${fontSize}px`;

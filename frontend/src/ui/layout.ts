@@ -157,6 +157,26 @@ function findBar(): HTMLElement {
   );
 }
 
+// Shown at start when the data folder is missing (a drive or a share that is away).
+function dataDirBar(): HTMLElement {
+  return el(
+    'div',
+    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    el(
+      'div',
+      { cls: 'change-bar-row' },
+      el('span', { id: 'data-dir-bar-message', cls: 'change-bar-message' }),
+      el(
+        'span',
+        { cls: 'change-bar-actions' },
+        button({ id: 'btn-data-dir-retry', cls: 'btn-secondary' }, '再試行'),
+        button({ id: 'btn-data-dir-create', cls: 'btn-primary' }, '作成する'),
+        button({ id: 'btn-data-dir-settings', cls: 'btn-secondary' }, '設定を開く'),
+      ),
+    ),
+  );
+}
+
 // Shown over the editor when the open report was changed or deleted elsewhere.
 function changeBar(): HTMLElement {
   return el(
@@ -262,6 +282,7 @@ function mainPane(): HTMLElement {
     digest(),
     editorHeader(),
     subToolbar(),
+    dataDirBar(),
     changeBar(),
     el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status' } }),
     el(

@@ -213,7 +213,7 @@ describe('applyFontSettings', () => {
     pageState.config.fontSize = 18;
     applyFontSettings();
     const root = document.documentElement.style;
-    expect(root.getPropertyValue('--editor-font-family')).toBe('"BIZ UDゴシック", sans-serif');
+    expect(root.getPropertyValue('--editor-font-family')).toBe('"BIZ UDゴシック", var(--system-fonts, sans-serif)');
     expect(root.getPropertyValue('--editor-font-size')).toBe('18px');
     expect((document.getElementById('font-family-select') as HTMLSelectElement).value).toBe('BIZ UDゴシック');
     expect(text('font-size-value')).toBe('18px');
@@ -222,7 +222,7 @@ describe('applyFontSettings', () => {
   it('keeps a quote in the family name inside the CSS string', () => {
     pageState.config.fontFamily = 'Odd"Name\\';
     applyFontSettings();
-    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"Odd\\"Name\\\\", sans-serif');
+    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"Odd\\"Name\\\\", var(--system-fonts, sans-serif)');
   });
 });
 

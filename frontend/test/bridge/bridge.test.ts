@@ -43,6 +43,8 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ListDeletedReports', args: [] },
   { method: 'RestoreDeletedReport', args: [7] },
   { method: 'GetHistoryStatus', args: [] },
+  { method: 'GetDataDirState', args: [] },
+  { method: 'CreateDataDir', args: [] },
 ];
 
 function wrapper(method: BoundMethod): (...args: unknown[]) => Promise<unknown> {

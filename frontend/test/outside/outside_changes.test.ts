@@ -259,7 +259,7 @@ describe('settings changed by another page', () => {
     emit('settings-changed', { ...storedConfig, fontFamily: 'Yu Gothic UI', fontSize: 22 });
     expect(pageState.config.fontSize).toBe(22);
     expect(byId('font-size-value').textContent).toBe('22px');
-    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"Yu Gothic UI", sans-serif');
+    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"Yu Gothic UI", var(--system-fonts, sans-serif)');
     expect(page.calls()).toEqual([]);
   });
 

@@ -49,7 +49,7 @@ describe('the toolbar font controls', () => {
     select.dispatchEvent(new Event('change'));
     await settle();
     expect(page.app.SaveFontSettings).toHaveBeenCalledWith('BIZ UDゴシック', config.fontSize);
-    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"BIZ UDゴシック", sans-serif');
+    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe('"BIZ UDゴシック", var(--system-fonts, sans-serif)');
   });
 
   it.each([

@@ -15,6 +15,8 @@
 
 #include "app/app.h"
 #include "app/bridge_dispatch.h"
+#include "desktop/font_stack_style.h"
+#include "desktop/japanese_font.h"
 #include "shell/bridge/call_runner.h"
 #include "shell/bridge/session_token.h"
 #include "shell/desktop/application_instance.h"
@@ -23,6 +25,7 @@
 #include "shell/desktop/editing_keys.h"
 #include "shell/desktop/external_opener.h"
 #include "shell/desktop/gtk_file_dialogs.h"
+#include "shell/desktop/input_method_setup.h"
 #include "shell/desktop/navigation_policy.h"
 #include "shell/desktop/page_events.h"
 #include "shell/desktop/page_print.h"
@@ -168,6 +171,14 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, userScript);
   webkit_user_script_unref(userScript);
+  // The installed Japanese family heads the page's font lists: the families they name first
+  // are Windows' own, and each text would fall through the list to find its glyphs.
+  if (const std::string fonts = fontStackStyleSheet(japaneseFontFamily()); !fonts.empty()) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(fonts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
   g_signal_connect(content_, "script-message-with-reply-received::tomeliq", G_CALLBACK(&DesktopShell::onScriptMessage),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
@@ -213,6 +224,7 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
     const char* display = g_getenv("DISPLAY");
     return tomeliq::fail(std::string("cannot open display: ") + (display != nullptr ? display : "(DISPLAY is not set)"));
   }
+  avoidInputMethodWithoutServer();
 
   std::optional<Result<ShellEnd>> end;
   const bool first = runAsFirstInstance(settings.applicationId,

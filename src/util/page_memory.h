@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tomeliq {
+
+// Memory straight from the system, in whole pages, for large blocks that must go back to it
+// when freed: the C heap keeps what it is given back for later use, and a large block freed
+// raises the size it hands to the system directly.
+
+// `bytes` of zeroed memory; nothing when the system refuses.
+[[nodiscard]] void* allocatePages(std::size_t bytes) noexcept;
+// Gives back what allocatePages gave, with the same size.
+void freePages(void* pages, std::size_t bytes) noexcept;
+
+// Hands the free memory the C heap still holds back to the system (glibc keeps freed memory
+// of other threads' heaps); nothing where the heap does so by itself.
+void returnFreeHeapMemory() noexcept;
+
+}  // namespace tomeliq

@@ -1,0 +1,24 @@
+#include <sys/mman.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "util/page_memory.h"
+
+namespace tomeliq {
+
+void* allocatePages(std::size_t bytes) noexcept {
+  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void freePages(void* pages, std::size_t bytes) noexcept { ::munmap(pages, bytes); }
+
+void returnFreeHeapMemory() noexcept {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
+}  // namespace tomeliq

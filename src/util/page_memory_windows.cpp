@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "util/page_memory.h"
+
+namespace tomeliq {
+
+void* allocatePages(std::size_t bytes) noexcept {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void freePages(void* pages, std::size_t) noexcept { VirtualFree(pages, 0, MEM_RELEASE); }
+
+// The Windows heap decommits large free ranges itself.
+void returnFreeHeapMemory() noexcept {}
+
+}  // namespace tomeliq
