@@ -151,6 +151,11 @@ class App {
   [[nodiscard]] Result<std::vector<DeletedReport>> ListDeletedReports() const;
   // Creates the deleted report again from one of its snapshots, under its old name.
   [[nodiscard]] Result<ReportSummary> RestoreDeletedReport(std::int64_t id) const;
+  // The conflict copies kept beside the report, latest first.
+  [[nodiscard]] Result<std::vector<ConflictCopy>> ListConflictCopies(const std::string& type, std::int64_t year,
+                                                                     std::int64_t month, std::int64_t day) const;
+  // The text of a conflict copy of a report of the data folder, as the page shows a report's.
+  [[nodiscard]] Result<std::string> ReadConflictCopy(const std::string& fullPath) const;
   // Removes the report's file, its text kept first in the history's deleted reports.
   [[nodiscard]] Status DeleteReport(const std::string& fullPath) const;
   // Why the history cannot be kept now; empty while it works.

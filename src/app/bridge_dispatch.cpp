@@ -208,7 +208,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 36> kMethods{{
+const std::array<BoundMethod, 38> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -398,6 +398,18 @@ const std::array<BoundMethod, 36> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"fullPath"}, a,
                                     [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ListConflictCopies",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t>(
+           m, {"type", "year", "month", "day"}, a, [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d) {
+             return encoded(app.ListConflictCopies(type, y, mo, d));
+           });
+     }},
+    {"ReadConflictCopy",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.ReadConflictCopy(path)); });
      }},
     {"ReadCarryOver",
      [](App& app, std::string_view m, const Json& a) {

@@ -287,7 +287,8 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
       "ReadReportRange",    "ExportFile",           "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
       "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
-      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver",     "GetDataDirState",   "CreateDataDir"};
+      "TakeHistoryNotice",  "DeleteReport",         "ListConflictCopies", "ReadConflictCopy",
+      "ReadCarryOver",      "GetDataDirState",      "CreateDataDir"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

@@ -2,6 +2,7 @@
 // alone and read by the views it hands it to. Nothing of it is persisted by the page.
 import type {
   AppConfig,
+  ConflictCopy,
   DeletedReport,
   MonthGroup,
   OutlineYear,
@@ -24,7 +25,11 @@ export interface HistoryState {
   snapshots: SnapshotSummary[];
   deleted: DeletedReport[];
   selected: SnapshotDocument | null;
-  /** The notice that the history cannot be kept is shown once a session. */
+  /** The open report's conflict copies, listed below its versions. */
+  copies: ConflictCopy[];
+  /** The full path of the copy shown in `selected`; null while a version or nothing is picked. */
+  pickedCopy: string | null;
+  /** The notice that the history cannot be kept is shown, once while the problem lasts. */
   noticeShown: boolean;
   /** Counts the listings asked for; one answered after a newer one was asked is set aside. */
   listing: number;
@@ -112,6 +117,12 @@ export interface PageState {
   monthRecords: Map<string, MonthGroup>;
   collapsedMonths: Set<string>;
   currentDoc: ReportDocument | null;
+  /**
+   * The record of a day without a report, shown as not yet written while it is the open one
+   * (the same object as currentDoc): its carried-over text is greyed, and the first keystroke
+   * or the create button makes the report.
+   */
+  unwritten: ReportDocument | null;
   /** Written by setSaveStatus only. */
   isDirty: boolean;
   isPreview: boolean;
@@ -170,6 +181,7 @@ export function createPageState(): PageState {
     monthRecords: new Map<string, MonthGroup>(),
     collapsedMonths: new Set<string>(),
     currentDoc: null,
+    unwritten: null,
     isDirty: false,
     isPreview: false,
     autoSaveTimer: null,
@@ -203,7 +215,17 @@ export function createPageState(): PageState {
     calendarMonth: null,
     calendarFollows: '',
     today: '',
-    history: { isOpen: false, view: 'report', snapshots: [], deleted: [], selected: null, noticeShown: false, listing: 0 },
+    history: {
+      isOpen: false,
+      view: 'report',
+      snapshots: [],
+      deleted: [],
+      selected: null,
+      copies: [],
+      pickedCopy: null,
+      noticeShown: false,
+      listing: 0,
+    },
   };
 }
 

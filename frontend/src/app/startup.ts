@@ -43,6 +43,7 @@ import {
   closeHistory,
   openHistory,
   restoreSelected,
+  selectConflictCopy,
   selectSnapshot,
   showDeletedReports,
   showReportHistory,
@@ -50,10 +51,12 @@ import {
 import { onMonthDue, toggleMonth } from './month_records';
 import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import { pageState } from './page_state';
+import { deleteOpenReport } from './report_deletion';
 import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
 import {
   changeExt,
   copySelectionToMonthly,
+  createUnwrittenReport,
   onCompositionStart,
   onCompositionStop,
   onEditorInput,
@@ -105,6 +108,8 @@ function makeViews(root: ParentNode): PageViews {
     showEdit: showEditMode,
     showPreview: showPreviewMode,
     openHistory: () => void openHistory(),
+    createReport: () => void createUnwrittenReport(),
+    deleteReport: () => void deleteOpenReport(),
     openMonthDigest: () => void openCurrentMonthDigest(),
   });
   trackComposition([editor.element, header.titleField], { started: onCompositionStart, ended: onCompositionStop });
@@ -156,6 +161,7 @@ function makeViews(root: ParentNode): PageViews {
       close: closeHistory,
       restore: () => void restoreSelected(),
       pick: (id) => void selectSnapshot(id),
+      pickCopy: (path) => void selectConflictCopy(path),
     }),
     settings: createSettingsView(root, {
       openFolder: () => void openDataFolder(),

@@ -169,6 +169,16 @@ export interface ExportOutcome {
   path: string;
 }
 
+/** A copy kept beside a report when a conflict was settled against its text. */
+export interface ConflictCopy {
+  fileName: string;
+  fullPath: string;
+  /** Bytes. */
+  size: number;
+  /** Milliseconds since the epoch. */
+  modifiedAt: number;
+}
+
 /** The bound methods of the backend's application object. */
 export interface BoundApp {
   GetConfig(): Promise<AppConfig>;
@@ -220,6 +230,11 @@ export interface BoundApp {
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
+  TakeHistoryNotice(): Promise<string>;
+  DeleteReport(fullPath: string): Promise<null>;
+  ListConflictCopies(type: ReportType, year: number, month: number, day: number): Promise<ConflictCopy[]>;
+  ReadConflictCopy(fullPath: string): Promise<string>;
+  ReadCarryOver(dateKey: string): Promise<ReportDocument>;
   GetDataDirState(): Promise<DataDirState>;
   CreateDataDir(): Promise<DataDirState>;
 }

@@ -82,6 +82,7 @@ export function createEditorView(root: ParentNode, handlers: EditorHandlers): Ed
     },
     render(state) {
       editor.readOnly = state.currentDoc?.readOnly === true;
+      editor.classList.toggle('unwritten', state.unwritten !== null && state.unwritten === state.currentDoc);
       editor.classList.toggle('hidden', state.isPreview);
       preview.classList.toggle('hidden', !state.isPreview);
       // renderMarkdown escapes every text it takes from the report.

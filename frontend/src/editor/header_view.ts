@@ -26,6 +26,10 @@ export function encodingLabel(doc: ReportDocument): string {
   return '';
 }
 
+/** Shown over a day that has no report yet. */
+export const UNWRITTEN_NOTICE =
+  'この日の日報はまだありません。前の日報から引き継ぐ内容を薄く表示しています。書き始めるか「この日の日報を作成」を押すと作成します。';
+
 export interface HeaderHandlers {
   titleInput(): void;
   titleBlur(): void;
@@ -36,6 +40,9 @@ export interface HeaderHandlers {
   showEdit(): void;
   showPreview(): void;
   openHistory(): void;
+  /** The day shown as not yet written gets its report. */
+  createReport(): void;
+  deleteReport(): void;
   /** The digest of the open 月報's month. */
   openMonthDigest(): void;
 }
@@ -65,6 +72,8 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   const previewGroup = part(root, 'preview-toggle-group');
   const editMode = part(root, 'btn-mode-edit');
   const previewMode = part(root, 'btn-mode-preview');
+  const create = part(root, 'btn-create-report', HTMLButtonElement);
+  const remove = part(root, 'btn-delete-report', HTMLButtonElement);
 
   title.addEventListener('input', () => handlers.titleInput());
   title.addEventListener('blur', () => handlers.titleBlur());
@@ -79,6 +88,8 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   editMode.addEventListener('click', () => handlers.showEdit());
   previewMode.addEventListener('click', () => handlers.showPreview());
   part(root, 'btn-history').addEventListener('click', () => handlers.openHistory());
+  create.addEventListener('click', () => handlers.createReport());
+  remove.addEventListener('click', () => handlers.deleteReport());
   const monthDigest = part(root, 'btn-month-digest');
   monthDigest.addEventListener('click', () => handlers.openMonthDigest());
 
@@ -108,12 +119,16 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
       label.textContent = formatDocLabel(doc);
 
       const readOnly = doc.readOnly === true;
+      const unwritten = state.unwritten !== null && state.unwritten === doc;
       const text = encodingLabel(doc);
       encoding.textContent = text;
       encoding.title = text ? `文字コード: ${text}` : '';
       encoding.classList.toggle('hidden', text === '');
-      notice.textContent = readOnlyNotice(doc);
-      notice.classList.toggle('hidden', !readOnly);
+      notice.textContent = readOnly ? readOnlyNotice(doc) : unwritten ? UNWRITTEN_NOTICE : '';
+      notice.classList.toggle('hidden', !readOnly && !unwritten);
+      create.classList.toggle('hidden', !unwritten);
+      remove.classList.toggle('hidden', unwritten);
+      remove.title = `${doc.fileName} を削除 (履歴から復元できます)`;
 
       title.readOnly = readOnly;
       title.classList.toggle('hidden', monthly);
@@ -126,7 +141,7 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
 
       for (const ext of ['txt', 'md'] as const) {
         extButtons[ext].classList.toggle('active', doc.ext === ext);
-        extButtons[ext].disabled = readOnly;
+        extButtons[ext].disabled = readOnly || unwritten;
       }
       previewGroup.classList.toggle('hidden', doc.ext !== 'md');
       editMode.classList.toggle('active', !state.isPreview);

@@ -90,7 +90,12 @@ function editorHeader(): HTMLElement {
         },
         span('', '\u{1F4CB} 月報へコピー'),
       ),
+      button({ id: 'btn-create-report', cls: 'btn-primary btn-create-report hidden' }, 'この日の日報を作成'),
       button({ id: 'btn-history', cls: 'btn-secondary btn-history', attrs: { title: 'このレポートの以前の版' } }, '履歴'),
+      button(
+        { id: 'btn-delete-report', cls: 'btn-secondary btn-delete-report', attrs: { title: 'このレポートを削除 (履歴から復元できます)' } },
+        '削除',
+      ),
       button(
         { id: 'btn-month-digest', cls: 'btn-secondary btn-month-digest hidden', attrs: { title: 'この月の日報を一覧する' } },
         '月のまとめ',

@@ -43,6 +43,11 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ListDeletedReports', args: [] },
   { method: 'RestoreDeletedReport', args: [7] },
   { method: 'GetHistoryStatus', args: [] },
+  { method: 'TakeHistoryNotice', args: [] },
+  { method: 'DeleteReport', args: ['/d/2026/1220.txt'] },
+  { method: 'ListConflictCopies', args: ['daily', 2026, 12, 20] },
+  { method: 'ReadConflictCopy', args: ['/d/2026/1220.conflict-20261220-101500.txt'] },
+  { method: 'ReadCarryOver', args: ['2026-12-20'] },
   { method: 'GetDataDirState', args: [] },
   { method: 'CreateDataDir', args: [] },
 ];
