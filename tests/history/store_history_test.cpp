@@ -665,6 +665,12 @@ TEST_F(AppHistoryTest, ReadingADaysCarryOverCreatesNothingUntilTheFirstSave) {
   ASSERT_TRUE(created.has_value()) << created.error().message;
   EXPECT_FALSE(created->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220-定例.txt"), "前の日の本文\n追記\n");
+  // Its first text is in the history already, should the file go at once.
+  ASSERT_TRUE(std::filesystem::remove(TempFolder::fsPath(tmp.at("data/2026/1220-定例.txt"))));
+  const auto deleted = app.ListDeletedReports().value();
+  ASSERT_EQ(deleted.size(), 1u);
+  ASSERT_TRUE(app.RestoreDeletedReport(deleted[0].snapshotId));
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.txt"), "前の日の本文\n追記\n");
   // A day that has its report gives it, as opening it would.
   const auto existing = app.ReadCarryOver("2026-12-20").value();
   EXPECT_EQ(existing.content, "前の日の本文\n追記\n");

@@ -115,7 +115,7 @@ export async function openDaily(dateKey: string): Promise<void> {
 export function showUnwritten(doc: ReportDocument): void {
   showOpened(doc);
   pageState.unwritten = doc;
-  setSaveStatus(UNWRITTEN_STATUS);
+  setSaveStatus(UNWRITTEN_STATUS, false, true);
   renderDocHeader();
 }
 

@@ -52,10 +52,10 @@ export function showFailure(prefix: string, err: unknown): void {
   showToast(prefix + reasonOf(err), 'error');
 }
 
-/** Sets the dirty flag and the indicator. */
-export function setSaveStatus(text: string, dirty = false): void {
+/** Sets the dirty flag and the indicator; `unmade` for a day whose report is not made yet. */
+export function setSaveStatus(text: string, dirty = false, unmade = false): void {
   pageState.isDirty = dirty;
-  views.status.showSaveStatus(text, dirty);
+  views.status.showSaveStatus(text, dirty, unmade);
 }
 
 /** Writes "N文字 / M行" for the text. */

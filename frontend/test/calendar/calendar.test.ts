@@ -16,6 +16,7 @@ import {
   summaryOf,
   toasts,
   typeInEditor,
+  typeTitle,
 } from '../fake_backend';
 
 describe('the weeks of a month', () => {
@@ -193,6 +194,21 @@ describe('the calendar in the sidebar', () => {
     await settle();
     expect(byId<HTMLTextAreaElement>('report-editor').classList).not.toContain('unwritten');
     expect(byId('save-status').textContent).toBe('保存済み');
+  });
+
+  it('makes a day not yet written under the title typed for it', async () => {
+    page.store.put(dailyDoc('2026-05-08', { title: '設計', content: '昨日の作業' }));
+    await openOn('2026-05-13', '2026-05-08');
+    cell('2026-05-11').click();
+    await settle();
+    typeTitle('レビュー');
+    await vi.advanceTimersByTimeAsync(700);
+    await settle();
+    const made = page.store.get('daily', 2026, 5, 11);
+    expect(made.title).toBe('レビュー');
+    expect(made.content).toBe('昨日の作業');
+    expect(pageState.currentDoc?.fileName).toBe('0511-レビュー.txt');
+    expect(pageState.unwritten).toBeNull();
   });
 
   it('moves a month at a time, then follows the next report opened', async () => {
