@@ -32,7 +32,7 @@ packages=(
 if $want_test; then
   packages+=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
+    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick poppler-utils
     node-acorn node-cjs-module-lexer node-undici
     dpkg-dev file man-db desktop-file-utils appstream lintian dbus
     fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon
