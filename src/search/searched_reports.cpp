@@ -13,18 +13,28 @@ SearchedReports::SearchedReports(const std::vector<ReportSummary>& reports) {
     Record rec;
     rec.fullPath = {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(r.fullPath().size())};
     texts_.append(r.fullPath());
-    // A text that lies in the full path is read from there, any other kept after it.
+    // A text that lies in the file name is read from there, any other kept after the path.
+    const std::string_view name = r.fileName();
+    std::size_t nameAt = rec.fullPath.at + rec.fullPath.size - name.size();
+    if (!r.fullPath().ends_with(name)) {
+      nameAt = texts_.size();
+      texts_.append(name);
+    }
     auto place = [&](std::string_view text) {
-      const std::size_t found = std::string_view(texts_).substr(rec.fullPath.at, rec.fullPath.size).rfind(text);
+      const std::size_t found = name.rfind(text);
       if (found != std::string_view::npos) {
-        return Piece{static_cast<std::uint32_t>(rec.fullPath.at + found), static_cast<std::uint32_t>(text.size())};
+        return Piece{static_cast<std::uint32_t>(nameAt + found), static_cast<std::uint32_t>(text.size())};
       }
       const Piece p{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
       texts_.append(text);
       return p;
     };
-    rec.fileName = place(r.fileName());
-    rec.relPath = place(r.relPath());
+    rec.fileName = {static_cast<std::uint32_t>(nameAt), static_cast<std::uint32_t>(name.size())};
+    // The relative path ends the full path where both use one separator.
+    rec.relPath = r.fullPath().ends_with(r.relPath())
+                      ? Piece{static_cast<std::uint32_t>(rec.fullPath.at + rec.fullPath.size - r.relPath().size()),
+                              static_cast<std::uint32_t>(r.relPath().size())}
+                      : place(r.relPath());
     rec.title = place(r.title());
     rec.ext = place(r.ext());
     rec.dateKey = place(r.dateKey());
