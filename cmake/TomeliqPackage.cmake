@@ -76,7 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brivane.jp/tomeliq/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The emoji font for emoji in reports; a Japanese font for everything else.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-noto-cjk | fonts-ipafont-gothic")
+# A Japanese font is needed to show a report at all: one of Debian 12's, as alternatives. The
+# emoji font only for emoji in reports.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

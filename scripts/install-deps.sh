@@ -4,16 +4,19 @@
 #   --test     the test tools as well (`make test`): GoogleTest, Chromium, Xvfb, the package
 #              checkers, the input method, the Japanese locale, mingw-w64 and wine
 #   --bench    the benchmarks' peers and Google Benchmark (`make bench`)
+#   --fresh-root  mmdebstrap, for scripts/fresh-debian-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 want_test=false
 want_bench=false
+want_root=false
 for arg in "$@"; do
   case "$arg" in
     --test) want_test=true ;;
     --bench) want_bench=true ;;
-    *) echo "install-deps.sh: unknown option $arg (--test, --bench)" >&2; exit 2 ;;
+    --fresh-root) want_root=true ;;
+    *) echo "install-deps.sh: unknown option $arg (--test, --bench, --fresh-root)" >&2; exit 2 ;;
   esac
 done
 
@@ -21,7 +24,7 @@ done
 # rules, and a Japanese font with the emoji one so that the window shows reports on a bare system.
 packages=(
   cmake g++ make pkg-config
-  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev
+  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev node-llhttp
   libgtk-3-dev libwebkit2gtk-4.1-dev
   librsvg2-bin
   fonts-ipafont-gothic fonts-noto-color-emoji
@@ -29,7 +32,7 @@ packages=(
 if $want_test; then
   packages+=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
+    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick poppler-utils
     node-acorn node-cjs-module-lexer node-undici
     dpkg-dev file man-db desktop-file-utils appstream lintian dbus
     fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon
@@ -39,6 +42,7 @@ if $want_test; then
 fi
 # The benchmarks' peers, needed only to run them.
 if $want_bench; then packages+=(libbenchmark-dev ripgrep); fi
+if $want_root; then packages+=(mmdebstrap xvfb xdotool imagemagick); fi
 
 missing=()
 for p in "${packages[@]}"; do

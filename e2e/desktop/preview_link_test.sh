@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A link clicked in the Markdown preview goes to the desktop's handler (a stand-in xdg-open
-# here), while the window stays on the app and no second window opens. The window is the page
+# A link clicked in the Markdown preview goes to the desktop's browser (a stand-in registered
+# for https here, as GIO finds it), while the window stays on the app and no second window opens. The window is the page
 # probe's, which tells when the page has become Markdown and where it drew the link.
 # Usage: preview_link_test.sh PAGE_PROBE ARTEFACT_DIR
 probe=$1
@@ -9,13 +9,15 @@ source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
 failure_shot=$artefacts/preview-link-failure.png
 
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<STANDIN
+cat >"$work/browser" <<STANDIN
 #!/bin/sh
 printf '%s\n' "\$#" "\$@" >>"$work/opened"
 STANDIN
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+chmod +x "$work/browser"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+printf '[Desktop Entry]\nType=Application\nName=Stand-in\nExec=%s %%u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n' \
+  "$work/browser" >"$XDG_DATA_HOME/applications/tomeliq-standin-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/https=tomeliq-standin-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 
 start_display
 start_probe "$probe"
@@ -40,11 +42,11 @@ ask_page "const r = document.querySelector('#markdown-preview a').getBoundingCli
 xy=${answer//[\[\]]/}
 xdotool mousemove --window "$window" "${xy%,*}" "${xy#*,}" click 1
 opened_once() { [ -s "$work/opened" ]; }
-wait_for 10 opened_once || fail "no link reached xdg-open"
+wait_for 10 opened_once || fail "no link reached the browser"
 import -window root "$artefacts/preview-link.png"
 
 expected=$(printf '1\n%s' "$link")
-[ "$(cat "$work/opened")" = "$expected" ] || fail "xdg-open got: $(cat "$work/opened")"
+[ "$(cat "$work/opened")" = "$expected" ] || fail "the browser got: $(cat "$work/opened")"
 windows=$(wmctrl -l | grep -c 'Tomeliq$' || true)
 [ "$windows" = 1 ] || fail "$windows windows titled Tomeliq after the click"
 kill -0 "$app_pid" || fail "the app ended after the click"

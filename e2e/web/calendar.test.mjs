@@ -1,8 +1,8 @@
 // The sidebar's calendar and the day-to-day keys, in Chromium against the real backend: a
-// click on a day without a report creates it with the carry-over, Alt+← crosses a year, and a
-// holiday carries its name.
+// click on a day without a report shows it, not yet written, with the carry-over and creates
+// nothing until the first keystroke; Alt+← crosses a year; a holiday carries its name.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -33,7 +33,7 @@ after(async () => {
 });
 
 describe('the calendar in a browser', () => {
-  test('a click on a day without a report creates it with the carry-over', { timeout: 60000 }, async (t) => {
+  test('browsing days creates no file; the first keystroke creates the day with the carry-over', { timeout: 60000 }, async (t) => {
     // A day of the month before today's, so the test holds on any date.
     const [y, m] = localDateKey().split('-').map(Number);
     const prev = m === 1 ? { year: y - 1, month: 12 } : { year: y, month: m - 1 };
@@ -41,24 +41,51 @@ describe('the calendar in a browser', () => {
     const { page, place } = await openApp(browser, t, {
       seed: (p) => put(p, `${prev.year}/${mm}10-設計レビュー.txt`, '前の日の作業\n'),
     });
+    const yearDir = path.join(place.dataDir, String(prev.year));
     await page.locator('#calendar-heading').waitFor();
     await page.locator('#btn-cal-prev').click();
     await page.locator('#calendar-heading', { hasText: `${prev.year}年${prev.month}月` }).waitFor();
     const seeded = page.locator(`#calendar [data-date="${prev.year}-${mm}-10"]`);
     assert.match((await seeded.getAttribute('class')) ?? '', /has-report/);
 
-    await page.locator(`#calendar [data-date="${prev.year}-${mm}-11"]`).click();
-    await page.locator('#file-path-display', { hasText: `${mm}11-設計レビュー.txt` }).waitFor();
-    const created = path.join(place.dataDir, String(prev.year), `${mm}11-設計レビュー.txt`);
-    assert.ok(existsSync(created));
-    assert.equal(readFileSync(created, 'utf8'), '前の日の作業\n');
-    assert.equal(await page.locator('#report-editor').inputValue(), '前の日の作業\n');
-    const day = page.locator(`#calendar [data-date="${prev.year}-${mm}-11"]`);
+    // Three days looked at, by click and by Alt+↓: shown as not yet written, nothing made.
+    for (const d of ['11', '13', '12']) {
+      await page.locator(`#calendar [data-date="${prev.year}-${mm}-${d}"]`).click();
+      await page.locator('#file-path-display', { hasText: `${mm}${d}-設計レビュー.txt` }).waitFor();
+    }
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.locator('#file-path-display', { hasText: `${mm}19-設計レビュー.txt` }).waitFor();
+    await page.keyboard.press('Alt+ArrowUp');
+    await page.locator('#file-path-display', { hasText: `${mm}12-設計レビュー.txt` }).waitFor();
+    const editor = page.locator('#report-editor');
+    assert.equal(await editor.inputValue(), '前の日の作業\n');
+    assert.match((await editor.getAttribute('class')) ?? '', /unwritten/);
+    await page.locator('#btn-create-report').waitFor();
+    assert.equal(await page.locator('#save-status').textContent(), '未作成');
+    await page.screenshot({ path: artefact('calendar-unwritten.png') });
+    assert.deepEqual(readdirSync(yearDir), [`${mm}10-設計レビュー.txt`]);
+    const day = page.locator(`#calendar [data-date="${prev.year}-${mm}-12"]`);
+    assert.doesNotMatch((await day.getAttribute('class')) ?? '', /has-report/);
+
+    // The first keystroke makes it, with the carry-over.
+    await editor.click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('今日の作業');
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+    const created = path.join(yearDir, `${mm}12-設計レビュー.txt`);
+    assert.equal(readFileSync(created, 'utf8'), '前の日の作業\n今日の作業');
+    assert.doesNotMatch((await editor.getAttribute('class')) ?? '', /unwritten/);
     await page.waitForFunction(
-      (key) => document.querySelector(`#calendar [data-date="${key}"]`)?.classList.contains('open'),
-      `${prev.year}-${mm}-11`,
+      (key) => document.querySelector(`#calendar [data-date="${key}"]`)?.classList.contains('has-report'),
+      `${prev.year}-${mm}-12`,
     );
-    assert.match((await day.getAttribute('class')) ?? '', /has-report/);
+    assert.deepEqual(readdirSync(yearDir).sort(), [`${mm}10-設計レビュー.txt`, `${mm}12-設計レビュー.txt`]);
+
+    // The button makes a day as it stands.
+    await page.locator(`#calendar [data-date="${prev.year}-${mm}-14"]`).click();
+    await page.locator('#btn-create-report').click();
+    await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
+    assert.equal(readFileSync(path.join(yearDir, `${mm}14-設計レビュー.txt`), 'utf8'), '前の日の作業\n今日の作業');
     await page.locator('#calendar').screenshot({ path: artefact('calendar.png') });
     await page.screenshot({ path: artefact('calendar-page.png') });
   });
@@ -88,7 +115,8 @@ describe('the calendar in a browser', () => {
     await page.locator('#file-path-display', { hasText: '0104-仕事始め.txt' }).waitFor();
     await page.keyboard.press('Alt+ArrowDown');
     await page.locator('#file-path-display', { hasText: '0111-仕事始め.txt' }).waitFor();
-    assert.ok(existsSync(path.join(place.dataDir, '2021', '0111-仕事始め.txt')));
+    // Shown as the day would be made, not made.
+    assert.equal(existsSync(path.join(place.dataDir, '2021', '0111-仕事始め.txt')), false);
   });
 
   test('a holiday is red and carries its name', { timeout: 60000 }, async (t) => {

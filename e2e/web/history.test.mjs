@@ -178,4 +178,35 @@ describe('the history in a browser', () => {
     await page.locator('#file-path-display', { hasText: '0101-新年.txt' }).waitFor();
     assert.equal(await page.locator('#report-editor').inputValue(), '一月一日の本文 追記');
   });
+
+  test('a report deleted from its header goes to the deleted reports and comes back', { timeout: 90000 }, async (t) => {
+    const { place, page } = await openApp(browser, t, { seed: seedToday });
+    const file = todayFile(place.dataDir);
+    await typeSavedLine(page, file);
+
+    page.once('dialog', async (dialog) => {
+      assert.match(dialog.message(), new RegExp(`「${month}${day}-定例.txt」を削除しますか？`));
+      await dialog.accept();
+    });
+    await page.locator('#btn-delete-report').click();
+    await page.locator('#toast-container .toast.success', { hasText: 'を削除しました' }).waitFor();
+    assert.equal(existsSync(file), false);
+    assert.deepEqual(readdirSync(path.dirname(file)), []);
+    // The day stays on the page, not yet written.
+    await page.locator('#btn-create-report').waitFor();
+    assert.equal(await page.locator('#save-status').textContent(), '未作成');
+    await page.screenshot({ path: artefact('history-deleted-own.png') });
+
+    await page.locator('#btn-history').click();
+    await page.locator('#btn-history-deleted').click();
+    const item = page.locator('#history-list .history-item', { hasText: `${year}/${month}${day}-定例.txt` });
+    await item.click();
+    await page.locator('#history-left .diff-line', { hasText: '帰宅。' }).waitFor();
+    await page.locator('#btn-history-restore', { hasText: 'このレポートを復元' }).click();
+    await eventually(() => read(file) === `${paragraphs}帰宅。`, { what: 'the report created again' });
+    await page.locator('#btn-create-report').waitFor({ state: 'hidden' });
+    await eventually(async () => (await page.locator('#report-editor').inputValue()) === `${paragraphs}帰宅。`, {
+      what: 'the restored text in the editor',
+    });
+  });
 });

@@ -269,35 +269,67 @@ describe('web shell start and stop', () => {
     }
   });
 
-  test('without --no-open it hands the address to xdg-open as one argument, with no shell', {
+  // The desktop's browser for http addresses, as GIO finds it: a stand-in desktop entry made the
+  // default in the home's own mimeapps.list, with no system applications beside it.
+  function registerStandInBrowser(place, script) {
+    const apps = path.join(place.dataHome, 'applications');
+    mkdirSync(apps, { recursive: true });
+    mkdirSync(place.configHome, { recursive: true });
+    const program = path.join(place.root, 'browser');
+    writeFileSync(program, script);
+    chmodSync(program, 0o755);
+    writeFileSync(
+      path.join(apps, 'tomeliq-standin-browser.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Stand-in\nExec=${program} %u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n`,
+    );
+    writeFileSync(
+      path.join(place.configHome, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/http=tomeliq-standin-browser.desktop\n',
+    );
+  }
+  const bareDesktop = (place) => ({
+    ...process.env,
+    XDG_DATA_DIRS: path.join(place.root, 'no-apps'),
+    XDG_CONFIG_DIRS: path.join(place.root, 'no-apps'),
+    XDG_CURRENT_DESKTOP: '',
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(place.root, 'no-bus')}`,
+  });
+
+  test('without --no-open it hands the address to the desktop\'s browser as one argument, with no shell', {
     timeout: 30000,
     skip: windowsProgram && 'the Windows program opens Edge, tested under wine through a fake msedge.exe',
   }, async () => {
     const place = makeHome();
     try {
-      // A stand-in opener that records its arguments one per line and prints to both streams.
-      const bin = path.join(place.root, 'bin');
+      // A stand-in browser that records its arguments one per line and prints to both streams.
       const record = path.join(place.root, 'opened');
-      mkdirSync(bin);
-      writeFileSync(
-        path.join(bin, 'xdg-open'),
+      registerStandInBrowser(
+        place,
         `#!/bin/sh\nprintf '%s\\n' "$#" "$@" > '${record}.tmp' && mv '${record}.tmp' '${record}'\necho opener-output\necho opener-error >&2\n`,
       );
-      chmodSync(path.join(bin, 'xdg-open'), 0o755);
-      const savedPath = process.env.PATH;
-      process.env.PATH = `${bin}${path.delimiter}${savedPath}`;
-      let shell;
-      try {
-        shell = await startWebShell(place, { args: [] });
-      } finally {
-        process.env.PATH = savedPath;
-      }
-      const opened = await eventually(() => existsSync(record) && readFileSync(record, 'utf8'), { what: 'xdg-open to run' });
+      const shell = await startWebShell(place, { args: [], env: bareDesktop(place) });
+      const opened = await eventually(() => existsSync(record) && readFileSync(record, 'utf8'), { what: 'the browser to run' });
       assert.equal(opened, `1\n${shell.url}\n`);
       assert.deepEqual(await shell.stop(), { code: 0, signal: null });
       const { stdout, stderr } = shell.output();
       assert.equal(stdout, `Tomeliq: ${shell.url}\n`);
       assert.equal(stderr, '');
+    } finally {
+      place.remove();
+    }
+  });
+
+  test('with no browser on the desktop it says so and prints the address to open by hand', {
+    timeout: 30000,
+    skip: windowsProgram && 'the Windows program opens Edge, tested under wine through a fake msedge.exe',
+  }, async () => {
+    const place = makeHome();
+    try {
+      const shell = await startWebShell(place, { args: [], env: bareDesktop(place) });
+      const said = await eventually(() => shell.output().stderr, { what: 'the message' });
+      assert.equal(said, `Tomeliq: ブラウザーを開くプログラムが見つかりません。次のアドレスをブラウザーで開いてください: ${shell.url}\n`);
+      assert.deepEqual(await shell.stop(), { code: 0, signal: null });
+      assert.equal(shell.output().stdout, `Tomeliq: ${shell.url}\n`);
     } finally {
       place.remove();
     }

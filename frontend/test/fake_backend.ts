@@ -8,6 +8,7 @@ import type {
   AppConfig,
   BoundApp,
   CheckedWrite,
+  ConflictCopy,
   DeletedReport,
   FileVersion,
   MonthGroup,
@@ -131,6 +132,11 @@ export class FakeStore {
   readonly snapshots: FakeSnapshot[] = [];
   deleted: DeletedReport[] = [];
   historyProblem = '';
+  historyNotice = '';
+  /** Copies kept beside reports, with their text. */
+  conflictCopies: Array<ConflictCopy & { content: string }> = [];
+  /** Whether the data folder is there; a test takes it away as an unplugged drive would. */
+  dataDirThere = true;
 
   addSnapshot(doc: ReportDocument, content: string, takenAt: number): FakeSnapshot {
     const snap = {
@@ -192,6 +198,36 @@ export class FakeStore {
       : dailyDoc(dateKey, { title: '日報' });
     const stored = this.put(created);
     return { ...stored, isCreated: true, copiedFrom: earlier ? earlier.dateKey : '' };
+  }
+
+  /** The day's report, or the one it would be created as (no version), creating nothing. */
+  carryOver(dateKey: string): ReportDocument {
+    const probe = dailyDoc(dateKey);
+    const existing = this.docs.get(FakeStore.key('daily', probe.year, probe.month, probe.day));
+    if (existing) return { ...existing };
+    const earlier = [...this.docs.values()]
+      .filter((d) => d.type === 'daily' && d.dateKey < dateKey)
+      .sort((a, b) => (a.dateKey < b.dateKey ? 1 : -1))[0];
+    return earlier
+      ? dailyDoc(dateKey, { title: earlier.title, content: earlier.content, copiedFrom: earlier.dateKey })
+      : dailyDoc(dateKey, { title: '日報' });
+  }
+
+  /** Removes the report, its text kept first among the deleted reports. */
+  deleteReport(fullPath: string): null {
+    const doc = this.atPath(fullPath);
+    if (!doc) throw new Error(`ファイルが見つかりません: ${docOfPath(fullPath).fileName}`);
+    const snap = this.addSnapshot(doc, doc.content, 1_000_000 + this.snapshots.length);
+    this.deleted.unshift({
+      snapshotId: snap.id,
+      type: doc.type,
+      dateKey: doc.dateKey,
+      relPath: doc.relPath,
+      takenAt: snap.takenAt,
+      size: snap.size,
+    });
+    this.remove(fullPath);
+    return null;
   }
 
   openMonthly(year: number, month: number): ReportDocument {
@@ -286,7 +322,10 @@ export class FakeStore {
       return { conflict: true, record: monthly ? { ...monthly } : null };
     }
     const base = monthly ?? monthlyDoc(year, month);
-    const joined = base.content && !base.content.endsWith('\n') ? `${base.content}\n${text}` : base.content + text;
+    // As the backend: on a line of its own, after a line break of the report's kind.
+    const crlf = base.content.includes('\r\n') && !base.content.endsWith('\r');
+    const joined =
+      base.content && !base.content.endsWith('\n') ? `${base.content}${crlf ? '\r\n' : '\n'}${text}` : base.content + text;
     return { conflict: false, record: { ...this.put({ ...base, content: joined }), content: '' } };
   }
 
@@ -383,6 +422,14 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       const doc = store.atPath(p) ?? [...store.docs.values()].find((d) => d.dateKey === docOfPath(p).dateKey && d.type === docOfPath(p).type);
       return doc ? { ...doc } : null;
     }),
+    ReadReportRange: vi.fn(async (from: string, to: string) => ({
+      reports: [...store.docs.values()]
+        .filter((d) => d.type === 'daily' && d.dateKey >= from && d.dateKey <= to)
+        .sort((a, b) => (a.dateKey < b.dateKey ? -1 : 1))
+        .map((d) => ({ ...d })),
+    })),
+    // No save dialog: the page downloads, as in a plain browser.
+    ExportFile: vi.fn(async (_name: string, _content: string) => ({ outcome: 'download' as const, path: '' })),
     SaveConflictCopy: vi.fn(async (p: string, _c: string) => `${p}.conflict-20260105-120000`),
     ListSnapshots: vi.fn(async (t: ReportType, y: number, m: number, d: number) =>
       store.snapshots
@@ -407,6 +454,31 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       return summaryOf(store.put(doc));
     }),
     GetHistoryStatus: vi.fn(async () => store.historyProblem),
+    TakeHistoryNotice: vi.fn(async () => {
+      const notice = store.historyNotice;
+      store.historyNotice = '';
+      return notice;
+    }),
+    DeleteReport: vi.fn(async (p: string) => store.deleteReport(p)),
+    ListConflictCopies: vi.fn(async (t: ReportType, y: number, m: number, d: number) =>
+      store.conflictCopies
+        .filter((c) => {
+          const doc = docOfPath(c.fullPath.replace(/\.conflict-\d{8}-\d{6}(-\d+)?/, ''));
+          return FakeStore.key(doc.type, doc.year, doc.month, doc.day) === FakeStore.key(t, y, m, d);
+        })
+        .map(({ content: _c, ...copy }) => copy),
+    ),
+    ReadConflictCopy: vi.fn(async (p: string) => {
+      const copy = store.conflictCopies.find((c) => c.fullPath === p);
+      if (!copy) throw new Error(`競合コピーではありません: ${p}`);
+      return copy.content;
+    }),
+    ReadCarryOver: vi.fn(async (key: string) => store.carryOver(key)),
+    GetDataDirState: vi.fn(async () => ({ dataDir: '/data', exists: store.dataDirThere })),
+    CreateDataDir: vi.fn(async () => {
+      store.dataDirThere = true;
+      return { dataDir: '/data', exists: true };
+    }),
   };
 }
 
@@ -474,8 +546,8 @@ function logArg(arg: unknown): string {
 function callLog(app: FakeApp): string[] {
   const entries: Array<{ order: number; text: string }> = [];
   for (const [name, fn] of Object.entries(app) as Array<[string, Mock]>) {
-    // The history's status check follows every save; the workflow's order is told without it.
-    if (name === 'GetHistoryStatus') continue;
+    // The history's status checks follow every save; the workflow's order is told without them.
+    if (name === 'GetHistoryStatus' || name === 'TakeHistoryNotice') continue;
     fn.mock.calls.forEach((args, i) => {
       const shown = args.filter((_, at) => at !== versionArg[name]);
       entries.push({ order: fn.mock.invocationCallOrder[i]!, text: `${name}(${shown.map(logArg).join(',')})` });

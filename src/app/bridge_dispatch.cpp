@@ -171,6 +171,14 @@ Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
   out += "]}";
   return out;
 }
+// {"outcome":"saved","path":"..."}, "cancelled" or "download" with the empty path.
+Result<std::string> encoded(const Result<ExportOutcome>& result) {
+  if (!result) return std::unexpected(result.error());
+  const char* outcome = result->kind == ExportOutcome::Kind::saved       ? "saved"
+                        : result->kind == ExportOutcome::Kind::download ? "download"
+                                                                        : "cancelled";
+  return dumpJson(Json{{"outcome", outcome}, {"path", toValidUtf8(result->path)}});
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -200,7 +208,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 35> kMethods{{
+const std::array<BoundMethod, 38> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -331,6 +339,13 @@ const std::array<BoundMethod, 35> kMethods{{
          return encoded(app.ReadReportRange(from, to));
        });
      }},
+    {"ExportFile",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"suggestedName", "content"}, a,
+                                                 [&](std::string name, std::string content) {
+                                                   return encoded(app.ExportFile(name, content));
+                                                 });
+     }},
     {"SaveConflictCopy",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string, std::string>(m, {"fullPath", "content"}, a, [&](std::string path, std::string c) {
@@ -383,6 +398,18 @@ const std::array<BoundMethod, 35> kMethods{{
      [](App& app, std::string_view m, const Json& a) {
        return callWith<std::string>(m, {"fullPath"}, a,
                                     [&](std::string path) { return encoded(app.DeleteReport(path)); });
+     }},
+    {"ListConflictCopies",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::int64_t, std::int64_t, std::int64_t>(
+           m, {"type", "year", "month", "day"}, a, [&](std::string type, std::int64_t y, std::int64_t mo, std::int64_t d) {
+             return encoded(app.ListConflictCopies(type, y, mo, d));
+           });
+     }},
+    {"ReadConflictCopy",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string>(m, {"fullPath"}, a,
+                                    [&](std::string path) { return encoded(app.ReadConflictCopy(path)); });
      }},
     {"ReadCarryOver",
      [](App& app, std::string_view m, const Json& a) {

@@ -1,9 +1,15 @@
 // The bound methods over the reports' history.
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "app/app.h"
 #include "history/line_changes.h"
+#include "store/report_names.h"
 #include "util/file_io.h"
+#include "util/file_version.h"
+#include "util/paths.h"
+#include "util/text_encoding.h"
 
 namespace tomeliq {
 
@@ -25,7 +31,67 @@ std::string keyOf(const std::string& type, std::int64_t year, std::int64_t month
   return ReportStore::reportKeyOf(type, year, month, day);
 }
 
+// What the names of a report's conflict copies begin with: its file name's leading digits
+// (MMDD of a daily report, MM of a monthly one) and ".conflict-".
+std::string conflictPrefix(const std::string& type, std::int64_t month, std::int64_t day) {
+  char prefix[48];
+  if (type == kMonthlyType) {
+    std::snprintf(prefix, sizeof prefix, "%02lld.conflict-", static_cast<long long>(month));
+  } else {
+    std::snprintf(prefix, sizeof prefix, "%02lld%02lld.conflict-", static_cast<long long>(month),
+                  static_cast<long long>(day));
+  }
+  return prefix;
+}
+
+// Whether the name is a conflict copy's: two or four digits, then ".conflict-".
+bool isConflictCopyName(std::string_view name) {
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  return (digits == 2 || digits == 4) && name.substr(digits).starts_with(".conflict-");
+}
+
 }  // namespace
+
+Result<std::vector<ConflictCopy>> App::ListConflictCopies(const std::string& type, std::int64_t year,
+                                                          std::int64_t month, std::int64_t day) const {
+  const Current now = current();
+  const std::string folder = now.store->yearDir(year);
+  const auto entries = TRY(listDir(folder));
+  if (!entries) return std::vector<ConflictCopy>{};
+  const std::string prefix = conflictPrefix(type, month, day);
+  // Latest first: by the stamp in the name, then by the file's time (copies of one second).
+  std::vector<std::pair<std::int64_t, ConflictCopy>> found;
+  for (const DirEntry& e : *entries) {
+    if (e.isDir || !e.name.starts_with(prefix)) continue;
+    std::string path = joinPath(folder, e.name);
+    const auto version = fileVersionOf(path);
+    if (!version || !*version) continue;  // gone meanwhile
+    const FileVersion& v = **version;
+    found.emplace_back(v.mtimeNs, ConflictCopy{e.name, std::move(path), static_cast<std::int64_t>(v.size),
+                                               v.mtimeNs / 1000000});
+  }
+  const auto stamp = [&](const ConflictCopy& c) { return std::string_view(c.fileName).substr(prefix.size(), 15); };
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    if (stamp(a.second) != stamp(b.second)) return stamp(a.second) > stamp(b.second);
+    return a.first > b.first;
+  });
+  std::vector<ConflictCopy> out;
+  out.reserve(found.size());
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
+}
+
+Result<std::string> App::ReadConflictCopy(const std::string& fullPath) const {
+  const std::string path = cleanPath(fullPath);
+  const std::string folder = parentDir(path);
+  const bool inYearFolder = cleanPath(parentDir(folder)) == cleanPath(current().store->dataDir()) &&
+                            matchYearFolder(baseName(folder)).has_value();
+  if (!inYearFolder || !isConflictCopyName(baseName(path))) {
+    return fail(ErrorKind::invalidInput, "競合コピーではありません: " + fullPath);
+  }
+  return decodeFileText(TRY(readFile(path))).text;
+}
 
 Result<std::vector<SnapshotSummary>> App::ListSnapshots(const std::string& type, std::int64_t year,
                                                         std::int64_t month, std::int64_t day) const {

@@ -7,10 +7,12 @@
 
 namespace tomeliq {
 
-// Shows the folder in the system's file manager (Windows: explorer.exe, Linux:
-// xdg-open). The program is started directly, without a shell, with the folder made
-// absolute as its one argument, so no folder name can become an option or a second
-// command. Does not wait for it; fails only when the process cannot be started.
+// Shows the folder in the system's file manager (Windows: explorer.exe; Linux: the program
+// the desktop has for folders, through GIO, given the folder as a file:// address). The
+// folder is made absolute and no shell sees it, so no folder name can become an option or a
+// second command. Does not wait for the file manager; fails when it cannot be started, and on
+// Linux with ErrorKind::notFound and "このフォルダを開くプログラムが見つかりません: <folder>"
+// when the desktop has no program for folders.
 [[nodiscard]] Status openFolderInOS(const std::string& folder);
 
 // The Windows command line that starts explorer.exe on an absolute folder: the folder

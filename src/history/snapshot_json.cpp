@@ -47,4 +47,19 @@ nlohmann::ordered_json toJson(const std::vector<DeletedReport>& list) {
   return out;
 }
 
+nlohmann::ordered_json toJson(const ConflictCopy& c) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["fileName"] = toValidUtf8(c.fileName);
+  out["fullPath"] = toValidUtf8(c.fullPath);
+  out["size"] = c.size;
+  out["modifiedAt"] = c.modifiedAt;
+  return out;
+}
+
+nlohmann::ordered_json toJson(const std::vector<ConflictCopy>& list) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const ConflictCopy& c : list) out.push_back(toJson(c));
+  return out;
+}
+
 }  // namespace tomeliq

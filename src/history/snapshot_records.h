@@ -37,10 +37,21 @@ struct DeletedReport {
   std::int64_t size = 0;
 };
 
+// A copy kept beside a report when a conflict was settled against its text
+// ("<digits>.conflict-<stamp>…", conflictCopyName).
+struct ConflictCopy {
+  std::string fileName;
+  std::string fullPath;
+  std::int64_t size = 0;        // bytes
+  std::int64_t modifiedAt = 0;  // milliseconds since the epoch
+};
+
 [[nodiscard]] nlohmann::ordered_json toJson(const SnapshotSummary& s);
 [[nodiscard]] nlohmann::ordered_json toJson(const std::vector<SnapshotSummary>& list);
 [[nodiscard]] nlohmann::ordered_json toJson(const SnapshotDocument& s);
 [[nodiscard]] nlohmann::ordered_json toJson(const DeletedReport& r);
 [[nodiscard]] nlohmann::ordered_json toJson(const std::vector<DeletedReport>& list);
+[[nodiscard]] nlohmann::ordered_json toJson(const ConflictCopy& c);
+[[nodiscard]] nlohmann::ordered_json toJson(const std::vector<ConflictCopy>& list);
 
 }  // namespace tomeliq

@@ -116,6 +116,11 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
     if (TRY(createReportFile(std::string(summary->fullPath()), content)) == Placement::nameTaken) {
       return conflictAt(*this, fullPath);
     }
+    // The first text of a report made by typing is the newest to keep as well.
+    if (observer_) {
+      observer_->beforeReplace(ReplacedReport{dataDir_, reportKeyOf(*summary), summary->relPath()}, {}, content,
+                               reason);
+    }
     written.hash = hashBytes(content);
   }
   // The page has the text; the answer carries the record and its new version only.

@@ -78,6 +78,10 @@ Result<Placement> createReportFile(const std::string& path, std::string_view byt
 }
 
 Result<Placement> moveReportFile(const std::string& from, const std::string& to) {
+  // Refused before anything moves, so the report keeps its name and the page its field.
+  if (!fileNameFits(parentDir(to), baseName(to))) {
+    return fail(ErrorKind::invalidInput, "タイトルが長すぎるため、ファイル名を変更できません。タイトルを短くしてください");
+  }
   TRY(requireWritable(from));
   sweepFolderOnce(parentDir(to));
   return moveNoReplace(from, to);

@@ -45,7 +45,8 @@ struct CurrentBytes {
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);
 
 // Moves a report to a new name, never over another file; a report that may not be written
-// is not moved either (requireWritable).
+// is not moved either (requireWritable), nor one whose new name is longer than the file
+// system takes ("タイトルが長すぎるため、ファイル名を変更できません。タイトルを短くしてください").
 [[nodiscard]] Result<Placement> moveReportFile(const std::string& from, const std::string& to);
 
 // Sweeps the leftovers of killed writes out of `folder` the first time this process writes

@@ -57,6 +57,10 @@ namespace tomeliq {
 // On failure returns the file system's error.
 [[nodiscard]] Status requireNewFilesIn(const std::string& folder);
 
+// Whether the file system of `folder` takes `name` as a file name for its length (NAME_MAX
+// bytes as pathconf tells it, 255 UTF-16 units on Windows).
+[[nodiscard]] bool fileNameFits(const std::string& folder, std::string_view name);
+
 // Removes the folder at `path` if it is empty; anything else leaves it.
 void removeEmptyFolder(const std::string& path);
 

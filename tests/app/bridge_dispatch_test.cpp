@@ -285,9 +285,10 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "OpenOrCreateDaily",  "OpenOrCreateMonthly",  "SaveReport",        "RenameDailyTitle",
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
-      "ReadReportRange",    "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
+      "ReadReportRange",    "ExportFile",           "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
       "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
-      "TakeHistoryNotice",  "DeleteReport",         "ReadCarryOver",     "GetDataDirState",   "CreateDataDir"};
+      "TakeHistoryNotice",  "DeleteReport",         "ListConflictCopies", "ReadConflictCopy",
+      "ReadCarryOver",      "GetDataDirState",      "CreateDataDir"};
   EXPECT_EQ(boundMethodNames(), want);
   IsolatedHome home;
   FakeDesktop desktop;

@@ -665,10 +665,50 @@ TEST_F(AppHistoryTest, ReadingADaysCarryOverCreatesNothingUntilTheFirstSave) {
   ASSERT_TRUE(created.has_value()) << created.error().message;
   EXPECT_FALSE(created->conflict);
   EXPECT_EQ(tmp.read("data/2026/1220-定例.txt"), "前の日の本文\n追記\n");
+  // Its first text is in the history already, should the file go at once.
+  ASSERT_TRUE(std::filesystem::remove(TempFolder::fsPath(tmp.at("data/2026/1220-定例.txt"))));
+  const auto deleted = app.ListDeletedReports().value();
+  ASSERT_EQ(deleted.size(), 1u);
+  ASSERT_TRUE(app.RestoreDeletedReport(deleted[0].snapshotId));
+  EXPECT_EQ(tmp.read("data/2026/1220-定例.txt"), "前の日の本文\n追記\n");
   // A day that has its report gives it, as opening it would.
   const auto existing = app.ReadCarryOver("2026-12-20").value();
   EXPECT_EQ(existing.content, "前の日の本文\n追記\n");
   EXPECT_TRUE(existing.version.has_value());
+}
+
+TEST_F(AppHistoryTest, ListsAndReadsTheConflictCopiesOfOneReport) {
+  tmp.put("data/2026/1220-定例.txt", "今の本文");
+  tmp.put("data/2026/12-月報.md", "月");
+  const std::string path = tmp.at("data/2026/1220-定例.txt");
+  const std::string first = app.SaveConflictCopy(path, "負けた側 一").value();
+  // Past the file system's clock tick, which orders copies of one second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::string second = app.SaveConflictCopy(path, "負けた側 二").value();
+  ASSERT_TRUE(app.SaveConflictCopy(tmp.at("data/2026/12-月報.md"), "月の負けた側"));
+  tmp.put("data/2026/1221.conflict-20261221-090000.txt", "another day's");
+
+  const auto copies = app.ListConflictCopies("daily", 2026, 12, 20);
+  ASSERT_TRUE(copies.has_value()) << copies.error().message;
+  ASSERT_EQ(copies->size(), 2u);
+  EXPECT_EQ((*copies)[0].fullPath, second);  // the later first
+  EXPECT_EQ((*copies)[1].fullPath, first);
+  EXPECT_TRUE((*copies)[0].fileName.starts_with("1220.conflict-")) << (*copies)[0].fileName;
+  EXPECT_TRUE((*copies)[0].fileName.ends_with("-定例.txt")) << (*copies)[0].fileName;
+  EXPECT_EQ((*copies)[1].size, std::string("負けた側 一").size());
+  EXPECT_GT((*copies)[1].modifiedAt, 0);
+  EXPECT_EQ(app.ReadConflictCopy(first).value(), "負けた側 一");
+  const auto monthly = app.ListConflictCopies("monthly", 2026, 12, 0).value();
+  ASSERT_EQ(monthly.size(), 1u);
+  EXPECT_EQ(app.ReadConflictCopy(monthly[0].fullPath).value(), "月の負けた側");
+  EXPECT_TRUE(app.ListConflictCopies("daily", 2025, 12, 20).value().empty());  // no year folder
+
+  tmp.put("elsewhere/2026/1220.conflict-20261220-090000.txt", "not ours");
+  for (const std::string& bad : {path, tmp.at("elsewhere/2026/1220.conflict-20261220-090000.txt")}) {
+    const auto refused = app.ReadConflictCopy(bad);
+    ASSERT_FALSE(refused.has_value()) << bad;
+    EXPECT_EQ(refused.error().message, "競合コピーではありません: " + bad);
+  }
 }
 
 TEST(RecreateReport, TakesOnlyReportNamesInsideTheDataFolder) {

@@ -49,10 +49,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libstdc++6; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
+# A Japanese font is a dependency, as alternatives; dpkg-shlibdeps' libraries stay beside it.
+[[ ", $depends," == *", fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic,"* ]] \
+  || fail "Depends lacks the Japanese font alternatives: $depends"
+for lib in libglib2.0-0; do
+  [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib (GIO): $depends"
+done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ "$recommends" == *fonts-noto-color-emoji* ]] || fail "Recommends lacks the emoji font: $recommends"
-[[ "$recommends" == *fonts-ipafont-gothic* || "$recommends" == *fonts-noto-cjk* ]] \
-  || fail "Recommends lacks a Japanese font: $recommends"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is $(dpkg-deb -f "$deb" Version), not $version"
 
 # Errors fail; warnings are shown for whoever reads the log.
@@ -86,6 +90,12 @@ for page in tomeliq tomeliq-web; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>/dev/null | grep -q -- '--version' || fail "man $page does not show --version"
+  # Where the user's files are, and what moves them.
+  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>/dev/null)
+  for text in FILES ENVIRONMENT .config/Brivane/config.json .local/share/Brivane/history.sqlite3 \
+      Documents/DailyReport XDG_CONFIG_HOME XDG_DATA_HOME; do
+    grep -qF -- "$text" <<<"$shown" || fail "man $page does not show $text"
+  done
 done
 
 if cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; then

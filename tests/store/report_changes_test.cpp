@@ -192,5 +192,29 @@ TEST_F(StoreTest, AppendOfBlankTextFailsAndCreatesNothing) {
   EXPECT_FALSE(tmp.exists("data"));
 }
 
+// A title that would make the file name longer than the file system takes is refused before
+// anything moves; one that just fits is taken. 255 is the limit in bytes here and in UTF-16
+// units on Windows, so ASCII titles mean the same on both.
+TEST_F(StoreTest, ATitleTooLongForAFileNameIsRefusedBeforeTheRename) {
+  const std::string refusal = "タイトルが長すぎるため、ファイル名を変更できません。タイトルを短くしてください";
+  put("2026/1220.txt", "本文");
+  const std::string fits(255 - std::string("1220-.txt").size(), 'a');
+  for (const std::string& title : {std::string(300, 'a'), fits + "b"}) {
+    auto renamed = store.RenameDailyTitle(2026, 12, 20, title);
+    ASSERT_FALSE(renamed) << title.size();
+    EXPECT_EQ(renamed.error().message, refusal);
+    auto doc = store.OpenOrCreateDaily(2026, 12, 20, "", "txt");
+    ASSERT_TRUE(doc);
+    auto checked = store.RenameDailyTitleChecked(doc->fullPath(), doc->version, title);
+    ASSERT_FALSE(checked) << title.size();
+    EXPECT_EQ(checked.error().message, refusal);
+    EXPECT_EQ(names("2026"), Names{"1220.txt"});
+  }
+  auto renamed = store.RenameDailyTitle(2026, 12, 20, fits);
+  ASSERT_TRUE(renamed) << renamed.error().message;
+  EXPECT_EQ(renamed->fileName(), "1220-" + fits + ".txt");
+  EXPECT_EQ(read("2026/1220-" + fits + ".txt"), "本文");
+}
+
 }  // namespace
 }  // namespace tomeliq

@@ -3,7 +3,8 @@
 // mark (VmHWM) of the server process. Prints the peak above the idle server and its ratio to the
 // bodies sent, and the resident memory (VmRSS) before the calls and a second after them: what a
 // session keeps of the texts it saved. --after 3 saves three more large days, one by one, first.
-//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63] [--after 3]
+// --method SaveReportChecked saves as the page does (a new report at its path, no echo).
+//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63] [--after 3] [--method M]
 // TOMELIQ_WEB points at the binary (default build/tomeliq-web).
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
@@ -17,6 +18,7 @@ function option(name, fallback) {
 const atOnce = option('--at-once', '1,8,32').split(',').map(Number);
 const mib = Number(option('--mib', '63'));
 const after = Number(option('--after', '0'));
+const method = option('--method', 'SaveReport');
 
 const line = '本日の作業: 設計レビューと実装、テストの追加。' + 'x'.repeat(40) + '\n';
 const content = line.repeat(Math.floor((mib * 1024 * 1024) / Buffer.byteLength(line)));
@@ -28,8 +30,9 @@ function kib(pid, field) {
   return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)[1]);
 }
 
-function save(shell, day) {
-  const head = Buffer.from(`["daily",2030,6,${day},`);
+function save(shell, day, dataDir) {
+  const fullPath = `${dataDir}/2030/06${String(day).padStart(2, '0')}.txt`;
+  const head = Buffer.from(method === 'SaveReportChecked' ? `[${JSON.stringify(fullPath)},null,` : `["daily",2030,6,${day},`);
   const tail = Buffer.from(']');
   const length = head.length + text.length + tail.length;
   return new Promise((resolve) => {
@@ -38,7 +41,7 @@ function save(shell, day) {
         host: '127.0.0.1',
         port: shell.port,
         method: 'POST',
-        path: '/api/call/SaveReport',
+        path: `/api/call/${method}`,
         agent: false,
         headers: {
           Host: `127.0.0.1:${shell.port}`,
@@ -61,7 +64,7 @@ function save(shell, day) {
   });
 }
 
-console.log(`server: ${process.env.TOMELIQ_WEB || 'build/tomeliq-web'}; body ${(text.length / 1048576).toFixed(1)} MiB`);
+console.log(`server: ${process.env.TOMELIQ_WEB || 'build/tomeliq-web'}; ${method}; body ${(text.length / 1048576).toFixed(1)} MiB`);
 for (const n of atOnce) {
   const place = makeHome();
   const shell = await startWebShell(place);
@@ -70,10 +73,10 @@ for (const n of atOnce) {
     const idle = kib(shell.proc.pid, 'VmHWM');
     const rssBefore = kib(shell.proc.pid, 'VmRSS');
     const started = Date.now();
-    const results = await Promise.all(Array.from({ length: n }, (_, i) => save(shell, i + 1)));
+    const results = await Promise.all(Array.from({ length: n }, (_, i) => save(shell, i + 1, place.dataDir)));
     const seconds = (Date.now() - started) / 1000;
     const peak = kib(shell.proc.pid, 'VmHWM');
-    for (let i = 0; i < after; i++) results.push(await save(shell, n + i + 1));
+    for (let i = 0; i < after; i++) results.push(await save(shell, n + i + 1, place.dataDir));
     await new Promise((r) => setTimeout(r, 1000));
     const rssAfter = kib(shell.proc.pid, 'VmRSS');
     const ok = results.filter((r) => r.status === 200).length;

@@ -1,21 +1,30 @@
-// The one notice a session shows when the history cannot be kept: a save
-// still succeeds, so the user learns it here, once.
-import { GetHistoryStatus } from '../bridge/bridge';
+// What the page tells of the history after a save: a problem keeping it, once while it
+// lasts (a save still succeeds, so the user learns it here), and what the history has to
+// say once, such as a damaged file set aside.
+import { GetHistoryStatus, TakeHistoryNotice } from '../bridge/bridge';
 import { pageState } from './page_state';
 import { showToast } from './views';
 
 export const HISTORY_NOTICE_PREFIX = '履歴を保存できません (保存は続けます): ';
 
-/** Asks the backend after a save until a problem has been shown; a backend without the method says nothing. */
-export async function noteHistoryStatus(): Promise<void> {
-  if (pageState.history.noticeShown) return;
-  let problem: string;
+// A backend without the method says nothing.
+async function asked(method: () => Promise<string>): Promise<string> {
   try {
-    problem = await GetHistoryStatus();
+    return await method();
   } catch {
+    return '';
+  }
+}
+
+/** Asks the backend after a save; a problem that went away and came back is told again. */
+export async function noteHistoryStatus(): Promise<void> {
+  const [problem, notice] = await Promise.all([asked(GetHistoryStatus), asked(TakeHistoryNotice)]);
+  if (notice) showToast(notice, 'info');
+  if (!problem) {
+    pageState.history.noticeShown = false;
     return;
   }
-  if (!problem || pageState.history.noticeShown) return;
+  if (pageState.history.noticeShown) return;
   pageState.history.noticeShown = true;
   showToast(HISTORY_NOTICE_PREFIX + problem, 'error');
 }

@@ -1,13 +1,15 @@
 // The history workflow: listing the open report's earlier versions and the deleted reports,
 // reading one, and putting it back. Every operation here catches and reports its own failures.
 import {
+  ListConflictCopies,
   ListDeletedReports,
   ListSnapshots,
+  ReadConflictCopy,
   ReadSnapshot,
   RestoreDeletedReport,
   RestoreSnapshot,
 } from '../bridge/bridge';
-import type { CheckedWrite, ReportDocument, SnapshotDocument } from '../bridge/records';
+import type { CheckedWrite, ConflictCopy, ReportDocument, SnapshotDocument } from '../bridge/records';
 import { formatSnapshotTime } from '../history/history_format';
 import { refreshMonths } from './month_records';
 import { pageState } from './page_state';
@@ -28,11 +30,24 @@ export function restoreHeldMessage(takenAt: number): string {
   return `${formatSnapshotTime(takenAt)} の版はまだ保存していません: ファイルが別の場所で変更されています`;
 }
 
+// The copies are listed below the versions; a list of them that cannot be had leaves them out.
+async function copiesOf(doc: ReportDocument): Promise<ConflictCopy[]> {
+  try {
+    return await ListConflictCopies(doc.type, doc.year, doc.month, doc.day);
+  } catch {
+    return [];
+  }
+}
+
 async function loadSnapshots(): Promise<void> {
   const doc = pageState.currentDoc;
   if (!doc) return;
-  pageState.history.listing++;
-  pageState.history.snapshots = await ListSnapshots(doc.type, doc.year, doc.month, doc.day);
+  const h = pageState.history;
+  h.listing++;
+  const [snapshots, copies] = await Promise.all([ListSnapshots(doc.type, doc.year, doc.month, doc.day), copiesOf(doc)]);
+  h.snapshots = snapshots;
+  h.copies = copies;
+  h.pickedCopy = null;
 }
 
 function sameReport(a: ReportDocument | null, b: ReportDocument | null): boolean {
@@ -61,15 +76,26 @@ export async function refreshHistory(touchesOpen: boolean): Promise<void> {
       h.deleted = deleted;
       ids = deleted.map((r) => r.snapshotId);
     } else {
-      const snapshots = await ListSnapshots(doc!.type, doc!.year, doc!.month, doc!.day);
+      const [snapshots, copies] = await Promise.all([
+        ListSnapshots(doc!.type, doc!.year, doc!.month, doc!.day),
+        copiesOf(doc!),
+      ]);
       if (ticket !== h.listing || !h.isOpen || h.view !== view || !sameReport(pageState.currentDoc, doc)) return;
       h.snapshots = snapshots;
+      h.copies = copies;
       ids = snapshots.map((s) => s.id);
     }
   } catch {
     return;
   }
-  if (h.selected && !ids.includes(h.selected.id)) h.selected = null;
+  if (h.pickedCopy !== null) {
+    if (view !== 'report' || !h.copies.some((c) => c.fullPath === h.pickedCopy)) {
+      h.pickedCopy = null;
+      h.selected = null;
+    }
+  } else if (h.selected && !ids.includes(h.selected.id)) {
+    h.selected = null;
+  }
   renderHistory();
 }
 
@@ -98,6 +124,7 @@ export async function showDeletedReports(): Promise<void> {
     h.deleted = await ListDeletedReports();
     h.view = 'deleted';
     h.selected = null;
+    h.pickedCopy = null;
     renderHistory();
   } catch (err) {
     showFailure('削除されたレポートを一覧できませんでした: ', err);
@@ -127,9 +154,25 @@ export function closeHistory(): void {
 export async function selectSnapshot(id: number): Promise<void> {
   try {
     pageState.history.selected = await ReadSnapshot(id);
+    pageState.history.pickedCopy = null;
     renderHistory();
   } catch (err) {
     showFailure('この版を読めませんでした: ', err);
+  }
+}
+
+/** Shows a conflict copy beside the text now, as a version is shown; it is not put back from here. */
+export async function selectConflictCopy(fullPath: string): Promise<void> {
+  const h = pageState.history;
+  const copy = h.copies.find((c) => c.fullPath === fullPath);
+  if (!copy) return;
+  try {
+    const content = await ReadConflictCopy(fullPath);
+    h.selected = { id: 0, takenAt: copy.modifiedAt, size: copy.size, relPath: copy.fileName, content };
+    h.pickedCopy = fullPath;
+    renderHistory();
+  } catch (err) {
+    showFailure('競合コピーを読めませんでした: ', err);
   }
 }
 
@@ -137,7 +180,7 @@ export async function selectSnapshot(id: number): Promise<void> {
 export async function restoreSelected(): Promise<void> {
   const h = pageState.history;
   const picked = h.selected;
-  if (!picked) return;
+  if (!picked || h.pickedCopy !== null) return;
   if (h.view === 'deleted') {
     await restoreDeleted(picked.id);
     return;

@@ -2,6 +2,7 @@
 // alone and read by the views it hands it to. Nothing of it is persisted by the page.
 import type {
   AppConfig,
+  ConflictCopy,
   DeletedReport,
   MonthGroup,
   OutlineYear,
@@ -24,7 +25,11 @@ export interface HistoryState {
   snapshots: SnapshotSummary[];
   deleted: DeletedReport[];
   selected: SnapshotDocument | null;
-  /** The notice that the history cannot be kept is shown once a session. */
+  /** The open report's conflict copies, listed below its versions. */
+  copies: ConflictCopy[];
+  /** The full path of the copy shown in `selected`; null while a version or nothing is picked. */
+  pickedCopy: string | null;
+  /** The notice that the history cannot be kept is shown, once while the problem lasts. */
   noticeShown: boolean;
   /** Counts the listings asked for; one answered after a newer one was asked is set aside. */
   listing: number;
@@ -84,6 +89,24 @@ export interface WriteState {
   recheckAfterWrites: (() => void) | null;
 }
 
+/** The digest of a period shown in the editor's place, with the 月報 draft built from it. */
+export interface DigestState {
+  from: string;
+  to: string;
+  /** The period's daily reports as last read, oldest first; null until the first read answers. */
+  reports: ReportDocument[] | null;
+  /** The latest daily report before the period, the first day's earlier one; null when none. */
+  before: ReportDocument | null;
+  skipCarried: boolean;
+  marker: string;
+  /** Counts the reads asked; an answer to an older one is set aside. */
+  reading: number;
+  /** The draft button's word that the 月報 already ends with this draft; cleared as the draft changes. */
+  draftAlreadyIn: boolean;
+  /** The editor's selection when the digest opened, put back when it closes. */
+  caret: [number, number];
+}
+
 export interface PageState {
   /** The settings as last received; the initial value stands until GetConfig answers. */
   config: AppConfig;
@@ -94,6 +117,12 @@ export interface PageState {
   monthRecords: Map<string, MonthGroup>;
   collapsedMonths: Set<string>;
   currentDoc: ReportDocument | null;
+  /**
+   * The record of a day without a report, shown as not yet written while it is the open one
+   * (the same object as currentDoc): its carried-over text is greyed, and the first keystroke
+   * or the create button makes the report.
+   */
+  unwritten: ReportDocument | null;
   /** Written by setSaveStatus only. */
   isDirty: boolean;
   isPreview: boolean;
@@ -118,12 +147,16 @@ export interface PageState {
    * elsewhere (the next save makes it again under the name shown).
    */
   changeBar: ChangeBar | null;
+  /** The data folder when it was found missing (a drive away); null while it is there. */
+  missingDataDir: string | null;
   writes: WriteState;
   monthList: MonthListState;
   /** Set while this page saves the settings dialog, which switches folders itself. */
   savingSettings: number;
   /** Whether an event stream from the backend has been opened before. */
   streamOpened: boolean;
+  /** The digest, while it is shown. */
+  digest: DigestState | null;
 }
 
 export type ChangeBar =
@@ -148,6 +181,7 @@ export function createPageState(): PageState {
     monthRecords: new Map<string, MonthGroup>(),
     collapsedMonths: new Set<string>(),
     currentDoc: null,
+    unwritten: null,
     isDirty: false,
     isPreview: false,
     autoSaveTimer: null,
@@ -155,6 +189,7 @@ export function createPageState(): PageState {
     compareTimer: null,
     isComposing: false,
     changeBar: null,
+    missingDataDir: null,
     writes: { openGeneration: 0, inFlight: 0, fileChange: null, lastSaveTakenIn: Promise.resolve(), recheckAfterWrites: null },
     monthList: {
       fetching: new Set(),
@@ -166,6 +201,7 @@ export function createPageState(): PageState {
     },
     savingSettings: 0,
     streamOpened: false,
+    digest: null,
     search: {
       query: '',
       limit: SEARCH_PAGE_SIZE,
@@ -179,7 +215,17 @@ export function createPageState(): PageState {
     calendarMonth: null,
     calendarFollows: '',
     today: '',
-    history: { isOpen: false, view: 'report', snapshots: [], deleted: [], selected: null, noticeShown: false, listing: 0 },
+    history: {
+      isOpen: false,
+      view: 'report',
+      snapshots: [],
+      deleted: [],
+      selected: null,
+      copies: [],
+      pickedCopy: null,
+      noticeShown: false,
+      listing: 0,
+    },
   };
 }
 

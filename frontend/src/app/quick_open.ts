@@ -5,7 +5,7 @@ import { adjacentReportKey } from '../calendar/adjacent_report';
 import { dateKeyOf, shiftDays, shiftMonth } from '../calendar/calendar_grid';
 import { isInputMethodKey } from '../editor/input_method';
 import { pageState } from './page_state';
-import { openDaily } from './report_workflow';
+import { openDaily, showDay } from './report_workflow';
 import { renderCalendar, showToast, views } from './views';
 
 export async function openToday(): Promise<void> {
@@ -31,10 +31,11 @@ export async function openPickedDate(): Promise<void> {
   await openDaily(value);
 }
 
-// The same path as the date field: the picker shows the day, then it opens.
+// A day of the calendar: the picker shows it, and it is shown as the day keys show a day:
+// looking at a day creates nothing ("開く" does).
 export async function openDay(key: string): Promise<void> {
   views.quickOpen.showDate(key);
-  await openDaily(key);
+  await showDay(key);
 }
 
 /** Shows the month `delta` months from the one the calendar shows; opens nothing. */
@@ -70,7 +71,8 @@ function target(key: string, span: { from: string; to: string }): string | null 
 
 /**
  * Alt+← and Alt+→ open the previous and next daily report that exists, Alt+↑ and Alt+↓ the
- * day a week before and after, created with the carry-over as a click on a day would be.
+ * day a week before and after, shown as a click on a day shows it: a day without a report
+ * as not yet written.
  */
 export function onDayNavigationKey(event: KeyboardEvent): void {
   if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
@@ -86,5 +88,5 @@ export function onDayNavigationKey(event: KeyboardEvent): void {
     return;
   }
   views.quickOpen.showDate(next);
-  void openDaily(next);
+  void showDay(next);
 }

@@ -6,6 +6,7 @@ import {
   ChangeReportExtChecked,
   OpenOrCreateDaily,
   OpenOrCreateMonthly,
+  ReadCarryOver,
   RenameDailyTitleChecked,
   SaveReportChecked,
 } from '../bridge/bridge';
@@ -28,6 +29,8 @@ import {
 } from './views';
 
 export const AUTOSAVE_DELAY_MS = 500;
+/** The backend's refusal of a title that no file name can hold: trying again cannot help. */
+export const TITLE_TOO_LONG = 'タイトルが長すぎるため、ファイル名を変更できません。タイトルを短くしてください';
 export const TITLE_COMMIT_DELAY_MS = 700;
 export const COMPARE_FOLLOW_DELAY_MS = 300;
 
@@ -58,8 +61,16 @@ export const SAVE_CONFLICT_REASON = 'ファイルがほかで変更されたた�
 export const DISCARD_UNSAVED_PROMPT =
   '変更を保存できませんでした。このまま開くと、保存されていない変更は失われます。開きますか？';
 
+/** The open record is a day without a report, shown as not yet written. */
+export function isUnwritten(): boolean {
+  return pageState.unwritten !== null && pageState.unwritten === pageState.currentDoc;
+}
+
+export const UNWRITTEN_STATUS = '未作成';
+
 function showOpened(doc: ReportDocument): void {
   pageState.writes.openGeneration++;
+  pageState.unwritten = null;
   pageState.currentDoc = doc;
   pageState.changeBar = null;
   renderChangeBar();
@@ -98,6 +109,51 @@ export async function openDaily(dateKey: string): Promise<void> {
   } catch (err) {
     showFailure('日報を開けませんでした: ', err);
   }
+}
+
+/** Puts a day without a report on the page as not yet written: its would-be record, no file. */
+export function showUnwritten(doc: ReportDocument): void {
+  showOpened(doc);
+  pageState.unwritten = doc;
+  setSaveStatus(UNWRITTEN_STATUS, false, true);
+  renderDocHeader();
+}
+
+/**
+ * Shows the day as the calendar and the day keys move to it: its report when it has one,
+ * else the day as not yet written, which nothing creates until the user writes.
+ */
+export async function showDay(dateKey: string): Promise<void> {
+  try {
+    if (!(await readyToSwitch())) return;
+    const doc = await ReadCarryOver(dateKey);
+    if (doc.version) showOpened(doc);
+    else showUnwritten(doc);
+    pageState.collapsedMonths.delete(monthKeyOf(doc.year, doc.month));
+    await showOpenedInList(doc);
+    views.editor.focus();
+  } catch (err) {
+    showFailure('日報を開けませんでした: ', err);
+  }
+}
+
+// The day shown as not yet written takes the user's first change as its own: from then on it
+// is the report's text, and the save that follows creates the report.
+function startWriting(): void {
+  if (!isUnwritten()) return;
+  pageState.unwritten = null;
+  renderDocHeader();
+}
+
+/** The button of a day not yet written: its report is made with the carried-over text. */
+export async function createUnwrittenReport(): Promise<void> {
+  if (!isUnwritten()) return;
+  const doc = pageState.currentDoc!;
+  startWriting();
+  if (!(await saveCurrentDoc())) return;
+  if (doc.copiedFrom) showToast(`${doc.copiedFrom} の日報から内容とタイトルを引き継いで作成しました`, 'success');
+  else showToast(`${doc.dateKey} の日報を作成しました`, 'success');
+  views.editor.focus();
 }
 
 export async function openMonthly(year: number, month: number): Promise<void> {
@@ -316,8 +372,8 @@ export function currentGeneration(): number {
   return pageState.writes.openGeneration;
 }
 
-/** Runs a checked write of the open report as one of the page's own. */
-export function ownCheckedWrite(write: () => Promise<CheckedWrite>): Promise<CheckedWrite> {
+/** Runs a write of the open report (a checked write, a deletion) as one of the page's own. */
+export function ownCheckedWrite<T = CheckedWrite>(write: () => Promise<T>): Promise<T> {
   return ownWrite(write);
 }
 
@@ -367,6 +423,11 @@ export async function commitTitle(): Promise<boolean> {
     showOwnWrite(renamed, base.fullPath);
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
+    // A refused title goes back to the file's own; a passing failure keeps what was typed.
+    const refused = err instanceof Error && err.message === TITLE_TOO_LONG;
+    if (refused && generation === pageState.writes.openGeneration && field.title() === typed) {
+      field.setTitle(pageState.currentDoc?.title ?? doc.title ?? '');
+    }
   }
   return renamedOnDisk;
 }
@@ -426,6 +487,7 @@ export async function copySelectionToMonthly(): Promise<void> {
 // Handlers of the editor and the header controls.
 
 export function onEditorInput(): void {
+  startWriting();
   updateCharCount(views.editor.text());
   // Typing goes on while the bar asks; the comparison follows once the typing pauses, as a
   // long report's diff is too slow to make at every key.
@@ -440,6 +502,11 @@ export function onEditorInput(): void {
 }
 
 export function onTitleInput(): void {
+  if (isUnwritten()) {
+    // A title makes the day's report as a keystroke does: saved first, then renamed.
+    startWriting();
+    scheduleAutoSave();
+  }
   if (pageState.titleSaveTimer !== null) clearTimeout(pageState.titleSaveTimer);
   pageState.titleSaveTimer = setTimeout(() => {
     if (pageState.isComposing) return;
@@ -487,6 +554,7 @@ export function hasPendingChanges(): boolean {
 
 /** The spaces of a Tab went in without an input event: counted and saved all the same. */
 export function onIndented(): void {
+  startWriting();
   updateCharCount(views.editor.text());
   scheduleAutoSave();
 }

@@ -3,6 +3,7 @@
 // received.
 import { GetTodayDate, OpenDataDir, SaveConfig, SaveFontSettings, SelectDataDir } from '../bridge/bridge';
 import { DEFAULT_FONT_SIZE } from '../settings/settings_view';
+import { dataDirFound } from './data_dir_workflow';
 import { refreshMonths } from './month_records';
 import { pageState } from './page_state';
 import { flushPending, openDaily } from './report_workflow';
@@ -59,6 +60,8 @@ export async function saveSettings(): Promise<void> {
     // Another folder holds other reports: its listing comes first, then its report of today.
     // The other settings change nothing that the list shows.
     if (folderChanged) {
+      // The backend made and tried the new folder before keeping it.
+      dataDirFound();
       await refreshMonths();
       await openDaily(await GetTodayDate());
     }

@@ -3,6 +3,7 @@
 // its timers and the backend's events.
 import { GetConfig, GetSystemFonts, GetTodayDate } from '../bridge/bridge';
 import { createCalendarView } from '../calendar/calendar_view';
+import { createDigestView } from '../digest/digest_view';
 import { createContextMenuView } from '../editor/context_menu_view';
 import { createEditorView } from '../editor/editor_view';
 import { createFindBarView } from '../editor/find_bar_view';
@@ -13,18 +14,36 @@ import { createHistoryView } from '../history/history_view';
 import { createMonthListView } from '../month_list/month_list_view';
 import { createQuickOpenView } from '../month_list/quick_open_view';
 import { createChangeBarView } from '../outside/change_bar_view';
+import { createPrintSheetView } from '../print/print_sheet_view';
 import { createSearchView } from '../search/search_view';
+import { createDataDirBarView } from '../settings/data_dir_bar_view';
 import { createFontView } from '../settings/font_view';
 import { createSettingsView } from '../settings/settings_view';
 import { buildLayout } from '../ui/layout';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
+import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
+import {
+  addDraftToMonthly,
+  changeDraftRules,
+  closeDigest,
+  editDigestDay,
+  exportDigest,
+  moveDigest,
+  openCurrentMonthDigest,
+  openMonthDigest,
+  pickPeriod,
+  preparePrint,
+  printPage,
+  showWeek,
+} from './digest_workflow';
 import { onMenuCopyText, onMenuCopyToMonthly, onMenuSelectAll, showContextMenu } from './editor_actions';
 import { closeFindBar, findStep, onFindInput } from './find_in_report';
 import {
   closeHistory,
   openHistory,
   restoreSelected,
+  selectConflictCopy,
   selectSnapshot,
   showDeletedReports,
   showReportHistory,
@@ -32,10 +51,12 @@ import {
 import { onMonthDue, toggleMonth } from './month_records';
 import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import { pageState } from './page_state';
+import { deleteOpenReport } from './report_deletion';
 import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
 import {
   changeExt,
   copySelectionToMonthly,
+  createUnwrittenReport,
   onCompositionStart,
   onCompositionStop,
   onEditorInput,
@@ -87,6 +108,9 @@ function makeViews(root: ParentNode): PageViews {
     showEdit: showEditMode,
     showPreview: showPreviewMode,
     openHistory: () => void openHistory(),
+    createReport: () => void createUnwrittenReport(),
+    deleteReport: () => void deleteOpenReport(),
+    openMonthDigest: () => void openCurrentMonthDigest(),
   });
   trackComposition([editor.element, header.titleField], { started: onCompositionStart, ended: onCompositionStop });
   return {
@@ -104,12 +128,18 @@ function makeViews(root: ParentNode): PageViews {
       keepMine: () => void keepMineAndOverwrite(),
       toggleCompare,
     }),
+    dataDirBar: createDataDirBarView(root, {
+      retry: () => void retryDataDir(),
+      create: () => void createDataDir(),
+      openSettings,
+    }),
     quickOpen: createQuickOpenView(root, { openToday: () => void openToday(), openPicked: () => void openPickedDate() }),
     monthList: createMonthListView(root, {
       openDaily: (key) => void openDaily(key),
       openMonthly: (year, month) => void openMonthly(year, month),
       toggleMonth,
       monthDue: onMonthDue,
+      openMonthDigest: (year, month) => void openMonthDigest(year, month),
     }),
     calendar: createCalendarView(root, {
       openDay: (key) => void openDay(key),
@@ -131,6 +161,7 @@ function makeViews(root: ParentNode): PageViews {
       close: closeHistory,
       restore: () => void restoreSelected(),
       pick: (id) => void selectSnapshot(id),
+      pickCopy: (path) => void selectConflictCopy(path),
     }),
     settings: createSettingsView(root, {
       openFolder: () => void openDataFolder(),
@@ -144,6 +175,18 @@ function makeViews(root: ParentNode): PageViews {
       sizeStepped: (delta) => void updateFont(pageState.config.fontFamily, pageState.config.fontSize + delta),
     }),
     toasts: createToastView(root),
+    digest: createDigestView(root, {
+      move: moveDigest,
+      thisWeek: () => void showWeek(0),
+      lastWeek: () => void showWeek(1),
+      periodPicked: pickPeriod,
+      close: closeDigest,
+      edit: (key) => void editDigestDay(key),
+      rulesChanged: changeDraftRules,
+      addDraft: () => void addDraftToMonthly(),
+      exportFile: () => void exportDigest(),
+    }),
+    printSheet: createPrintSheetView(root, { print: printPage }),
   };
 }
 
@@ -154,6 +197,8 @@ export function mountPage(): void {
   window.addEventListener('keydown', onWindowKeydown);
   window.addEventListener('keydown', onSearchShortcut);
   window.addEventListener('keydown', onDayNavigationKey);
+  // The browser's own print command, too, prints what the page would.
+  window.addEventListener('beforeprint', preparePrint);
 }
 
 export async function initPage(): Promise<void> {
@@ -170,6 +215,8 @@ export async function initPage(): Promise<void> {
     views.quickOpen.showDate(todayKey);
     today = todayKey;
     pageState.today = todayKey;
+    // A folder that is away gets its bar, and nothing is opened that would write there.
+    if (!(await checkDataDir())) return;
   } catch (err) {
     showFailure('初期化に失敗しました: ', err);
     return;

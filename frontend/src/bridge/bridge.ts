@@ -5,12 +5,16 @@ import type {
   BoundApp,
   BoundMethod,
   CheckedWrite,
+  ConflictCopy,
+  DataDirState,
   DeletedReport,
+  ExportOutcome,
   FileVersion,
   MonthGroup,
   OutlineYear,
   ReportDocument,
   ReportExt,
+  ReportRange,
   ReportSummary,
   ReportType,
   SearchResult,
@@ -128,8 +132,31 @@ export const ListDeletedReports = (): Promise<DeletedReport[]> => call('ListDele
 
 export const RestoreDeletedReport = (id: number): Promise<ReportSummary> => call('RestoreDeletedReport', id);
 
-/** Why the history cannot be kept this session; empty while it works. */
+/** Why the history cannot be kept now; empty while it works. */
 export const GetHistoryStatus = (): Promise<string> => call('GetHistoryStatus');
+
+/** What the history tells once (a damaged history file set aside); empty when nothing is new. */
+export const TakeHistoryNotice = (): Promise<string> => call('TakeHistoryNotice');
+
+/** Removes the report's file once the history holds its text among the deleted reports. */
+export const DeleteReport = (fullPath: string): Promise<null> => call('DeleteReport', fullPath);
+
+/** The conflict copies kept beside a report, latest first. */
+export const ListConflictCopies = (type: ReportType, year: number, month: number, day: number): Promise<ConflictCopy[]> =>
+  call('ListConflictCopies', type, year, month, day);
+
+export const ReadConflictCopy = (fullPath: string): Promise<string> => call('ReadConflictCopy', fullPath);
+
+/**
+ * The date's report when it has one, else the record it would be created as, with its
+ * carried-over text and no version; creates nothing.
+ */
+export const ReadCarryOver = (dateKey: string): Promise<ReportDocument> => call('ReadCarryOver', dateKey);
+/** The data folder in force and whether it is there (a drive may be away). */
+export const GetDataDirState = (): Promise<DataDirState> => call('GetDataDirState');
+
+/** Makes the data folder in force with every missing parent. */
+export const CreateDataDir = (): Promise<DataDirState> => call('CreateDataDir');
 
 // The writes that name the file and the version they were based on.
 
@@ -157,6 +184,12 @@ export const AppendToMonthlyChecked = (
 ): Promise<CheckedWrite> => call('AppendToMonthlyChecked', year, month, fullPath, version, text);
 
 export const ReadReport = (fullPath: string): Promise<ReportDocument | null> => call('ReadReport', fullPath);
+
+export const ReadReportRange = (fromKey: string, toKey: string): Promise<ReportRange> =>
+  call('ReadReportRange', fromKey, toKey);
+
+export const ExportFile = (suggestedName: string, content: string): Promise<ExportOutcome> =>
+  call('ExportFile', suggestedName, content);
 
 export const SaveConflictCopy = (fullPath: string, content: string): Promise<string> =>
   call('SaveConflictCopy', fullPath, content);

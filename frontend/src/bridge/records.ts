@@ -12,6 +12,14 @@ export interface FileVersion {
   mtimeNs: string;
   size: number;
   fileId: string;
+  /** 16 hex digits of the bytes' hash, where the backend had the bytes (not in a listing). */
+  hash?: string;
+}
+
+/** The data folder in force and whether it is there. */
+export interface DataDirState {
+  dataDir: string;
+  exists: boolean;
 }
 
 /** One report file, as the backend describes it. */
@@ -146,6 +154,31 @@ export interface DeletedReport {
   size: number;
 }
 
+/** The daily reports of a period, oldest first. */
+export interface ReportRange {
+  reports: ReportDocument[];
+}
+
+/**
+ * A file saved where the user picked in the system's save dialog, a dialog cancelled, or no
+ * dialog at all (a plain browser), where the page offers the file as a download instead.
+ */
+export interface ExportOutcome {
+  outcome: 'saved' | 'cancelled' | 'download';
+  /** The file written, when saved; empty otherwise. */
+  path: string;
+}
+
+/** A copy kept beside a report when a conflict was settled against its text. */
+export interface ConflictCopy {
+  fileName: string;
+  fullPath: string;
+  /** Bytes. */
+  size: number;
+  /** Milliseconds since the epoch. */
+  modifiedAt: number;
+}
+
 /** The bound methods of the backend's application object. */
 export interface BoundApp {
   GetConfig(): Promise<AppConfig>;
@@ -188,6 +221,8 @@ export interface BoundApp {
     text: string,
   ): Promise<CheckedWrite>;
   ReadReport(fullPath: string): Promise<ReportDocument | null>;
+  ReadReportRange(fromKey: string, toKey: string): Promise<ReportRange>;
+  ExportFile(suggestedName: string, content: string): Promise<ExportOutcome>;
   SaveConflictCopy(fullPath: string, content: string): Promise<string>;
   ListSnapshots(type: ReportType, year: number, month: number, day: number): Promise<SnapshotSummary[]>;
   ReadSnapshot(id: number): Promise<SnapshotDocument>;
@@ -195,6 +230,13 @@ export interface BoundApp {
   ListDeletedReports(): Promise<DeletedReport[]>;
   RestoreDeletedReport(id: number): Promise<ReportSummary>;
   GetHistoryStatus(): Promise<string>;
+  TakeHistoryNotice(): Promise<string>;
+  DeleteReport(fullPath: string): Promise<null>;
+  ListConflictCopies(type: ReportType, year: number, month: number, day: number): Promise<ConflictCopy[]>;
+  ReadConflictCopy(fullPath: string): Promise<string>;
+  ReadCarryOver(dateKey: string): Promise<ReportDocument>;
+  GetDataDirState(): Promise<DataDirState>;
+  CreateDataDir(): Promise<DataDirState>;
 }
 
 export type BoundMethod = keyof BoundApp;

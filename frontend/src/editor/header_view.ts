@@ -10,6 +10,14 @@ import { isInputMethodKey } from './input_method';
 export const READ_ONLY_NOTICE =
   'このファイルは UTF-8 でも Shift_JIS でもないため、読み取り専用で表示しています。' +
   '表示できない文字は � になっています。保存・タイトル変更・形式の切り替えはできません。';
+/** The notice of a report that may not be written: its permissions or its folder's forbid it. */
+export const WRITE_PROTECTED_NOTICE = 'このファイルは読み取り専用です';
+
+/** Why the open report is read-only, as the header tells it; empty when it may be written. */
+export function readOnlyNotice(doc: ReportDocument): string {
+  if (doc.readOnly !== true) return '';
+  return doc.encoding === 'unknown' ? READ_ONLY_NOTICE : WRITE_PROTECTED_NOTICE;
+}
 
 /** The header's name for a report's encoding; empty for UTF-8. */
 export function encodingLabel(doc: ReportDocument): string {
@@ -17,6 +25,10 @@ export function encodingLabel(doc: ReportDocument): string {
   if (doc.encoding === 'unknown') return '文字コード不明';
   return '';
 }
+
+/** Shown over a day that has no report yet. */
+export const UNWRITTEN_NOTICE =
+  'この日の日報はまだありません。前の日報から引き継ぐ内容を薄く表示しています。書き始めるか「この日の日報を作成」を押すと作成します。';
 
 export interface HeaderHandlers {
   titleInput(): void;
@@ -28,6 +40,11 @@ export interface HeaderHandlers {
   showEdit(): void;
   showPreview(): void;
   openHistory(): void;
+  /** The day shown as not yet written gets its report. */
+  createReport(): void;
+  deleteReport(): void;
+  /** The digest of the open 月報's month. */
+  openMonthDigest(): void;
 }
 
 export interface HeaderView {
@@ -55,6 +72,8 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   const previewGroup = part(root, 'preview-toggle-group');
   const editMode = part(root, 'btn-mode-edit');
   const previewMode = part(root, 'btn-mode-preview');
+  const create = part(root, 'btn-create-report', HTMLButtonElement);
+  const remove = part(root, 'btn-delete-report', HTMLButtonElement);
 
   title.addEventListener('input', () => handlers.titleInput());
   title.addEventListener('blur', () => handlers.titleBlur());
@@ -69,6 +88,10 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   editMode.addEventListener('click', () => handlers.showEdit());
   previewMode.addEventListener('click', () => handlers.showPreview());
   part(root, 'btn-history').addEventListener('click', () => handlers.openHistory());
+  create.addEventListener('click', () => handlers.createReport());
+  remove.addEventListener('click', () => handlers.deleteReport());
+  const monthDigest = part(root, 'btn-month-digest');
+  monthDigest.addEventListener('click', () => handlers.openMonthDigest());
 
   return {
     titleField: title,
@@ -96,15 +119,20 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
       label.textContent = formatDocLabel(doc);
 
       const readOnly = doc.readOnly === true;
+      const unwritten = state.unwritten !== null && state.unwritten === doc;
       const text = encodingLabel(doc);
       encoding.textContent = text;
       encoding.title = text ? `文字コード: ${text}` : '';
       encoding.classList.toggle('hidden', text === '');
-      notice.textContent = readOnly ? READ_ONLY_NOTICE : '';
-      notice.classList.toggle('hidden', !readOnly);
+      notice.textContent = readOnly ? readOnlyNotice(doc) : unwritten ? UNWRITTEN_NOTICE : '';
+      notice.classList.toggle('hidden', !readOnly && !unwritten);
+      create.classList.toggle('hidden', !unwritten);
+      remove.classList.toggle('hidden', unwritten);
+      remove.title = `${doc.fileName} を削除 (履歴から復元できます)`;
 
       title.readOnly = readOnly;
       title.classList.toggle('hidden', monthly);
+      monthDigest.classList.toggle('hidden', !monthly);
       // Never overwrite what the user is typing.
       if (!monthly && document.activeElement !== title) title.value = doc.title ?? '';
 
@@ -113,7 +141,7 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
 
       for (const ext of ['txt', 'md'] as const) {
         extButtons[ext].classList.toggle('active', doc.ext === ext);
-        extButtons[ext].disabled = readOnly;
+        extButtons[ext].disabled = readOnly || unwritten;
       }
       previewGroup.classList.toggle('hidden', doc.ext !== 'md');
       editMode.classList.toggle('active', !state.isPreview);

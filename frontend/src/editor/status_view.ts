@@ -2,8 +2,8 @@
 import { part } from '../ui/find_element';
 
 export interface StatusView {
-  /** The save indicator's text; `dirty` marks text not yet written. */
-  showSaveStatus(text: string, dirty: boolean): void;
+  /** The save indicator's text; `dirty` marks text not yet written, `unmade` a report not yet made. */
+  showSaveStatus(text: string, dirty: boolean, unmade?: boolean): void;
   /** Writes "N文字 / M行": UTF-16 code units, and line feeds plus one (none for the empty text). */
   showCharCount(text: string): void;
 }
@@ -12,9 +12,10 @@ export function createStatusView(root: ParentNode): StatusView {
   const status = part(root, 'save-status');
   const count = part(root, 'char-count');
   return {
-    showSaveStatus(text, dirty) {
+    showSaveStatus(text, dirty, unmade = false) {
       status.textContent = text;
       status.classList.toggle('dirty', dirty);
+      status.classList.toggle('unmade', unmade);
     },
     showCharCount(text) {
       let lines = 0;

@@ -1,7 +1,7 @@
 // The history panel: the open report's earlier versions, or the reports that no longer
 // exist, one of them beside the current text with the differences marked.
 import type { PageState } from '../app/page_state';
-import type { DeletedReport, SnapshotSummary } from '../bridge/records';
+import type { ConflictCopy, DeletedReport, SnapshotSummary } from '../bridge/records';
 import { part } from '../ui/find_element';
 import { diffColumns, renderRows } from '../ui/text_diff';
 import type { DiffRow } from '../ui/text_diff';
@@ -16,9 +16,14 @@ function textEl(tag: string, cls: string, text: string): HTMLElement {
 
 // One row of the list, a version or a deleted report alike; the id is what a click selects.
 function historyItem(id: number, selected: boolean, ...parts: HTMLElement[]): HTMLElement {
+  const item = listItem(selected, ...parts);
+  item.dataset.id = String(id);
+  return item;
+}
+
+function listItem(selected: boolean, ...parts: HTMLElement[]): HTMLElement {
   const item = document.createElement('button');
   item.className = selected ? 'history-item active' : 'history-item';
-  item.dataset.id = String(id);
   item.setAttribute('role', 'option');
   item.setAttribute('aria-selected', String(selected));
   item.append(...parts);
@@ -46,6 +51,19 @@ function deletedItem(r: DeletedReport, selected: boolean): HTMLElement {
   );
 }
 
+// A conflict copy beside the report: picked by its path.
+function copyItem(c: ConflictCopy, selected: boolean): HTMLElement {
+  const item = listItem(
+    selected,
+    textEl('span', 'history-path', c.fileName),
+    textEl('span', 'history-time', formatSnapshotTime(c.modifiedAt)),
+    textEl('span', 'history-size', formatSize(c.size)),
+  );
+  item.classList.add('history-copy');
+  item.dataset.copy = c.fullPath;
+  return item;
+}
+
 export interface HistoryHandlers {
   showReport(): void;
   showDeleted(): void;
@@ -53,6 +71,8 @@ export interface HistoryHandlers {
   restore(): void;
   /** A version or deleted report picked in the list, by its snapshot id. */
   pick(id: number): void;
+  /** A conflict copy picked in the list, by its full path. */
+  pickCopy(fullPath: string): void;
 }
 
 export interface HistoryView {
@@ -82,8 +102,9 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
   // Clicks in the list pick the snapshot under them.
   list.addEventListener('click', (event) => {
     const target = event.target instanceof Element ? event.target.closest('.history-item') : null;
-    if (!(target instanceof HTMLElement) || !target.dataset.id) return;
-    handlers.pick(Number(target.dataset.id));
+    if (!(target instanceof HTMLElement)) return;
+    if (target.dataset.copy) handlers.pickCopy(target.dataset.copy);
+    else if (target.dataset.id) handlers.pick(Number(target.dataset.id));
   });
   modal.addEventListener('click', (event) => {
     if (event.target === modal) handlers.close();
@@ -98,12 +119,17 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
       reportTab.classList.toggle('active', !deletedView);
       deletedTab.classList.toggle('active', deletedView);
 
-      const selectedId = h.selected?.id ?? null;
+      const copyPicked = h.pickedCopy !== null;
+      const selectedId = copyPicked ? null : (h.selected?.id ?? null);
       const items = deletedView
         ? h.deleted.map((r) => deletedItem(r, r.snapshotId === selectedId))
         : h.snapshots.map((s) => snapshotItem(s, s.id === selectedId));
       if (items.length === 0) {
         items.push(textEl('div', 'history-empty', deletedView ? '削除されたレポートはありません' : 'まだ以前の版はありません'));
+      }
+      if (!deletedView && h.copies.length > 0) {
+        items.push(textEl('div', 'history-section', '競合コピー (このレポートの横に残した内容)'));
+        for (const c of h.copies) items.push(copyItem(c, c.fullPath === h.pickedCopy));
       }
       list.replaceChildren(...items);
 
@@ -117,10 +143,19 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
       leftColumn.replaceChildren(...renderRows(left));
       rightColumn.replaceChildren(...renderRows(right));
       rightSide.classList.toggle('hidden', deletedView);
-      leftTitle.textContent = h.selected ? `この版 (${formatSnapshotTime(h.selected.takenAt)})` : 'この版';
+      leftTitle.textContent = !h.selected
+        ? 'この版'
+        : copyPicked
+          ? `競合コピー (${formatSnapshotTime(h.selected.takenAt)})`
+          : `この版 (${formatSnapshotTime(h.selected.takenAt)})`;
       restore.textContent = deletedView ? 'このレポートを復元' : 'この版に戻す';
-      restore.disabled = h.selected === null;
-      hint.textContent = h.selected ? h.selected.relPath : '版を選ぶと現在の内容と並べて表示します';
+      // A copy is a file of its own: its text is taken from it by hand.
+      restore.disabled = h.selected === null || copyPicked;
+      hint.textContent = !h.selected
+        ? '版を選ぶと現在の内容と並べて表示します'
+        : copyPicked
+          ? `${h.selected.relPath} (ファイルとして残っています)`
+          : h.selected.relPath;
     },
     focus() {
       dialog.focus();

@@ -7,6 +7,7 @@ import {
   DISCARD_UNSAVED_PROMPT,
   openDaily,
   openMonthly,
+  TITLE_TOO_LONG,
 } from '../../src/app/report_workflow';
 import { pageState } from '../../src/app/page_state';
 import {
@@ -298,6 +299,16 @@ describe('committing the title', () => {
     await commitTitle();
     expect(page.app.RenameDailyTitleChecked).toHaveBeenCalledTimes(2);
     expect(pageState.currentDoc?.title).toBe('新題');
+  });
+
+  it('puts the field back when the title is refused as too long for a file name', async () => {
+    page.app.RenameDailyTitleChecked.mockRejectedValueOnce(new Error(TITLE_TOO_LONG));
+    typeTitle('長'.repeat(108));
+    editor().focus();
+    await settle();
+    expect(toasts()).toEqual([`error: タイトル変更に失敗しました: Error: ${TITLE_TOO_LONG}`]);
+    expect(titleInput().value).toBe('定例');
+    expect(pageState.currentDoc?.fileName).toBe('0105-定例.txt');
   });
 
   it('makes no call for a monthly report, whose title field is hidden', async () => {
@@ -739,6 +750,18 @@ describe('a report kept in another encoding', () => {
     await vi.advanceTimersByTimeAsync(500);
     expect(methods()).toEqual(['SaveReportChecked']);
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('本文あ');
+  });
+
+  it('shows a report that may not be written read-only with its own notice', async () => {
+    await openFifth({ encoding: 'utf-8', readOnly: true });
+    expect(editor().readOnly).toBe(true);
+    expect(titleInput().readOnly).toBe(true);
+    expect(byId('doc-notice').classList.contains('hidden')).toBe(false);
+    expect(byId('doc-notice').textContent).toBe('このファイルは読み取り専用です');
+    expect(saveStatus()).toBe('読み取り専用');
+    typeInEditor('x');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.calls()).toEqual([]);
   });
 
   it('shows a report of unknown encoding read-only and sends nothing that would write it', async () => {

@@ -4,6 +4,7 @@ import { pageState } from '../../src/app/page_state';
 import {
   blankPage,
   byId,
+  click,
   dailyDoc,
   deferred,
   FakeStore,
@@ -116,6 +117,67 @@ describe('start-up', () => {
 function editor(): HTMLTextAreaElement {
   return byId<HTMLTextAreaElement>('report-editor');
 }
+
+describe('a data folder missing at start', () => {
+  const bar = () => byId('data-dir-bar');
+  const writes = () =>
+    [app.OpenOrCreateDaily, app.OpenOrCreateMonthly, app.SaveReportChecked, app.CreateDataDir].reduce(
+      (n, fn) => n + fn.mock.calls.length,
+      0,
+    );
+
+  it('opens nothing and shows the bar naming the folder', async () => {
+    store.dataDirThere = false;
+    await initPage();
+    expect(bar().classList.contains('hidden')).toBe(false);
+    expect(byId('data-dir-bar-message').textContent).toBe('データフォルダが見つかりません: /data');
+    expect(writes()).toBe(0);
+    typeInEditor('x');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(writes()).toBe(0);
+  });
+
+  it('goes on with the start when a retry finds the folder back', async () => {
+    store.dataDirThere = false;
+    await initPage();
+    click('btn-data-dir-retry');
+    await settle();
+    expect(bar().classList.contains('hidden')).toBe(false);
+    expect(app.OpenOrCreateDaily).not.toHaveBeenCalled();
+    store.dataDirThere = true;
+    click('btn-data-dir-retry');
+    await settle();
+    expect(bar().classList.contains('hidden')).toBe(true);
+    expect(app.OpenOrCreateDaily).toHaveBeenCalledWith('2026-01-05');
+  });
+
+  it('has the folder made, then opens today', async () => {
+    store.dataDirThere = false;
+    await initPage();
+    click('btn-data-dir-create');
+    await settle();
+    expect(app.CreateDataDir).toHaveBeenCalledTimes(1);
+    expect(bar().classList.contains('hidden')).toBe(true);
+    expect(app.OpenOrCreateDaily).toHaveBeenCalledWith('2026-01-05');
+  });
+
+  it('opens the settings, where another folder can be chosen', async () => {
+    store.dataDirThere = false;
+    await initPage();
+    click('btn-data-dir-settings');
+    expect(byId('settings-modal').classList.contains('hidden')).toBe(false);
+    byId<HTMLInputElement>('settings-data-dir').value = '/other';
+    click('btn-save-settings');
+    await settle();
+    expect(bar().classList.contains('hidden')).toBe(true);
+    expect(app.OpenOrCreateDaily).toHaveBeenCalledWith('2026-01-05');
+  });
+
+  it('shows no bar when the folder is there', async () => {
+    await initPage();
+    expect(bar().classList.contains('hidden')).toBe(true);
+  });
+});
 
 describe('closing the page', () => {
   it('registers a flush with the shell that saves the last typing and a pending title', async () => {

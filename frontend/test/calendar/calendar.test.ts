@@ -1,8 +1,9 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { calendarWeeks, shiftDays, shiftMonth } from '../../src/calendar/calendar_grid';
 import { adjacentReportKey } from '../../src/calendar/adjacent_report';
 import { openDaily } from '../../src/app/report_workflow';
 import { holidayName } from '../../src/calendar/holidays';
+import { UNWRITTEN_NOTICE } from '../../src/editor/header_view';
 import { pageState } from '../../src/app/page_state';
 import {
   byId,
@@ -15,6 +16,7 @@ import {
   summaryOf,
   toasts,
   typeInEditor,
+  typeTitle,
 } from '../fake_backend';
 
 describe('the weeks of a month', () => {
@@ -128,23 +130,85 @@ describe('the calendar in the sidebar', () => {
     expect(cell('2024-03-14').classList).toContain('missing');
   });
 
-  it('opens or creates a clicked day with the carry-over, and the monthly report from the heading', async () => {
+  it('shows a clicked day without a report as not yet written, and makes it at the first keystroke', async () => {
     page.store.put(dailyDoc('2026-05-08', { title: '設計', content: '昨日の作業' }));
     await openOn('2026-05-13', '2026-05-08');
+    const filesBefore = page.store.docs.size;
     clearCalls(page.app);
     cell('2026-05-12').click();
     await settle();
-    expect(page.app.OpenOrCreateDaily).toHaveBeenCalledWith('2026-05-12');
+    expect(page.app.OpenOrCreateDaily).not.toHaveBeenCalled();
+    expect(page.app.ReadCarryOver).toHaveBeenCalledWith('2026-05-12');
+    expect(page.store.docs.size).toBe(filesBefore);
     expect(pageState.currentDoc?.dateKey).toBe('2026-05-12');
     expect(byId<HTMLInputElement>('date-picker').value).toBe('2026-05-12');
-    // Drawn again at once with the new report marked.
-    expect(cell('2026-05-12').classList).toContain('has-report');
+    // The carried-over text, greyed, the day still unwritten in the calendar.
+    const editor = byId<HTMLTextAreaElement>('report-editor');
+    expect(editor.value).toBe('昨日の作業');
+    expect(editor.classList).toContain('unwritten');
+    expect(byId('doc-notice').textContent).toBe(UNWRITTEN_NOTICE);
+    expect(byId('btn-create-report').classList).not.toContain('hidden');
+    expect(byId('btn-delete-report').classList).toContain('hidden');
+    expect(byId('save-status').textContent).toBe('未作成');
+    expect(cell('2026-05-12').classList).not.toContain('has-report');
     expect(cell('2026-05-12').classList).toContain('open');
+
+    // Looking at another day and coming back leaves nothing behind.
+    cell('2026-05-11').click();
+    await settle();
+    cell('2026-05-12').click();
+    await settle();
+    expect(page.store.docs.size).toBe(filesBefore);
+    expect(page.calls().filter((c) => c.startsWith('SaveReportChecked'))).toEqual([]);
+
+    typeInEditor('に追記');
+    expect(editor.classList).not.toContain('unwritten');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(page.store.get('daily', 2026, 5, 12).content).toBe('昨日の作業に追記');
+    expect(page.store.get('daily', 2026, 5, 12).title).toBe('設計');
+    expect(cell('2026-05-12').classList).toContain('has-report');
+    expect(byId('btn-create-report').classList).toContain('hidden');
 
     byId('calendar-heading').click();
     await settle();
     expect(page.app.OpenOrCreateMonthly).toHaveBeenCalledWith(2026, 5);
     expect(byId('calendar-heading').classList).toContain('open');
+  });
+
+  it('makes a day not yet written with its carry-over from the create button', async () => {
+    page.store.put(dailyDoc('2026-05-08', { title: '設計', content: '昨日の作業' }));
+    await openOn('2026-05-13', '2026-05-08');
+    cell('2026-05-11').click();
+    await settle();
+    byId('btn-create-report').click();
+    await settle();
+    expect(page.store.get('daily', 2026, 5, 11).content).toBe('昨日の作業');
+    expect(byId<HTMLTextAreaElement>('report-editor').classList).not.toContain('unwritten');
+    expect(pageState.currentDoc?.version).toBeTruthy();
+    expect(cell('2026-05-11').classList).toContain('has-report');
+    expect(toasts()).toContain('success: 2026-05-08 の日報から内容とタイトルを引き継いで作成しました');
+    // A day with its report opens as it is.
+    clearCalls(page.app);
+    cell('2026-05-08').click();
+    await settle();
+    expect(byId<HTMLTextAreaElement>('report-editor').classList).not.toContain('unwritten');
+    expect(byId('save-status').textContent).toBe('保存済み');
+  });
+
+  it('makes a day not yet written under the title typed for it', async () => {
+    page.store.put(dailyDoc('2026-05-08', { title: '設計', content: '昨日の作業' }));
+    await openOn('2026-05-13', '2026-05-08');
+    cell('2026-05-11').click();
+    await settle();
+    typeTitle('レビュー');
+    await vi.advanceTimersByTimeAsync(700);
+    await settle();
+    const made = page.store.get('daily', 2026, 5, 11);
+    expect(made.title).toBe('レビュー');
+    expect(made.content).toBe('昨日の作業');
+    expect(pageState.currentDoc?.fileName).toBe('0511-レビュー.txt');
+    expect(pageState.unwritten).toBeNull();
   });
 
   it('moves a month at a time, then follows the next report opened', async () => {
@@ -208,23 +272,22 @@ describe('moving from day to day with the keyboard', () => {
     expect(event.defaultPrevented).toBe(true);
     const calls = page.calls();
     expect(calls[0]).toMatch(/^SaveReportChecked\(.*"書きかけ"\)$/);
-    expect(calls).toContain('OpenOrCreateDaily("2026-12-28")');
+    expect(calls).toContain('ReadCarryOver("2026-12-28")');
     expect(pageState.currentDoc?.dateKey).toBe('2026-12-28');
 
     press('ArrowDown');
     await settle();
     expect(pageState.currentDoc?.dateKey).toBe('2027-01-04');
+    // A week on has no report: shown as not yet written, and nothing is made.
     press('ArrowDown');
     await settle();
     expect(pageState.currentDoc?.dateKey).toBe('2027-01-11');
-    expect(pageState.currentDoc?.isCreated).toBe(true);
+    expect(pageState.unwritten).toBe(pageState.currentDoc);
+    expect(page.store.docs.size).toBe(2);
     press('ArrowUp');
     await settle();
     expect(pageState.currentDoc?.dateKey).toBe('2027-01-04');
 
-    press('ArrowRight');
-    await settle();
-    expect(pageState.currentDoc?.dateKey).toBe('2027-01-11');
     press('ArrowRight');
     await settle();
     expect(toasts()).toContain('info: これより後の日報はありません');

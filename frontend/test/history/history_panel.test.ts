@@ -89,12 +89,49 @@ describe('history panel', () => {
     click('btn-history');
     await settle();
     expect(byId('history-modal').classList.contains('hidden')).toBe(false);
-    expect(page.calls()).toEqual(['ListSnapshots("daily",2026,1,5)']);
+    expect(page.calls()).toEqual(['ListSnapshots("daily",2026,1,5)', 'ListConflictCopies("daily",2026,1,5)']);
     expect(items().map((i) => i.textContent)).toEqual(['2026/01/05 09:05:008 B+1\u22122', '2026/01/05 09:00:004 B+1\u22122']);
     expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
 
     click('btn-close-history');
     expect(byId('history-modal').classList.contains('hidden')).toBe(true);
+  });
+
+  it('lists the report\'s conflict copies below its versions, shown beside the text now but not put back', async () => {
+    const doc = await openFifth();
+    page.store.addSnapshot(doc, '一\n', new Date(2026, 0, 5, 9, 0, 0).getTime());
+    const at = new Date(2026, 0, 5, 10, 15, 0).getTime();
+    page.store.conflictCopies.push(
+      {
+        fileName: `0105.conflict-20260105-101500-${hostile}.txt`,
+        fullPath: `/data/2026/0105.conflict-20260105-101500-${hostile}.txt`,
+        size: 12,
+        modifiedAt: at,
+        content: `一\n${hostile}\n`,
+      },
+      // Another day's copy stays out.
+      { fileName: '0106.conflict-20260106-090000.txt', fullPath: '/data/2026/0106.conflict-20260106-090000.txt', size: 1, modifiedAt: at, content: 'x' },
+    );
+    click('btn-history');
+    await settle();
+    expect(items()).toHaveLength(2);
+    expect(byId('history-list').querySelector('.history-section')?.textContent).toBe('競合コピー (このレポートの横に残した内容)');
+    const copy = items()[1]!;
+    expect(copy.querySelector('.history-path')?.textContent).toBe(`0105.conflict-20260105-101500-${hostile}.txt`);
+    expect(copy.querySelector('.history-time')?.textContent).toBe('2026/01/05 10:15:00');
+    clickItem(1);
+    await settle();
+    expect(page.app.ReadConflictCopy).toHaveBeenCalledWith(`/data/2026/0105.conflict-20260105-101500-${hostile}.txt`);
+    expect(items()[1]!.classList.contains('active')).toBe(true);
+    expect(items()[0]!.classList.contains('active')).toBe(false);
+    expect(rows('history-left')).toEqual(['same: 一', `diff-removed: ${hostile}`, 'diff-gap: \u200b']);
+    expect(byId('history-left-title').textContent).toBe('競合コピー (2026/01/05 10:15:00)');
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(true);
+    expect(byId('history-modal').querySelector('img')).toBeNull();
+    // A version picked again can be put back.
+    clickItem(0);
+    await settle();
+    expect(byId<HTMLButtonElement>('btn-history-restore').disabled).toBe(false);
   });
 
   it('says so when there is no earlier version', async () => {
@@ -109,7 +146,7 @@ describe('history panel', () => {
     typeInEditor('四\n');
     click('btn-history');
     await settle();
-    expect(page.calls().map((c) => c.slice(0, c.indexOf('(')))).toEqual(['SaveReportChecked', 'ListSnapshots']);
+    expect(page.calls().map((c) => c.slice(0, c.indexOf('(')))).toEqual(['SaveReportChecked', 'ListSnapshots', 'ListConflictCopies']);
     expect(page.store.get('daily', 2026, 1, 5).content).toBe('一\n二\n三\n四\n');
   });
 
@@ -156,6 +193,7 @@ describe('history panel', () => {
       `SaveReportChecked(daily:2026-01-05,"一\\n二\\n三\\n追記")`,
       `RestoreSnapshot(daily:2026-01-05,${JSON.stringify(saved.record!.version)},${snap.id})`,
       'ListSnapshots("daily",2026,1,5)',
+      'ListConflictCopies("daily",2026,1,5)',
     ]);
     expect(editor().value).toBe('一\n段落\n三\n');
     expect(pageState.currentDoc?.content).toBe('一\n段落\n三\n');
@@ -261,19 +299,40 @@ describe('history panel', () => {
     expect(toasts()).toEqual(['success: 2025/1224-イブ.txt を復元しました']);
   });
 
-  it('shows one notice a session when the history cannot be kept, and saves all the same', async () => {
+  it('tells once while the history cannot be kept, again should it come back, and saves all the same', async () => {
     await openFifth();
-    page.store.historyProblem = 'open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error';
+    const save = async (text: string) => {
+      typeInEditor(text);
+      await vi.advanceTimersByTimeAsync(500);
+      await settle();
+    };
+    const problem = 'open /home/u/.local/share/Brivane/history.sqlite3: database is locked';
+    page.store.historyProblem = problem;
+    await save('a');
+    await save('b');
+    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(2);
+    expect(saveStatus()).toBe('保存済み');
+    expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}${problem}`]);
+    // The lock passed, then came back.
+    page.store.historyProblem = '';
+    await save('c');
+    page.store.historyProblem = problem;
+    await save('d');
+    expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}${problem}`, `error: ${HISTORY_NOTICE_PREFIX}${problem}`]);
+  });
+
+  it('tells once that a damaged history file was set aside', async () => {
+    await openFifth();
+    page.store.historyNotice = '履歴ファイルが壊れていたため /h/history.sqlite3.corrupt-20260105-090000 に移し、新しい履歴を始めました';
     typeInEditor('a');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
     typeInEditor('b');
     await vi.advanceTimersByTimeAsync(500);
     await settle();
-    expect(page.app.SaveReportChecked).toHaveBeenCalledTimes(2);
-    expect(saveStatus()).toBe('保存済み');
-    expect(toasts()).toEqual([`error: ${HISTORY_NOTICE_PREFIX}open /home/u/.local/share/Brivane/history.sqlite3: disk I/O error`]);
-    expect(page.app.GetHistoryStatus).toHaveBeenCalledTimes(1);
+    expect(toasts()).toEqual([
+      'info: 履歴ファイルが壊れていたため /h/history.sqlite3.corrupt-20260105-090000 に移し、新しい履歴を始めました',
+    ]);
   });
 });
 
@@ -314,7 +373,11 @@ describe('history panel and changes on disk', () => {
     page.store.addSnapshot(doc, doc.content, 2000);
     page.store.put({ ...doc, content: `一\n${hostile}\n` });
     await changed([doc.fullPath], ['2026-01']);
-    expect(calls()).toEqual([`ReadReport(daily:2026-01-05)`, 'ListSnapshots("daily",2026,1,5)']);
+    expect(calls()).toEqual([
+      `ReadReport(daily:2026-01-05)`,
+      'ListSnapshots("daily",2026,1,5)',
+      'ListConflictCopies("daily",2026,1,5)',
+    ]);
     expect(items()).toHaveLength(2);
     expect(items()[1]!.getAttribute('data-id')).toBe(String(first.id));
     expect(items()[1]!.classList.contains('active')).toBe(true);

@@ -1,16 +1,18 @@
 #include "shell/desktop/external_opener.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "util/detached_process.h"
+#include "desktop/default_app.h"
 
 namespace tomeliq {
 
 Status openExternally(const std::string& uri) {
-  if (int err = startDetached("xdg-open", uri, ChildOutput::Inherit); err != 0) {
-    return fail("xdg-open: " + std::string(std::strerror(err)));
+  Status opened = openWithDefaultApp(uri, AppOutput::Inherit);
+  // Nothing on the page waits for the link; the address is there for the user to open by hand.
+  if (!opened && opened.error().is(ErrorKind::notFound)) {
+    std::fprintf(stderr, "Tomeliq: このリンクを開くプログラムが見つかりません: %s\n", uri.c_str());
   }
-  return {};
+  return opened;
 }
 
 }  // namespace tomeliq

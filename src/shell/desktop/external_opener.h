@@ -6,8 +6,8 @@
 
 namespace tomeliq {
 
-// Hands a web or mail link to the desktop's handler (xdg-open), started directly with the
-// link as its one argument, without a shell and without waiting for it.
+// Hands a web or mail link to the program the desktop has for it (openWithDefaultApp); when
+// there is none, says so on standard error with the link, for the user to open by hand.
 [[nodiscard]] Status openExternally(const std::string& uri);
 
 }  // namespace tomeliq

@@ -1,17 +1,12 @@
 #include "shell/web/browser_launch.h"
 
-#include <cstring>
-
-#include "util/detached_process.h"
+#include "desktop/default_app.h"
 
 namespace tomeliq {
 
 Status openInBrowser(const std::string& url) {
-  // Our standard output carries exactly one line; whatever the opener prints goes nowhere.
-  if (int err = startDetached("xdg-open", url, ChildOutput::Discard); err != 0) {
-    return fail("start xdg-open: " + std::string(std::strerror(err)));
-  }
-  return {};
+  // Our standard output carries exactly one line; whatever the browser prints goes nowhere.
+  return openWithDefaultApp(url, AppOutput::Discard);
 }
 
 }  // namespace tomeliq

@@ -6,8 +6,8 @@
 
 namespace tomeliq {
 
-// Opens `url` in the user's browser with xdg-open, started directly (no shell sees the URL)
-// with its output sent to /dev/null and without waiting for it.
+// Opens `url` in the browser the desktop has for it (openWithDefaultApp), its output sent to
+// /dev/null, without waiting for it; ErrorKind::notFound when there is no browser to start.
 [[nodiscard]] Status openInBrowser(const std::string& url);
 
 }  // namespace tomeliq

@@ -92,7 +92,13 @@ int main(int argc, char** argv) {
   });
 
   // Without a browser the printed address is still there to open by hand.
-  if (options->openBrowser) (void)openInBrowser(url);
+  if (options->openBrowser) {
+    if (Status opened = openInBrowser(url); !opened) {
+      const char* reason = opened.error().is(ErrorKind::notFound) ? "ブラウザーを開くプログラムが見つかりません"
+                                                                  : opened.error().message.c_str();
+      std::fprintf(stderr, "Tomeliq: %s。次のアドレスをブラウザーで開いてください: %s\n", reason, url.c_str());
+    }
+  }
 
   Status served = server.run();
   // The watcher posts to the server's event streams: it ends before the server does.

@@ -18,6 +18,7 @@ bool usable(DWORD which) {
 }
 
 bool outputConnected = false;
+bool errorConnected = false;
 
 }  // namespace
 
@@ -30,16 +31,19 @@ void connectStandardOutput() {
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
       if (!out) (void)std::freopen("CONOUT$", "w", stdout);
       if (!err) (void)std::freopen("CONOUT$", "w", stderr);
-      outputConnected = true;
+      outputConnected = errorConnected = true;
     }
   }
   if (out) outputConnected = true;
+  if (err) errorConnected = true;
   // Lines end in "\n" alone, as tomeliq-web's do, for the scripts that read them.
   (void)_setmode(_fileno(stdout), _O_BINARY);
   (void)_setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool standardOutputConnected() { return outputConnected; }
+
+bool standardErrorConnected() { return errorConnected; }
 
 void tellUser(const std::string& text, bool isError) {
   if (GetEnvironmentVariableW(L"TOMELIQ_MESSAGES_TO_STDERR", nullptr, 0) > 0) {

@@ -12,8 +12,9 @@ namespace tomeliq {
 // is neither, and printing goes nowhere. Call first thing.
 void connectStandardOutput();
 
-// True when stdout reaches someone (see connectStandardOutput).
+// True when stdout, or stderr, reaches someone (see connectStandardOutput).
 [[nodiscard]] bool standardOutputConnected();
+[[nodiscard]] bool standardErrorConnected();
 
 // Tells the user `text` in a message box titled Tomeliq (an error's icon when `isError`).
 // Shows nothing and writes the text as one line to stderr instead when TOMELIQ_MESSAGES_TO_STDERR

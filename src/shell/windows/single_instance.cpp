@@ -11,6 +11,8 @@ namespace {
 
 constexpr DWORD kFindWindowWaitMs = 10000;
 constexpr UINT kAnswerWaitMs = 10000;
+// A close waits up to five seconds for the calls that run, then the server ends.
+constexpr DWORD kQuitWaitMs = 30000;
 
 }  // namespace
 
@@ -54,6 +56,23 @@ Status handOverToRunning(const std::wstring& name) {
   if (SendMessageTimeoutW(running, kReopenMessage, 0, 0, SMTO_ABORTIFHUNG, kAnswerWaitMs, &answer) == 0) {
     return fail("起動中の Tomeliq が応答しません。");
   }
+  return {};
+}
+
+Status askRunningToQuit(const std::wstring& name) {
+  const HWND running = FindWindowW(kControlWindowClass, name.c_str());
+  if (running == nullptr) return fail("起動中の Tomeliq はありません。");
+  DWORD runningProcess = 0;
+  GetWindowThreadProcessId(running, &runningProcess);
+  HANDLE process = runningProcess != 0 ? OpenProcess(SYNCHRONIZE, FALSE, runningProcess) : nullptr;
+  if (!PostMessageW(running, WM_CLOSE, 0, 0)) {
+    if (process != nullptr) CloseHandle(process);
+    return fail("起動中の Tomeliq が応答しません。");
+  }
+  // The running calls get their moment, as on a close; then the program is gone.
+  const DWORD waited = process != nullptr ? WaitForSingleObject(process, kQuitWaitMs) : WAIT_OBJECT_0;
+  if (process != nullptr) CloseHandle(process);
+  if (waited != WAIT_OBJECT_0) return fail("起動中の Tomeliq が終わりません。");
   return {};
 }
 

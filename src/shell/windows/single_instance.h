@@ -45,4 +45,8 @@ class InstanceClaim {
 // which a start that has only just claimed the name may not have made yet.
 [[nodiscard]] Status handOverToRunning(const std::wstring& name);
 
+// Asks the running Tomeliq of `name` to end, as closing its window would, and waits (bounded)
+// until it has. Fails with "起動中の Tomeliq はありません。" when none runs.
+[[nodiscard]] Status askRunningToQuit(const std::wstring& name);
+
 }  // namespace tomeliq

@@ -46,7 +46,8 @@ std::string helpText() {
          "\n"
          "  --port N    listen on port N (0 to 65535; 0, the default: any free port)\n"
          "  --no-open   open no window, print the address to open by hand, and run until\n"
-         "              closed (WM_CLOSE to its window of class jp.brivane.Tomeliq.Control)\n"
+         "              ended with --quit\n"
+         "  --quit      ask the running Tomeliq to end, as closing its window would, and exit\n"
          "  -h, --help  show this help and exit\n"
          "  --version   show the version and exit\n"
          "\n"
@@ -65,9 +66,18 @@ int say(const std::string& text) {
   return 0;
 }
 
-int failStart(const std::string& message) {
-  tellUser(message, true);
-  return 1;
+// Status 2 for a bad command line, as getopt-style programs give; 1 for a start that failed.
+enum class StartFailure { usage = 2, other = 1 };
+
+// From a command prompt (or with stderr redirected) one line there; otherwise a box.
+int failStart(const std::string& message, StartFailure kind = StartFailure::other) {
+  if (standardErrorConnected()) {
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    std::fflush(stderr);
+  } else {
+    tellUser(message, true);
+  }
+  return static_cast<int>(kind);
 }
 
 // Without blocking the control window, which must go on answering while the box is open.
@@ -182,13 +192,18 @@ Result<HWND> makeControlWindow(HINSTANCE instance, const std::wstring& name) {
 
 int run(HINSTANCE instance) {
   connectStandardOutput();
-  Result<LaunchOptions> options = parseLaunchOptions(commandLineArguments(), kProgram);
-  if (!options) return failStart(options.error().message);
+  const std::vector<std::string> args = commandLineArguments();
+  // Without a settings path (no %AppData%) every such start shares the one name of "".
+  const std::wstring name = instanceName(configFilePath().value_or(std::string()));
+  if (args.size() == 1 && args[0] == "--quit") {
+    Status asked = askRunningToQuit(name);
+    return asked ? 0 : failStart(asked.error().message);
+  }
+  Result<LaunchOptions> options = parseLaunchOptions(args, kProgram);
+  if (!options) return failStart(options.error().message, StartFailure::usage);
   if (options->showHelp) return say(helpText());
   if (options->showVersion) return say(std::string("tomeliq ") + kProgramVersion + "\n");
 
-  // Without a settings path (no %AppData%) every such start shares the one name of "".
-  const std::wstring name = instanceName(configFilePath().value_or(std::string()));
   Result<InstanceClaim> claim = InstanceClaim::take(name);
   if (!claim) return failStart(claim.error().message);
   if (!claim->first()) {

@@ -420,7 +420,9 @@ TEST_F(WindowsProgramTest, ACloseRequestCancelsAnOpenFolderChooserAndEnds) {
   EXPECT_TRUE(answer.ends_with("\r\n\r\n{\"result\":\"\"}")) << answer;
 }
 
-TEST_F(WindowsProgramTest, OptionsAnswerWithoutStartingAndErrorsEndWithStatusOne) {
+// A bad command line from a console is one line on stderr and status 2, as on Linux; a start
+// that cannot do what it was asked is status 1.
+TEST_F(WindowsProgramTest, OptionsAnswerWithoutStartingAndBadOnesEndWithStatusTwo) {
   struct Row {
     const wchar_t* arguments;
     DWORD status;
@@ -430,15 +432,47 @@ TEST_F(WindowsProgramTest, OptionsAnswerWithoutStartingAndErrorsEndWithStatusOne
   const Row rows[] = {
       {L"--version", 0, "tomeliq 0.", ""},
       {L"--help", 0, "Usage: tomeliq.exe [--port N] [--no-open] [--help] [--version]\n", ""},
-      {L"--bogus", 1, "",
+      {L"--bogus", 2, "",
        "Error: unknown option '--bogus' (usage: tomeliq.exe [--port N] [--no-open] [--help] [--version])\n"},
-      {L"--port 70000", 1, "", "Error: invalid port '70000'\n"},
+      {L"--port 70000", 2, "", "Error: invalid port '70000'\n"},
+      {L"--quit", 1, "", "Error: 起動中の Tomeliq はありません。\n"},
   };
   for (const Row& row : rows) {
     Started tomeliq(row.arguments);
     EXPECT_EQ(tomeliq.exitStatus(20000), std::optional<DWORD>(row.status)) << toUtf8(row.arguments);
     EXPECT_TRUE(tomeliq.output().starts_with(row.outputStart)) << toUtf8(row.arguments) << ": " << tomeliq.output();
     EXPECT_EQ(tomeliq.errors(), row.errors) << toUtf8(row.arguments);
+  }
+}
+
+// `tomeliq.exe --quit` ends a start without a window, and the history it wrote is closed: no
+// -wal or -shm file stays beside it.
+TEST_F(WindowsProgramTest, QuitEndsANoOpenStartAndLeavesTheHistoryClosed) {
+  Started tomeliq(L"--no-open --port 0");
+  const std::string line = tomeliq.firstLine();
+  std::optional<int> port = portOfAddressLine(line);
+  ASSERT_TRUE(port.has_value()) << line << tomeliq.errors();
+  const std::string token = line.substr(line.size() - 64);
+  const auto call = [&](const std::string& method, const std::string& body) {
+    return answerTo(*port, "POST /api/call/" + method + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(*port) +
+                               "\r\nX-Tomeliq-Token: " + token + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  };
+  ASSERT_TRUE(call("OpenOrCreateDaily", R"(["2026-01-05"])").starts_with("HTTP/1.1 200 OK"));
+  for (const char* text : {"first", "second", "third"}) {
+    const std::string answer = call("SaveReport", std::string(R"(["daily",2026,1,5,")") + text + "\"]");
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK")) << answer;
+  }
+  const std::string history = localAppData() + "\\Brivane\\history.sqlite3";
+  ASSERT_NE(GetFileAttributesW(toWide(history).c_str()), INVALID_FILE_ATTRIBUTES) << "no history was written";
+
+  Started quit(L"--quit");
+  EXPECT_EQ(quit.exitStatus(40000), std::optional<DWORD>(0)) << quit.errors();
+  EXPECT_EQ(quit.errors(), "");
+  EXPECT_EQ(tomeliq.exitStatus(5000), std::optional<DWORD>(0)) << "--quit returned before the program ended";
+  EXPECT_EQ(tomeliq.errors(), "");
+  for (const char* leftover : {"-wal", "-shm"}) {
+    EXPECT_EQ(GetFileAttributesW(toWide(history + leftover).c_str()), INVALID_FILE_ATTRIBUTES) << leftover;
   }
 }
 
