@@ -82,18 +82,24 @@ Result<HistoryDatabase*> ReportHistory::database() {
     return HistoryDatabase::open(path, kBusyWait);
   }();
   if (!opened && opened.error().is(ErrorKind::corrupt)) return startAfresh();
-  if (!opened) {
-    openError_ = opened.error();
-    // A lock is waited for by the writer's own pauses; anything else is tried again later.
-    nextOpen_ = std::chrono::steady_clock::now() + (opened.error().is(ErrorKind::busy) ? kFirstPause : kReopenPause);
-    noteProblem(opened.error());
-    return std::unexpected(opened.error());
-  }
-  db_ = std::move(*opened);
-  openError_.reset();
-  clearProblem();
+  if (!opened) return failedOpen(opened.error());
+  opensWith(std::move(*opened));
   if (Status thinned = thinLocked(); !thinned) noteProblem(thinned.error());
   return db_.get();
+}
+
+std::unexpected<Error> ReportHistory::failedOpen(const Error& error) {
+  openError_ = error;
+  // A lock is waited for by the writer's own pauses; anything else is tried again later.
+  nextOpen_ = std::chrono::steady_clock::now() + (error.is(ErrorKind::busy) ? kFirstPause : kReopenPause);
+  noteProblem(error);
+  return std::unexpected(error);
+}
+
+void ReportHistory::opensWith(std::unique_ptr<HistoryDatabase> db) {
+  db_ = std::move(db);
+  openError_.reset();
+  clearProblem();
 }
 
 Result<HistoryDatabase*> ReportHistory::startAfresh() {
@@ -103,12 +109,7 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
   for (int attempt = 1;; ++attempt) {
     const std::string aside = asideName(path, now_(), attempt);
     auto moved = moveNoReplace(path, aside);
-    if (!moved) {
-      noteProblem(moved.error());
-      openError_ = moved.error();
-      nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
-      return std::unexpected(moved.error());
-    }
+    if (!moved) return failedOpen(moved.error());
     if (*moved == Placement::nameTaken) continue;
     // The log belongs to the damaged file; a new file must not take it for its own.
     (void)moveNoReplace(path + "-wal", aside + "-wal");
@@ -120,15 +121,8 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
     break;
   }
   auto opened = HistoryDatabase::open(path, kBusyWait);
-  if (!opened) {
-    openError_ = opened.error();
-    nextOpen_ = std::chrono::steady_clock::now() + kReopenPause;
-    noteProblem(opened.error());
-    return std::unexpected(opened.error());
-  }
-  db_ = std::move(*opened);
-  openError_.reset();
-  clearProblem();
+  if (!opened) return failedOpen(opened.error());
+  opensWith(std::move(*opened));
   return db_.get();
 }
 

@@ -98,6 +98,10 @@ class ReportHistory final : public ReplaceObserver {
   Result<HistoryDatabase*> database();
   // Closes the damaged file, moves it aside and opens a new one. Call with dbMutex_ held.
   Result<HistoryDatabase*> startAfresh();
+  // Remembers a failed open, to be tried again after a pause, and tells it. Call with dbMutex_ held.
+  std::unexpected<Error> failedOpen(const Error& error);
+  // Takes the opened file in use. Call with dbMutex_ held.
+  void opensWith(std::unique_ptr<HistoryDatabase> db);
   Status thinLocked();
   void noteProblem(const Error& error) const;
   void clearProblem() const;

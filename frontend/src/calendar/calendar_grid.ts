@@ -76,6 +76,18 @@ export function shiftMonth(year: number, month: number, delta: number): { year: 
   return { year: Math.floor(index / 12), month: (((index % 12) + 12) % 12) + 1 };
 }
 
+/** Days since 1970-01-01 (negative before it); NaN for a key that is not a date. */
+export function dayNumberOf(key: string): number {
+  const date = parseDateKey(key);
+  return date ? Math.round(utcMs(date.year, date.month, date.day) / DAY_MS) : NaN;
+}
+
+/** 0 for Sunday to 6 for Saturday; NaN for a key that is not a date. */
+export function weekdayOf(key: string): number {
+  // 1970-01-01 was a Thursday.
+  return (((dayNumberOf(key) + 4) % 7) + 7) % 7;
+}
+
 /** The date key `days` days from the given one; null for a key that is not a date. */
 export function shiftDays(key: string, days: number): string | null {
   const date = parseDateKey(key);

@@ -16,9 +16,14 @@ function textEl(tag: string, cls: string, text: string): HTMLElement {
 
 // One row of the list, a version or a deleted report alike; the id is what a click selects.
 function historyItem(id: number, selected: boolean, ...parts: HTMLElement[]): HTMLElement {
+  const item = listItem(selected, ...parts);
+  item.dataset.id = String(id);
+  return item;
+}
+
+function listItem(selected: boolean, ...parts: HTMLElement[]): HTMLElement {
   const item = document.createElement('button');
   item.className = selected ? 'history-item active' : 'history-item';
-  item.dataset.id = String(id);
   item.setAttribute('role', 'option');
   item.setAttribute('aria-selected', String(selected));
   item.append(...parts);
@@ -48,16 +53,14 @@ function deletedItem(r: DeletedReport, selected: boolean): HTMLElement {
 
 // A conflict copy beside the report: picked by its path.
 function copyItem(c: ConflictCopy, selected: boolean): HTMLElement {
-  const item = document.createElement('button');
-  item.className = selected ? 'history-item history-copy active' : 'history-item history-copy';
-  item.dataset.copy = c.fullPath;
-  item.setAttribute('role', 'option');
-  item.setAttribute('aria-selected', String(selected));
-  item.append(
+  const item = listItem(
+    selected,
     textEl('span', 'history-path', c.fileName),
     textEl('span', 'history-time', formatSnapshotTime(c.modifiedAt)),
     textEl('span', 'history-size', formatSize(c.size)),
   );
+  item.classList.add('history-copy');
+  item.dataset.copy = c.fullPath;
   return item;
 }
 

@@ -29,6 +29,7 @@ function sidebar(): HTMLElement {
       el(
         'div',
         { cls: 'sidebar-actions' },
+        button({ id: 'btn-print', cls: 'btn-secondary btn-print', attrs: { title: '印刷 (Ctrl+P)' } }, '印刷'),
         button({ id: 'btn-open-folder', cls: 'icon-btn', attrs: { title: '保存先フォルダを開く' } }, '\u{1F4C1}'),
         button({ id: 'btn-open-settings', cls: 'icon-btn', attrs: { title: '設定' } }, '\u2699'),
       ),
@@ -94,6 +95,10 @@ function editorHeader(): HTMLElement {
       button(
         { id: 'btn-delete-report', cls: 'btn-secondary btn-delete-report', attrs: { title: 'このレポートを削除 (履歴から復元できます)' } },
         '削除',
+      ),
+      button(
+        { id: 'btn-month-digest', cls: 'btn-secondary btn-month-digest hidden', attrs: { title: 'この月の日報を一覧する' } },
+        '月のまとめ',
       ),
       el(
         'div',
@@ -214,10 +219,72 @@ function changeBar(): HTMLElement {
   );
 }
 
+// A period's daily reports in the editor's place, and the 月報 draft built from them.
+function digest(): HTMLElement {
+  return el(
+    'section',
+    { id: 'digest', cls: 'digest hidden', attrs: { 'aria-label': '日報のまとめ', tabindex: '-1' } },
+    el(
+      'div',
+      { cls: 'digest-toolbar' },
+      el(
+        'div',
+        { cls: 'digest-nav' },
+        button({ id: 'digest-prev', cls: 'icon-btn', attrs: { title: '前の期間' } }, '\u2039'),
+        el('h2', { id: 'digest-title', cls: 'digest-heading' }),
+        button({ id: 'digest-next', cls: 'icon-btn', attrs: { title: '次の期間' } }, '\u203A'),
+      ),
+      el(
+        'div',
+        { cls: 'digest-period' },
+        button({ id: 'digest-this-week', cls: 'btn-secondary' }, '今週'),
+        button({ id: 'digest-last-week', cls: 'btn-secondary' }, '先週'),
+        el('input', { id: 'digest-from', attrs: { type: 'date', 'aria-label': '期間の始まり' } }),
+        span('digest-period-sep', '\u301C'),
+        el('input', { id: 'digest-to', attrs: { type: 'date', 'aria-label': '期間の終わり' } }),
+      ),
+      el(
+        'div',
+        { cls: 'digest-actions' },
+        button({ id: 'btn-digest-export', cls: 'btn-secondary', attrs: { title: 'この期間を Markdown ファイルに書き出す' } }, '書き出し'),
+        button({ id: 'digest-close', cls: 'icon-btn', attrs: { title: '閉じる (Esc)' } }, '\u2715'),
+      ),
+    ),
+    el(
+      'div',
+      { cls: 'digest-body' },
+      el('div', { id: 'digest-days', cls: 'digest-days' }),
+      el(
+        'aside',
+        { cls: 'digest-draft', attrs: { 'aria-label': '月報の下書き' } },
+        el(
+          'div',
+          { cls: 'digest-draft-rules' },
+          el(
+            'label',
+            { cls: 'digest-check' },
+            el('input', { id: 'digest-skip-carried', attrs: { type: 'checkbox', checked: '' } }),
+            ' 前日と同じ行を省く',
+          ),
+          label('digest-marker', '行頭の目印'),
+          el('input', {
+            id: 'digest-marker',
+            cls: 'form-input',
+            attrs: { type: 'text', autocomplete: 'off', placeholder: '例: ・（空欄ならすべての行）' },
+          }),
+        ),
+        button({ id: 'btn-digest-draft', cls: 'btn-primary' }, '月報に下書きを追加'),
+        el('pre', { id: 'digest-draft-preview', cls: 'digest-draft-preview', attrs: { 'aria-label': '下書きのプレビュー' } }),
+      ),
+    ),
+  );
+}
+
 function mainPane(): HTMLElement {
   return el(
     'main',
     { cls: 'main-pane' },
+    digest(),
     editorHeader(),
     subToolbar(),
     dataDirBar(),
@@ -234,6 +301,8 @@ function mainPane(): HTMLElement {
       el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden' }),
       findBar(),
     ),
+    // What a print of the open report shows: on paper only.
+    el('div', { id: 'print-sheet', cls: 'print-sheet' }),
   );
 }
 

@@ -14,7 +14,8 @@ class EventHub;
 
 // The page and the bound methods of `app` over HTTP on 127.0.0.1, for a browser that holds
 // `token`. Each call runs on a worker thread while others go on; clients that are slow to send
-// a request, or idle, wait in one loop without holding a worker (see connection_loop.h).
+// a request, idle, or slow to take their answers wait in one loop without holding a worker
+// (see connection_loop.h).
 // A streamed answer must end by itself once stop() is called, as the event streams do.
 class WebServer {
  public:
