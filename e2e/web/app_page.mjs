@@ -14,10 +14,16 @@ export function artefact(name) {
   return path.join(artefactDir, name);
 }
 
-export async function openApp(browser, t, { seed, viewport = { width: 1120, height: 760 }, env } = {}) {
+// `launcher` runs the server through another program (startWebShell); `opened` false does not
+// wait for a report to open, for a start that shows a bar instead.
+export async function openApp(
+  browser,
+  t,
+  { seed, viewport = { width: 1120, height: 760 }, env, launcher = [], opened = true } = {},
+) {
   const place = makeHome();
   if (seed) seed(place);
-  const shell = await startWebShell(place, { env });
+  const shell = await startWebShell(place, { env, launcher });
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const pageErrors = [];
@@ -29,6 +35,7 @@ export async function openApp(browser, t, { seed, viewport = { width: 1120, heig
     assert.deepEqual(pageErrors, [], 'the page threw');
   });
   await page.goto(shell.url);
+  if (!opened) return { place, shell, page };
   await page.locator('#file-path-display').filter({ hasText: /\S/ }).waitFor({ timeout: 10000 });
   // The start's open ends by putting the focus in the editor, after the month list: a key sent
   // before that (Ctrl+Shift+F) would have its field's focus taken away.

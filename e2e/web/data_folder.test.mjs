@@ -6,9 +6,9 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileS
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { artefact } from './app_page.mjs';
+import { artefact, openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
-import { localDateKey, makeHome, startWebShell } from './web_shell.mjs';
+import { localDateKey } from './web_shell.mjs';
 
 const today = localDateKey();
 const [year, month, day] = today.split('-');
@@ -29,37 +29,21 @@ after(async () => {
   await browser?.close();
 });
 
-async function openPage(t, place, { launcher = [] } = {}) {
-  const shell = await startWebShell(place, { launcher });
-  const context = await browser.newContext({ viewport: { width: 1120, height: 760 } });
-  const page = await context.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (err) => pageErrors.push(String(err)));
-  t.after(async () => {
-    await context.close();
-    await shell.stop();
-    if (asRoot) execFileSync('chmod', ['-R', 'u+w', place.root]);
-    place.remove();
-    assert.deepEqual(pageErrors, [], 'the page threw');
-  });
-  await page.goto(shell.url);
-  return page;
-}
-
 describe('the data folder', () => {
   test('a report the user may not write opens read-only, and a folder that takes no file is named', { timeout: 60000 }, async (t) => {
-    const place = makeHome();
-    const report = path.join(place.dataDir, year, `${month}${day}-日報.txt`);
-    mkdirSync(path.dirname(report), { recursive: true });
-    writeFileSync(report, '読み取り専用の本文');
-    // A year folder of the past that takes no new file.
-    const locked = path.join(place.dataDir, '2001');
-    mkdirSync(locked);
-    handOver(place);
-    chmodSync(report, 0o444);
-    chmodSync(locked, 0o555);
-
-    const page = await openPage(t, place, { launcher: unprivileged });
+    let report, locked;
+    const seed = (place) => {
+      report = path.join(place.dataDir, year, `${month}${day}-日報.txt`);
+      mkdirSync(path.dirname(report), { recursive: true });
+      writeFileSync(report, '読み取り専用の本文');
+      // A year folder of the past that takes no new file.
+      locked = path.join(place.dataDir, '2001');
+      mkdirSync(locked);
+      handOver(place);
+      chmodSync(report, 0o444);
+      chmodSync(locked, 0o555);
+    };
+    const { page } = await openApp(browser, t, { seed, launcher: unprivileged });
     await page.waitForFunction(() => document.getElementById('report-editor').value === '読み取り専用の本文', null, {
       timeout: 10000,
     });
@@ -84,13 +68,14 @@ describe('the data folder', () => {
   });
 
   test('a folder missing at start is not made again: the bar asks, and makes it when told', { timeout: 60000 }, async (t) => {
-    const place = makeHome();
-    // On a drive that is away: not even its parent is there.
-    const away = path.join(place.root, 'usb', 'reports');
-    mkdirSync(path.dirname(place.configFile), { recursive: true });
-    writeFileSync(place.configFile, JSON.stringify({ dataDir: away }));
-
-    const page = await openPage(t, place);
+    let away;
+    const seed = (place) => {
+      // On a drive that is away: not even its parent is there.
+      away = path.join(place.root, 'usb', 'reports');
+      mkdirSync(path.dirname(place.configFile), { recursive: true });
+      writeFileSync(place.configFile, JSON.stringify({ dataDir: away }));
+    };
+    const { place, page } = await openApp(browser, t, { seed, opened: false });
     await page.locator('#data-dir-bar').waitFor({ state: 'visible', timeout: 10000 });
     assert.equal(await page.locator('#data-dir-bar-message').textContent(), `データフォルダが見つかりません: ${away}`);
     await page.waitForTimeout(1000);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include <ctime>
 
 #include "util/bytes_hash.h"
-#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/leftover_names.h"
 #include "util/paths.h"
@@ -276,20 +274,8 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (!now) return std::unexpected(now.error());
     auto kept = readFile(keepPath);
     if (!kept) return std::unexpected(kept.error());
-    const KeptBytes split = splitKeptCopy(*kept, name);
-    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
-      case RewriteState::finished:
-      case RewriteState::notBegun:
-        break;
-      case RewriteState::torn:
-        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
-        break;
-      case RewriteState::changedSince:
-        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
-          return std::unexpected(copy.error());
-        }
-        break;
-    }
+    TRY(finishKeptRewrite(folder, entry.name, *now, *kept, name,
+                          [&](std::string_view old) { return overwriteInPlace(path, old); }));
     if (sysUnlink(keepPath) < 0) return std::unexpected(fileError("unlink", keepPath, errno));
     return {};
   }

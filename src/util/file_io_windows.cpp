@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "util/bytes_hash.h"
-#include "util/conflict_copy.h"
 #include "util/file_fault.h"
 #include "util/file_io.h"
 #include "util/leftover_names.h"
@@ -424,21 +422,8 @@ Status recoverKeptCopy(const std::string& folder, const std::string& keepPath, c
     if (!now) return std::unexpected(now.error());
     auto kept = readFile(keepPath);
     if (!kept) return std::unexpected(kept.error());
-    // As on POSIX: only our own torn write gets the old bytes back.
-    const KeptBytes split = splitKeptCopy(*kept, name);
-    switch (judgeRewrite(*now, split.old, split.next, name.newHash)) {
-      case RewriteState::finished:
-      case RewriteState::notBegun:
-        break;
-      case RewriteState::torn:
-        if (Status restored = overwriteInPlace(path, split.old); !restored) return restored;
-        break;
-      case RewriteState::changedSince:
-        if (auto copy = keepConflictCopy(folder, entry.name, split.old, std::chrono::system_clock::now()); !copy) {
-          return std::unexpected(copy.error());
-        }
-        break;
-    }
+    TRY(finishKeptRewrite(folder, entry.name, *now, *kept, name,
+                          [&](std::string_view old) { return overwriteInPlace(path, old); }));
     if (!DeleteFileW(toWide(keepPath).c_str())) return std::unexpected(failureError("delete", keepPath, lastFailure()));
     return {};
   }

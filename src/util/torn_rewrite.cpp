@@ -1,8 +1,10 @@
 #include "util/torn_rewrite.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "util/bytes_hash.h"
+#include "util/conflict_copy.h"
 
 namespace tomeliq {
 
@@ -26,6 +28,23 @@ RewriteState judgeRewrite(std::string_view now, std::string_view old, std::optio
     return RewriteState::changedSince;
   }
   return RewriteState::torn;
+}
+
+Status finishKeptRewrite(const std::string& folder, std::string_view fileName, std::string_view now,
+                         std::string_view keptContent, const LeftoverName& name,
+                         const std::function<Status(std::string_view old)>& putBack) {
+  const KeptBytes kept = splitKeptCopy(keptContent, name);
+  switch (judgeRewrite(now, kept.old, kept.next, name.newHash)) {
+    case RewriteState::finished:
+    case RewriteState::notBegun:
+      return {};
+    case RewriteState::torn:
+      return putBack(kept.old);
+    case RewriteState::changedSince:
+      TRY(keepConflictCopy(folder, fileName, kept.old, std::chrono::system_clock::now()));
+      return {};
+  }
+  return {};
 }
 
 }  // namespace tomeliq

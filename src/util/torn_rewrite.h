@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "util/error.h"
+#include "util/leftover_names.h"
 
 namespace tomeliq {
 
@@ -19,5 +24,13 @@ enum class RewriteState {
 // notBegun can be told, and anything else counts as changed since.
 [[nodiscard]] RewriteState judgeRewrite(std::string_view now, std::string_view old,
                                         std::optional<std::string_view> next, std::uint64_t nextHash);
+
+// Ends the rewrite of `folder`'s file `fileName`, which holds `now`, from the content of the
+// copy it kept (named `name`): the old bytes go back through `putBack` only into our own torn
+// write; a file another program changed since stays, with the old bytes kept beside it as a
+// conflict copy. The caller then removes the kept copy.
+[[nodiscard]] Status finishKeptRewrite(const std::string& folder, std::string_view fileName, std::string_view now,
+                                       std::string_view keptContent, const LeftoverName& name,
+                                       const std::function<Status(std::string_view old)>& putBack);
 
 }  // namespace tomeliq
