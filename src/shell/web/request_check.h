@@ -13,8 +13,10 @@ namespace tomeliq {
 // A head past this many header lines, or this many bytes, is too large to take (431).
 inline constexpr size_t kMaxHeaderFields = 100;
 inline constexpr size_t kMaxHeadBytes = 16 * 1024;
-// The trailer lines of a chunked body, all together; they are read and dropped.
+// The trailer lines of a chunked body, all together, and the extensions of one chunk: they are
+// read and dropped.
 inline constexpr size_t kMaxTrailerBytes = 8 * 1024;
+inline constexpr size_t kMaxChunkExtensions = 1024;
 
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 

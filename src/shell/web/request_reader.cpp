@@ -54,6 +54,7 @@ struct RequestReader::Parser {
   std::string* body = nullptr;
   uint64_t bodyBytes = 0;
   size_t trailerBytes = 0;
+  size_t extensionBytes = 0;  // of the chunk whose size line is being read
   int status = 0;  // our refusal, once a callback gave one
 
   explicit Parser(uint64_t limit) : maxBody(limit) {
@@ -155,8 +156,14 @@ struct RequestReader::Parser {
     r.keepAlive = llhttp_should_keep_alive(p) != 0 && (p->flags & F_UPGRADE) == 0;
     return HPE_PAUSED;  // the body waits until the head has been judged
   }
+  static int onChunkExtension(llhttp_t* p, const char*, size_t n) {
+    Parser& self = of(p);
+    self.extensionBytes += n;
+    return self.extensionBytes > kMaxChunkExtensions ? self.refuse(400) : 0;
+  }
   static int onChunkHeader(llhttp_t* p) {
     Parser& self = of(p);
+    self.extensionBytes = 0;
     // A size over what is left of the limit is refused before its data is read.
     if (p->content_length > self.maxBody - self.bodyBytes) return self.refuse(413);
     return 0;
@@ -215,6 +222,8 @@ struct RequestReader::Parser {
       s.on_header_value = &Parser::onValue;
       s.on_header_value_complete = &Parser::onValueComplete;
       s.on_headers_complete = &Parser::onHeadersComplete;
+      s.on_chunk_extension_name = &Parser::onChunkExtension;
+      s.on_chunk_extension_value = &Parser::onChunkExtension;
       s.on_chunk_header = &Parser::onChunkHeader;
       s.on_body = &Parser::onBody;
       s.on_message_complete = &Parser::onMessageComplete;

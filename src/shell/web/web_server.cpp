@@ -1,6 +1,7 @@
 #include "shell/web/web_server.h"
 
 #include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <semaphore>
 #include <string_view>
@@ -137,6 +138,8 @@ struct WebServer::State {
   std::string indexPage;  // index.html with the bridge inlined
   EventHub events;
   ConnectionLoop connections;
+  mutable std::mutex activityMutex;
+  CallActivity activity{0, std::chrono::steady_clock::now()};
   // Taken from the moment a call's body turns out large until the call has been answered.
   std::counting_semaphore<> largeBodies{kLargeBodiesAtOnce};
   State(App& a, std::string t)
@@ -201,6 +204,23 @@ struct WebServer::State {
     return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
   }
 
+  // Counts one call from its dispatch until its answer has been sent.
+  class CallCounted {
+   public:
+    explicit CallCounted(State& state) : state_(state) { state_.changeActivity(+1); }
+    ~CallCounted() { state_.changeActivity(-1); }
+    CallCounted(const CallCounted&) = delete;
+    CallCounted& operator=(const CallCounted&) = delete;
+
+   private:
+    State& state_;
+  };
+  void changeActivity(int step) {
+    std::lock_guard lock(activityMutex);
+    activity.running = step > 0 ? activity.running + 1 : activity.running - 1;
+    activity.lastChange = std::chrono::steady_clock::now();
+  }
+
   AfterRequest answerCall(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, bool keepAlive) {
     HeldPlace place(largeBodies);
     std::string body;
@@ -214,6 +234,7 @@ struct WebServer::State {
     if (bodyStatus > 0) return refuse(stream, bodyStatus);
 
     const std::string method = request.path.substr(kCallPathPrefix.size());
+    const CallCounted counted(*this);
     Result<std::string> result = dispatchCallTakingArguments(app, method, std::move(body));
     ResponseHead head = headOf(200, kJson, keepAlive, keepAliveSeconds());
     head.headers = {{"Cache-Control", "no-store"}};
@@ -279,6 +300,11 @@ Result<int> WebServer::bind(int port) {
 Status WebServer::run() { return state_->connections.run(); }
 
 EventHub& WebServer::events() { return state_->events; }
+
+WebServer::CallActivity WebServer::callActivity() const {
+  std::lock_guard lock(state_->activityMutex);
+  return state_->activity;
+}
 
 void WebServer::stop() {
   // The streams hold worker threads until told to end; the loop waits for those threads.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,14 @@ class WebServer {
 
   // The pages' event streams, to publish to from any thread.
   [[nodiscard]] EventHub& events();
+
+  // The pages' calls being answered now, and when one last began or ended: a program that must
+  // end soon waits for the pages' last saves by these.
+  struct CallActivity {
+    std::size_t running = 0;
+    std::chrono::steady_clock::time_point lastChange;
+  };
+  [[nodiscard]] CallActivity callActivity() const;
 
  private:
   struct State;

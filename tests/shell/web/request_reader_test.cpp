@@ -226,6 +226,9 @@ TEST(RequestReader, DecodesChunkedBodiesAndRefusesMalformedOrLargeOnes) {
       {"trailer without a colon", "0\r\nX-A\r\n\r\n", 100, State::refused, "", 400},
       {"trailer with an empty name", "0\r\n: 1\r\n\r\n", 100, State::refused, "", 400},
       {"trailer with an empty value", "2\r\nab\r\n0\r\nX-A:\r\n\r\n", 100, State::done, "ab", 0},
+      {"extensions too long", "5;" + std::string(kMaxChunkExtensions + 1, 'x') + "\r\nhello\r\n0\r\n\r\n", 100, State::refused,
+       "", 400},
+      {"data shorter than its size", "7\r\nhello\r\n0\r\n\r\n", 100, State::refused, "hello\r\n", 400},
       {"trailers too long", "0\r\nX-A: " + std::string(kMaxTrailerBytes, 'x') + "\r\n\r\n", 100, State::refused, "", 400},
       // A size over the limit is refused before its data is read; so is the chunk that passes it.
       {"one chunk over the limit", "6\r\n", 5, State::refused, "", 413},
