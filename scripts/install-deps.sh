@@ -24,7 +24,7 @@ done
 # rules, and a Japanese font with the emoji one so that the window shows reports on a bare system.
 packages=(
   cmake g++ make pkg-config
-  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev
+  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev node-llhttp
   libgtk-3-dev libwebkit2gtk-4.1-dev
   librsvg2-bin
   fonts-ipafont-gothic fonts-noto-color-emoji
@@ -32,7 +32,7 @@ packages=(
 if $want_test; then
   packages+=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick
+    chromium xvfb xdotool openbox wmctrl x11-utils imagemagick poppler-utils
     node-acorn node-cjs-module-lexer node-undici
     dpkg-dev file man-db desktop-file-utils appstream lintian dbus
     fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon

@@ -1,6 +1,7 @@
 // The page at any size: generated data folders of 1, 20 and 100 years, the page in Debian's
 // Chromium against the web shell, the desktop window beside a bare WebKitGTK window, and the
-// store's full scan beside a raw walk, all in one run; every figure printed beside its target.
+// store's full scan beside a raw walk, the digest (a month opened, its draft, a year exported,
+// ReadReportRange beside cat), all in one run; every figure printed beside its target.
 //   node bench/page/page_bench.mjs [--years 1,20,100] [--no-desktop] [--no-store] [--desktop-only]
 // TOMELIQ_WEB points at the web shell (default build/tomeliq-web); TOMELIQ_BENCH_DIR at the
 // folder of measured_app_window, peer_window and tomeliq_bench (default build/bench).
@@ -238,9 +239,63 @@ const domNodes = (page) =>
     return count;
   });
 
+// ---- The digest: open a month, build its draft, export a year ----
+
+// The first month of the list (December of the last year, 31 days): click on its まとめ link to
+// the frame after its days are drawn.
+async function openMonthDigest(page) {
+  return page.evaluate(async () => {
+    const link = document.querySelector('.month-group .month-digest-link');
+    const start = performance.now();
+    link.click();
+    const end = await window.__bench.idleFrame();
+    if (document.querySelectorAll('#digest .digest-day').length !== 31) throw new Error('the digest is not the whole month');
+    return end - start;
+  });
+}
+
+// The draft built and shown again, as a change of its rules does: the script's time alone.
+async function buildDraft(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('digest-skip-carried');
+    box.checked = !box.checked;
+    const start = performance.now();
+    box.dispatchEvent(new Event('change'));
+    return performance.now() - start;
+  });
+}
+
+async function closeDigest(page) {
+  await page.evaluate(async () => {
+    document.getElementById('digest-close').click();
+    await window.__bench.idleFrame();
+  });
+}
+
+// The last year's 365 reports opened as one period, then written out: the click on 書き出し
+// to the browser's download (the web shell has no save dialog).
+async function exportYear(page, year) {
+  const openedMs = await page.evaluate(async (y) => {
+    const from = document.getElementById('digest-from');
+    const to = document.getElementById('digest-to');
+    from.value = `${y}-01-01`;
+    to.value = `${y}-12-31`;
+    const start = performance.now();
+    to.dispatchEvent(new Event('change'));
+    const end = await window.__bench.idleFrame();
+    if (document.querySelectorAll('#digest .digest-day').length !== 365) throw new Error('the year is not whole');
+    return end - start;
+  }, year);
+  const start = performance.now();
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#btn-digest-export').click()]);
+  const exportMs = performance.now() - start;
+  await download.delete();
+  return { openedMs, exportMs };
+}
+
 // ---- The web shell from a bare client, and the floor of a file walk ----
 
-function callDirect(shell, agent, method) {
+function callDirect(shell, agent, method, body = '[]') {
   return new Promise((resolve, reject) => {
     const req = http.request(
       {
@@ -259,8 +314,31 @@ function callDirect(shell, agent, method) {
       },
     );
     req.on('error', reject);
-    req.end('[]');
+    req.end(body);
   });
+}
+
+// ReadReportRange of a month through the web shell, beside `cat` of the same files, in turns.
+async function readRangeFigures(shell, dataDir, year, turns = 15) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  const body = JSON.stringify([`${year}-05-01`, `${year}-05-31`]);
+  const dir = path.join(dataDir, String(year));
+  const files = readdirSync(dir).filter((n) => /^05\d\d-/.test(n)).map((n) => path.join(dir, n));
+  if (files.length !== 31) throw new Error(`May has ${files.length} files`);
+  for (let i = 0; i < 3; i++) await callDirect(shell, agent, 'ReadReportRange', body);
+  const rangeTimes = [];
+  const catTimes = [];
+  for (let i = 0; i < turns; i++) {
+    let start = process.hrtime.bigint();
+    await callDirect(shell, agent, 'ReadReportRange', body);
+    rangeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+    start = process.hrtime.bigint();
+    execFileSync('cat', files, { maxBuffer: 1 << 24 });
+    catTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  agent.destroy();
+  const spread = (values) => `${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)}`;
+  return { rangeMs: median(rangeTimes), catMs: median(catTimes), rangeSpread: spread(rangeTimes), catSpread: spread(catTimes) };
 }
 
 async function listMonthsFigures(shell, dataDir, turns = 15) {
@@ -491,6 +569,19 @@ try {
       r.titleMs = median(titles);
       r.formatMs = median([await clickButton(page, 'btn-ext-md'), await clickButton(page, 'btn-ext-txt'), await clickButton(page, 'btn-ext-md')]);
       r.appendMs = await appendSelection(page);
+      const digestOpens = [];
+      const drafts = [];
+      for (let i = 0; i < 5; i++) {
+        digestOpens.push(await openMonthDigest(page));
+        for (let k = 0; k < 4; k++) drafts.push(await buildDraft(page));
+        await closeDigest(page);
+      }
+      r.digestOpenMs = median(digestOpens);
+      r.digestOpenSpread = [Math.min(...digestOpens), Math.max(...digestOpens)];
+      r.draftMs = median(drafts);
+      await openMonthDigest(page);
+      Object.assign(r, await exportYear(page, lastYear));
+      await closeDigest(page);
       await clickReport(page, 15);
       // A press waits for the next frame: between none and a whole frame, so one figure is
       // the mean of many presses, with the median and the slowest tenth beside it.
@@ -500,6 +591,7 @@ try {
       r.typingP90Ms = quantile(keyTimes, 0.9);
       await page.close();
       Object.assign(r, await listMonthsFigures(shell, place.dataDir));
+      Object.assign(r, await readRangeFigures(shell, place.dataDir, lastYear));
       results[years] = r;
       console.log(`${years} y (${files} files): ${JSON.stringify(r)}`);
     } finally {
@@ -575,6 +667,31 @@ for (const years of pageYears) {
   row(`ListMonthOutline through the web shell, reply size, ${years} y`, figure, '', undefined);
 }
 for (const years of pageYears) row(`DOM nodes, ${years} y`, String(at(years).domNodes), '', undefined);
+for (const years of pageYears) {
+  const r = at(years);
+  const spread = r.digestOpenSpread ? ` (${r.digestOpenSpread.map((v) => v.toFixed(1)).join('–')})` : '';
+  row(`digest of a 31-day month: click -> painted, ${years} y`, `${ms(r.digestOpenMs)}${spread}`, years === 100 ? '<= 100 ms' : '',
+    years === 100 ? r.digestOpenMs <= 100 : undefined);
+}
+if (at(1) && at(100)) {
+  const ratio = at(100).digestOpenMs / at(1).digestOpenMs;
+  row('digest of a month, 100 y / 1 y', `${ms(at(100).digestOpenMs)} / ${ms(at(1).digestOpenMs)} = ${x(ratio)}`, '<= 1.3x', ratio <= 1.3);
+}
+for (const years of pageYears) {
+  const r = at(years);
+  row(`月報 draft of a month built and shown, script, ${years} y`, ms(r.draftMs), '<= 20 ms', r.draftMs <= 20);
+}
+for (const years of pageYears) {
+  const r = at(years);
+  row(`export of a year (365 reports): click -> download, ${years} y`, `${ms(r.exportMs)} (the year opened in ${ms(r.openedMs)})`, '<= 1000 ms',
+    r.exportMs <= 1000);
+}
+for (const years of pageYears) {
+  const r = at(years);
+  const ratio = r.rangeMs / r.catMs;
+  row(`ReadReportRange of a month through the web shell / cat of its 31 files, ${years} y`,
+    `${ms(r.rangeMs)} (${r.rangeSpread}) / ${ms(r.catMs)} (${r.catSpread}) = ${x(ratio)}`, '<= 3x', ratio <= 3);
+}
 if (results.desktop) {
   const { app, peer } = results.desktop;
   const ratio = app.pssMiB / peer.pssMiB;

@@ -5,6 +5,7 @@
 // or "probe_failed <message>" on standard output; then it idles until the window is closed.
 // With SCRIPT_FILE "-" it prints "ready" at that point instead and then runs each line read on
 // standard input as such a body, one after the other, answering each in the same way.
+// With PAGE_PROBE_PRINT_TO set, the page's print requests print to that PDF file, no dialog.
 // Usage: page_probe WIDTH HEIGHT SCRIPT_FILE|-
 #include <glib-unix.h>
 #include <unistd.h>
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   bool asked = false;
   ScriptQueue queue;
   tomeliq::DesktopShellOptions options;
+  if (const char* printTo = std::getenv("PAGE_PROBE_PRINT_TO")) options.printToFile = printTo;
   options.onCallAnswered = [&](std::string_view method, tomeliq::ShellControl& control) {
     if (asked || method != "ListMonthOutline") return;
     asked = true;

@@ -72,8 +72,10 @@ describe('built page', () => {
 
   it('loads nothing from elsewhere', () => {
     const css = readFileSync(join(outDir, sheet), 'utf8');
-    expect(css).not.toMatch(/url\(|@import|@font-face|@media/);
+    // The one media rule is the print style sheet: paper, not another screen theme.
+    expect(css.replace(/@media print\b/g, '')).not.toMatch(/url\(|@import|@font-face|@media/);
     const js = readFileSync(join(outDir, script), 'utf8');
-    expect(js).not.toMatch(/\bimport\s*\(|\bimport\s+[\w{*]|\bfrom\s*["']/);
+    // An import's "from" follows a name or a brace, never a hyphen as in an id ("digest-from").
+    expect(js).not.toMatch(/\bimport\s*\(|\bimport\s+[\w{*]|(?<![\w$-])from\s*["']/);
   });
 });

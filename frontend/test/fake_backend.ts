@@ -322,7 +322,10 @@ export class FakeStore {
       return { conflict: true, record: monthly ? { ...monthly } : null };
     }
     const base = monthly ?? monthlyDoc(year, month);
-    const joined = base.content && !base.content.endsWith('\n') ? `${base.content}\n${text}` : base.content + text;
+    // As the backend: on a line of its own, after a line break of the report's kind.
+    const crlf = base.content.includes('\r\n') && !base.content.endsWith('\r');
+    const joined =
+      base.content && !base.content.endsWith('\n') ? `${base.content}${crlf ? '\r\n' : '\n'}${text}` : base.content + text;
     return { conflict: false, record: { ...this.put({ ...base, content: joined }), content: '' } };
   }
 
@@ -419,6 +422,14 @@ export function fakeApp(store: FakeStore, config: AppConfig = storedConfig): Fak
       const doc = store.atPath(p) ?? [...store.docs.values()].find((d) => d.dateKey === docOfPath(p).dateKey && d.type === docOfPath(p).type);
       return doc ? { ...doc } : null;
     }),
+    ReadReportRange: vi.fn(async (from: string, to: string) => ({
+      reports: [...store.docs.values()]
+        .filter((d) => d.type === 'daily' && d.dateKey >= from && d.dateKey <= to)
+        .sort((a, b) => (a.dateKey < b.dateKey ? -1 : 1))
+        .map((d) => ({ ...d })),
+    })),
+    // No save dialog: the page downloads, as in a plain browser.
+    ExportFile: vi.fn(async (_name: string, _content: string) => ({ outcome: 'download' as const, path: '' })),
     SaveConflictCopy: vi.fn(async (p: string, _c: string) => `${p}.conflict-20260105-120000`),
     ListSnapshots: vi.fn(async (t: ReportType, y: number, m: number, d: number) =>
       store.snapshots

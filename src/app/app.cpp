@@ -22,6 +22,7 @@ namespace tomeliq {
 namespace {
 
 constexpr const char* kChooserTitle = "日報・月報の保存先フォルダを選択";
+constexpr const char* kExportTitle = "日報の書き出し先を選択";
 
 std::filesystem::path fsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -318,6 +319,22 @@ Result<std::vector<ReportDocument>> App::ReadReportRange(const std::string& from
   const DateParts from = TRY(parseDateKey(fromKey));
   const DateParts to = TRY(parseDateKey(toKey));
   return current().store->ReadReportRange(from, to);
+}
+
+Result<ExportOutcome> App::ExportFile(const std::string& suggestedName, const std::string& content) const {
+  if (suggestedName.empty() || suggestedName.find_first_of("/\\") != std::string::npos) {
+    return fail(ErrorKind::invalidInput, "書き出すファイルの名前が正しくありません: " + suggestedName);
+  }
+  std::shared_ptr<ShellContext> ctx;
+  {
+    std::lock_guard lock(ctxMutex_);
+    ctx = ctx_;
+  }
+  if (!ctx || !ctx->hasSaveDialog()) return ExportOutcome{ExportOutcome::Kind::download, {}};
+  const std::optional<std::string> chosen = TRY(ctx->chooseSaveFile(kExportTitle, suggestedName));
+  if (!chosen) return ExportOutcome{ExportOutcome::Kind::cancelled, {}};
+  TRY(writeFileAtomic(*chosen, content));
+  return ExportOutcome{ExportOutcome::Kind::saved, *chosen};
 }
 
 Result<std::optional<ReportDocument>> App::ReadReport(const std::string& fullPath) const {

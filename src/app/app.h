@@ -26,6 +26,13 @@ struct DesktopServices {
   std::function<Status(const std::string& folder)> openFolder;
 };
 
+// What became of a file the page asked to save where the user chooses.
+struct ExportOutcome {
+  enum class Kind { saved, cancelled, download };
+  Kind kind = Kind::cancelled;
+  std::string path;  // the file written, when saved
+};
+
 // Whether the data folder in force is there (a folder or a link to one).
 struct DataDirState {
   std::string dataDir;
@@ -100,6 +107,11 @@ class App {
   // oldest first; see ReportStore::ReadReportRange. A key that is not a date key is refused.
   [[nodiscard]] Result<std::vector<ReportDocument>> ReadReportRange(const std::string& fromKey,
                                                                     const std::string& toKey) const;
+  // Saves `content` (UTF-8 text) where the user picks in the shell's save dialog, suggesting
+  // `suggestedName`, replacing a file there atomically (the dialog has asked first). Answers
+  // `download` without a dialog when the shell has none (a plain browser), so that the page
+  // offers the file as a download; a name with a folder in it is refused.
+  [[nodiscard]] Result<ExportOutcome> ExportFile(const std::string& suggestedName, const std::string& content) const;
   // Every report holding all terms of `query`, with up to `limit` matching lines.
   [[nodiscard]] Result<SearchResult> SearchReports(const std::string& query, std::int64_t limit) const;
 

@@ -171,6 +171,14 @@ Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
   out += "]}";
   return out;
 }
+// {"outcome":"saved","path":"..."}, "cancelled" or "download" with the empty path.
+Result<std::string> encoded(const Result<ExportOutcome>& result) {
+  if (!result) return std::unexpected(result.error());
+  const char* outcome = result->kind == ExportOutcome::Kind::saved       ? "saved"
+                        : result->kind == ExportOutcome::Kind::download ? "download"
+                                                                        : "cancelled";
+  return dumpJson(Json{{"outcome", outcome}, {"path", toValidUtf8(result->path)}});
+}
 Result<std::string> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
   return std::string("null");
@@ -200,7 +208,7 @@ struct BoundMethod {
 };
 
 // The bound methods, in the order the bridge script defines them.
-const std::array<BoundMethod, 37> kMethods{{
+const std::array<BoundMethod, 38> kMethods{{
     {"GetConfig",
      [](App& app, std::string_view m, const Json& a) {
        return callWith<>(m, {}, a, [&] { return encoded(Result<AppConfig>(app.GetConfig())); });
@@ -330,6 +338,13 @@ const std::array<BoundMethod, 37> kMethods{{
        return callWith<std::string, std::string>(m, {"fromKey", "toKey"}, a, [&](std::string from, std::string to) {
          return encoded(app.ReadReportRange(from, to));
        });
+     }},
+    {"ExportFile",
+     [](App& app, std::string_view m, const Json& a) {
+       return callWith<std::string, std::string>(m, {"suggestedName", "content"}, a,
+                                                 [&](std::string name, std::string content) {
+                                                   return encoded(app.ExportFile(name, content));
+                                                 });
      }},
     {"SaveConflictCopy",
      [](App& app, std::string_view m, const Json& a) {

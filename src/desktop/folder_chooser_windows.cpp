@@ -1,5 +1,6 @@
 #include "desktop/folder_chooser_windows.h"
 
+#include "desktop/com_windows.h"
 #include "util/wide_text.h"
 
 namespace tomeliq {
@@ -8,38 +9,6 @@ namespace {
 Error chooserError(HRESULT hr) {
   return Error{"folder chooser: " + windowsErrorText(static_cast<unsigned long>(hr))};
 }
-
-// Releases a COM interface when it goes out of scope.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (p_ != nullptr) p_->Release();
-  }
-  T** put() { return &p_; }
-  T* operator->() const { return p_; }
-  T& operator*() const { return *p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// COM for this thread for the object's lifetime, in the apartment the dialog needs; a
-// thread already in another apartment keeps it.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-  [[nodiscard]] HRESULT result() const { return hr_ == RPC_E_CHANGED_MODE ? S_OK : hr_; }
-
- private:
-  HRESULT hr_;
-};
 
 Result<std::wstring> absoluteFolder(const std::string& folder) {
   const std::wstring wide = toWide(folder.empty() ? std::string(".") : folder);

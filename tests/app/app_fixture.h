@@ -27,6 +27,14 @@ class FakeShell : public ShellContext {
     return answer_;
   }
 
+  // With `saveAnswer` set, the shell has a save dialog that gives it.
+  [[nodiscard]] bool hasSaveDialog() const override { return saveAnswer.has_value(); }
+  Result<std::optional<std::string>> chooseSaveFile(const std::string& title, const std::string& suggestedName) override {
+    std::lock_guard lock(mutex_);
+    saveCalls.push_back({title, suggestedName});
+    return saveAnswer.value_or(std::optional<std::string>());
+  }
+
   void postEvent(std::string_view name, std::string_view dataJson) override {
     std::lock_guard lock(mutex_);
     events.push_back({std::string(name), std::string(dataJson)});
@@ -39,6 +47,11 @@ class FakeShell : public ShellContext {
     std::string title, startDir;
   };
   std::vector<Call> calls;
+  std::optional<Result<std::optional<std::string>>> saveAnswer;
+  struct SaveCall {
+    std::string title, suggestedName;
+  };
+  std::vector<SaveCall> saveCalls;
   struct Event {
     std::string name, dataJson;
   };

@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "app/bridge_dispatch.h"
 #include "app_fixture.h"
 #include "config/config_file.h"
 
@@ -208,6 +210,64 @@ TEST_F(AppTest, SelectDataDirShowsTheChooser) {
     EXPECT_EQ(shell->calls[0].startDir, home / "data");
   }
   EXPECT_FALSE(fs::exists(home.configFile())) << "the chosen folder is not stored";
+}
+
+TEST_F(AppTest, ExportFileSavesWhereTheDialogSaysOrLeavesTheFileToTheBrowser) {
+  const std::string existing = home / "out/日報_20270101-20270131.md";
+  writeText(existing, "an older export");
+#ifndef _WIN32
+  ::chmod(existing.c_str(), 0600);
+#endif
+  struct Row {
+    const char* name;
+    std::optional<Result<std::optional<std::string>>> dialog;  // none: the shell has no save dialog
+    std::string outcome;                                        // or "error: " and its text
+    std::string written;                                        // the file's text afterwards
+  };
+  const Row rows[] = {
+      {"no save dialog: a download", std::nullopt, "download", "an older export"},
+      {"cancelled", std::optional<std::string>(), "cancelled", "an older export"},
+      {"dialog failed", std::unexpected(Error{"dialog broke"}), "error: dialog broke", "an older export"},
+      {"saved over the file the dialog asked about", std::optional<std::string>(existing), "saved",
+       "# 日報 2027/01/01〜2027/01/31\n"},
+  };
+  for (const Row& r : rows) {
+    auto shell = std::make_shared<FakeShell>(std::optional<std::string>());
+    shell->saveAnswer = r.dialog;
+    App withShell(home.configFile(), settingsWith(home / "data"), desktop.services());
+    withShell.startup(shell);
+    const auto got = dispatchCall(withShell, "ExportFile", R"(["日報_20270101-20270131.md", "# 日報 2027/01/01〜2027/01/31\n"])");
+    if (!got) {
+      EXPECT_EQ("error: " + got.error().message, r.outcome) << r.name;
+    } else {
+      const nlohmann::json answer = nlohmann::json::parse(*got);
+      EXPECT_EQ(answer["outcome"], r.outcome) << r.name;
+      EXPECT_EQ(answer["path"], r.outcome == "saved" ? existing : "") << r.name;
+    }
+    EXPECT_EQ(readText(existing), r.written) << r.name;
+    if (r.dialog) {
+      ASSERT_EQ(shell->saveCalls.size(), 1u) << r.name;
+      EXPECT_EQ(shell->saveCalls[0].title, "日報の書き出し先を選択");
+      EXPECT_EQ(shell->saveCalls[0].suggestedName, "日報_20270101-20270131.md");
+    } else {
+      EXPECT_TRUE(shell->saveCalls.empty()) << r.name;
+    }
+  }
+#ifndef _WIN32
+  struct stat st {};
+  ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replaced file keeps its permissions";
+#endif
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(fsPath(home / "out"))) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file stays";
+
+  // Before the shell has lent its context there is no dialog either; a name with a folder is refused.
+  EXPECT_EQ(app->ExportFile("a.md", "x").value().kind, ExportOutcome::Kind::download);
+  const auto bad = app->ExportFile("../a.md", "x");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().message, "書き出すファイルの名前が正しくありません: ../a.md");
+  EXPECT_TRUE(bad.error().is(ErrorKind::invalidInput));
 }
 
 TEST_F(AppTest, SelectDataDirStartsARelativeFolderFromTheWorkingFolder) {

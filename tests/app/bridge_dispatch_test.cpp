@@ -285,7 +285,7 @@ TEST(BoundMethodNames, AreInBridgeOrderAndAllDispatch) {
       "OpenOrCreateDaily",  "OpenOrCreateMonthly",  "SaveReport",        "RenameDailyTitle",
       "ChangeReportExt",    "AppendToMonthly",      "SearchReports",     "SaveReportChecked",
       "RenameDailyTitleChecked", "ChangeReportExtChecked", "AppendToMonthlyChecked", "ReadReport",
-      "ReadReportRange",    "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
+      "ReadReportRange",    "ExportFile",           "SaveConflictCopy",   "SaveFontSettings",     "ListSnapshots",     "ReadSnapshot",
       "RestoreSnapshot",    "ListDeletedReports",   "RestoreDeletedReport", "GetHistoryStatus",
       "TakeHistoryNotice",  "DeleteReport",         "ListConflictCopies", "ReadConflictCopy",
       "ReadCarryOver",      "GetDataDirState",      "CreateDataDir"};

@@ -7,6 +7,7 @@ import { GetTodayDate, ReadReport, SaveConflictCopy, SaveReportChecked } from '.
 import { sameVersion } from '../bridge/file_version';
 import type { AppConfig, ReportDocument } from '../bridge/records';
 import { monthKeyOf } from '../month_list/month_outline';
+import { refreshDigestAfter } from './digest_workflow';
 import { refreshHistory } from './history_workflow';
 import { refreshChangedMonths, refreshMonths } from './month_records';
 import { pageState } from './page_state';
@@ -180,12 +181,16 @@ export function listenForOutsideChanges(): void {
     settingsChanged: (config) => void applySettingsChanged(config),
     reportsChanged(changes) {
       refreshSearchResults();
+      // A payload the page cannot read still says something changed.
+      refreshDigestAfter(changes ?? { paths: [], months: [], everything: true });
       if (changes) void applyReportsChanged(changes);
     },
     connected() {
       const mayHaveMissed = pageState.streamOpened || pageState.currentDoc !== null;
       pageState.streamOpened = true;
-      if (mayHaveMissed) void applyReportsChanged({ paths: [], months: [], everything: true });
+      if (!mayHaveMissed) return;
+      void applyReportsChanged({ paths: [], months: [], everything: true });
+      refreshDigestAfter({ paths: [], months: [], everything: true });
     },
   });
 }

@@ -89,6 +89,24 @@ export interface WriteState {
   recheckAfterWrites: (() => void) | null;
 }
 
+/** The digest of a period shown in the editor's place, with the 月報 draft built from it. */
+export interface DigestState {
+  from: string;
+  to: string;
+  /** The period's daily reports as last read, oldest first; null until the first read answers. */
+  reports: ReportDocument[] | null;
+  /** The latest daily report before the period, the first day's earlier one; null when none. */
+  before: ReportDocument | null;
+  skipCarried: boolean;
+  marker: string;
+  /** Counts the reads asked; an answer to an older one is set aside. */
+  reading: number;
+  /** The draft button's word that the 月報 already ends with this draft; cleared as the draft changes. */
+  draftAlreadyIn: boolean;
+  /** The editor's selection when the digest opened, put back when it closes. */
+  caret: [number, number];
+}
+
 export interface PageState {
   /** The settings as last received; the initial value stands until GetConfig answers. */
   config: AppConfig;
@@ -120,6 +138,8 @@ export interface PageState {
   calendarMonth: { year: number; month: number } | null;
   /** The full path of the report the calendar last followed to its month. */
   calendarFollows: string;
+  /** The day holding the calendar's one Tab stop, as the arrow keys last moved it; empty until then. */
+  calendarFocus: string;
   /** Today's date key as the backend last gave it; empty until then. */
   today: string;
   history: HistoryState;
@@ -137,6 +157,8 @@ export interface PageState {
   savingSettings: number;
   /** Whether an event stream from the backend has been opened before. */
   streamOpened: boolean;
+  /** The digest, while it is shown. */
+  digest: DigestState | null;
 }
 
 export type ChangeBar =
@@ -181,6 +203,7 @@ export function createPageState(): PageState {
     },
     savingSettings: 0,
     streamOpened: false,
+    digest: null,
     search: {
       query: '',
       limit: SEARCH_PAGE_SIZE,
@@ -193,6 +216,7 @@ export function createPageState(): PageState {
     },
     calendarMonth: null,
     calendarFollows: '',
+    calendarFocus: '',
     today: '',
     history: {
       isOpen: false,

@@ -2,6 +2,7 @@
 import { isInputMethodKey } from '../editor/input_method';
 import { findStep, openFindBar } from './find_in_report';
 import { closeHistory } from './history_workflow';
+import { closeDigest, printPage } from './digest_workflow';
 import { closeCompare } from './outside_changes';
 import { pageState } from './page_state';
 import { copySelectionToMonthly, flushPending } from './report_workflow';
@@ -14,7 +15,7 @@ async function saveNow(): Promise<void> {
   if (await flushPending()) showToast('保存しました', 'success');
 }
 
-/** Ctrl+S, Ctrl+Shift+M, Ctrl+Shift+P and Escape. */
+/** Ctrl+S, Ctrl+Shift+M, Ctrl+Shift+P, Ctrl+P, Escape, F6 and Ctrl+. (the bar over the editor). */
 export function onWindowKeydown(event: KeyboardEvent): void {
   if (isInputMethodKey(event)) return;
   // Some synthetic key events (form autofill) carry no key name.
@@ -31,6 +32,10 @@ export function onWindowKeydown(event: KeyboardEvent): void {
     event.preventDefault();
     pageState.isPreview = !pageState.isPreview;
     renderDocHeader();
+  } else if (event.ctrlKey && !event.shiftKey && !event.altKey && key === 'p') {
+    // The open report or the digest, on the page's own print sheet.
+    event.preventDefault();
+    printPage();
   } else if (event.key === 'Escape') {
     // One press closes the topmost of what is shown: the menu or the dialog, else the panel, else the comparison.
     const menuOrDialog = views.contextMenu.isOpen() || views.settings.isOpen();
@@ -41,10 +46,23 @@ export function onWindowKeydown(event: KeyboardEvent): void {
     if (pageState.history.isOpen) {
       event.preventDefault();
       closeHistory();
+    } else if (pageState.digest) {
+      event.preventDefault();
+      closeDigest();
     } else if (closeCompare()) {
       event.preventDefault();
       views.editor.focus();
+    } else if (document.activeElement === views.editor.element && !views.findBar.isOpen()) {
+      // Tab indents in the editor, so Escape is the way out: to the header, where Tab goes on.
+      event.preventDefault();
+      views.regions.focusHeader();
     }
+  } else if (event.key === 'F6' && !event.ctrlKey && !event.altKey) {
+    event.preventDefault();
+    views.regions.cycle(!event.shiftKey);
+  } else if (event.ctrlKey && !event.shiftKey && !event.altKey && event.key === '.') {
+    // The bar over the editor, when one is shown; its message is read as it appears.
+    if (views.regions.focusBar()) event.preventDefault();
   }
 }
 

@@ -3,6 +3,7 @@
 // its timers and the backend's events.
 import { GetConfig, GetSystemFonts, GetTodayDate } from '../bridge/bridge';
 import { createCalendarView } from '../calendar/calendar_view';
+import { createDigestView } from '../digest/digest_view';
 import { createContextMenuView } from '../editor/context_menu_view';
 import { createEditorView } from '../editor/editor_view';
 import { createFindBarView } from '../editor/find_bar_view';
@@ -13,14 +14,30 @@ import { createHistoryView } from '../history/history_view';
 import { createMonthListView } from '../month_list/month_list_view';
 import { createQuickOpenView } from '../month_list/quick_open_view';
 import { createChangeBarView } from '../outside/change_bar_view';
+import { createPrintSheetView } from '../print/print_sheet_view';
 import { createSearchView } from '../search/search_view';
 import { createDataDirBarView } from '../settings/data_dir_bar_view';
 import { createFontView } from '../settings/font_view';
 import { createSettingsView } from '../settings/settings_view';
 import { buildLayout } from '../ui/layout';
+import { createRegionsView } from '../ui/regions_view';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
 import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
+import {
+  addDraftToMonthly,
+  changeDraftRules,
+  closeDigest,
+  editDigestDay,
+  exportDigest,
+  moveDigest,
+  openCurrentMonthDigest,
+  openMonthDigest,
+  pickPeriod,
+  preparePrint,
+  printPage,
+  showWeek,
+} from './digest_workflow';
 import { onMenuCopyText, onMenuCopyToMonthly, onMenuSelectAll, showContextMenu } from './editor_actions';
 import { closeFindBar, findStep, onFindInput } from './find_in_report';
 import {
@@ -36,7 +53,7 @@ import { onMonthDue, toggleMonth } from './month_records';
 import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import { pageState } from './page_state';
 import { deleteOpenReport } from './report_deletion';
-import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
+import { focusCalendarDay, moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
 import {
   changeExt,
   copySelectionToMonthly,
@@ -94,6 +111,7 @@ function makeViews(root: ParentNode): PageViews {
     openHistory: () => void openHistory(),
     createReport: () => void createUnwrittenReport(),
     deleteReport: () => void deleteOpenReport(),
+    openMonthDigest: () => void openCurrentMonthDigest(),
   });
   trackComposition([editor.element, header.titleField], { started: onCompositionStart, ended: onCompositionStop });
   return {
@@ -122,11 +140,13 @@ function makeViews(root: ParentNode): PageViews {
       openMonthly: (year, month) => void openMonthly(year, month),
       toggleMonth,
       monthDue: onMonthDue,
+      openMonthDigest: (year, month) => void openMonthDigest(year, month),
     }),
     calendar: createCalendarView(root, {
       openDay: (key) => void openDay(key),
       openMonthly: (year, month) => void openMonthly(year, month),
       moveMonth: moveCalendar,
+      focusDay: focusCalendarDay,
     }),
     search: createSearchView(root, {
       input: onSearchInput,
@@ -157,6 +177,19 @@ function makeViews(root: ParentNode): PageViews {
       sizeStepped: (delta) => void updateFont(pageState.config.fontFamily, pageState.config.fontSize + delta),
     }),
     toasts: createToastView(root),
+    digest: createDigestView(root, {
+      move: moveDigest,
+      thisWeek: () => void showWeek(0),
+      lastWeek: () => void showWeek(1),
+      periodPicked: pickPeriod,
+      close: closeDigest,
+      edit: (key) => void editDigestDay(key),
+      rulesChanged: changeDraftRules,
+      addDraft: () => void addDraftToMonthly(),
+      exportFile: () => void exportDigest(),
+    }),
+    printSheet: createPrintSheetView(root, { print: printPage }),
+    regions: createRegionsView(root),
   };
 }
 
@@ -167,6 +200,8 @@ export function mountPage(): void {
   window.addEventListener('keydown', onWindowKeydown);
   window.addEventListener('keydown', onSearchShortcut);
   window.addEventListener('keydown', onDayNavigationKey);
+  // The browser's own print command, too, prints what the page would.
+  window.addEventListener('beforeprint', preparePrint);
 }
 
 export async function initPage(): Promise<void> {

@@ -1,6 +1,7 @@
 // The views the page is made of, made once at start-up (startup.ts), and the few ways the
 // controller tells them what to show. Only the controller's modules import this file.
 import type { CalendarView } from '../calendar/calendar_view';
+import type { DigestView } from '../digest/digest_view';
 import type { ContextMenuView } from '../editor/context_menu_view';
 import type { EditorView } from '../editor/editor_view';
 import type { FindBarView } from '../editor/find_bar_view';
@@ -10,11 +11,13 @@ import type { HistoryView } from '../history/history_view';
 import type { MonthListView } from '../month_list/month_list_view';
 import type { QuickOpenView } from '../month_list/quick_open_view';
 import type { ChangeBarView } from '../outside/change_bar_view';
+import type { PrintSheetView } from '../print/print_sheet_view';
 import type { SearchView } from '../search/search_view';
 import type { DataDirBarView } from '../settings/data_dir_bar_view';
 import type { FontView } from '../settings/font_view';
 import type { SettingsView } from '../settings/settings_view';
 import { reasonOf } from '../ui/toasts';
+import type { RegionsView } from '../ui/regions_view';
 import type { ToastKind, ToastView } from '../ui/toasts';
 import { pageState } from './page_state';
 
@@ -34,6 +37,9 @@ export interface PageViews {
   settings: SettingsView;
   fonts: FontView;
   toasts: ToastView;
+  digest: DigestView;
+  printSheet: PrintSheetView;
+  regions: RegionsView;
 }
 
 /** Filled in place by each start of the page (once in the window, once per test). */

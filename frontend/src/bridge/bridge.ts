@@ -8,11 +8,13 @@ import type {
   ConflictCopy,
   DataDirState,
   DeletedReport,
+  ExportOutcome,
   FileVersion,
   MonthGroup,
   OutlineYear,
   ReportDocument,
   ReportExt,
+  ReportRange,
   ReportSummary,
   ReportType,
   SearchResult,
@@ -182,6 +184,12 @@ export const AppendToMonthlyChecked = (
 ): Promise<CheckedWrite> => call('AppendToMonthlyChecked', year, month, fullPath, version, text);
 
 export const ReadReport = (fullPath: string): Promise<ReportDocument | null> => call('ReadReport', fullPath);
+
+export const ReadReportRange = (fromKey: string, toKey: string): Promise<ReportRange> =>
+  call('ReadReportRange', fromKey, toKey);
+
+export const ExportFile = (suggestedName: string, content: string): Promise<ExportOutcome> =>
+  call('ExportFile', suggestedName, content);
 
 export const SaveConflictCopy = (fullPath: string, content: string): Promise<string> =>
   call('SaveConflictCopy', fullPath, content);

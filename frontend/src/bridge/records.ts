@@ -154,6 +154,21 @@ export interface DeletedReport {
   size: number;
 }
 
+/** The daily reports of a period, oldest first. */
+export interface ReportRange {
+  reports: ReportDocument[];
+}
+
+/**
+ * A file saved where the user picked in the system's save dialog, a dialog cancelled, or no
+ * dialog at all (a plain browser), where the page offers the file as a download instead.
+ */
+export interface ExportOutcome {
+  outcome: 'saved' | 'cancelled' | 'download';
+  /** The file written, when saved; empty otherwise. */
+  path: string;
+}
+
 /** A copy kept beside a report when a conflict was settled against its text. */
 export interface ConflictCopy {
   fileName: string;
@@ -206,6 +221,8 @@ export interface BoundApp {
     text: string,
   ): Promise<CheckedWrite>;
   ReadReport(fullPath: string): Promise<ReportDocument | null>;
+  ReadReportRange(fromKey: string, toKey: string): Promise<ReportRange>;
+  ExportFile(suggestedName: string, content: string): Promise<ExportOutcome>;
   SaveConflictCopy(fullPath: string, content: string): Promise<string>;
   ListSnapshots(type: ReportType, year: number, month: number, day: number): Promise<SnapshotSummary[]>;
   ReadSnapshot(id: number): Promise<SnapshotDocument>;

@@ -76,6 +76,18 @@ export function shiftMonth(year: number, month: number, delta: number): { year: 
   return { year: Math.floor(index / 12), month: (((index % 12) + 12) % 12) + 1 };
 }
 
+/** Days since 1970-01-01 (negative before it); NaN for a key that is not a date. */
+export function dayNumberOf(key: string): number {
+  const date = parseDateKey(key);
+  return date ? Math.round(utcMs(date.year, date.month, date.day) / DAY_MS) : NaN;
+}
+
+/** 0 for Sunday to 6 for Saturday; NaN for a key that is not a date. */
+export function weekdayOf(key: string): number {
+  // 1970-01-01 was a Thursday.
+  return (((dayNumberOf(key) + 4) % 7) + 7) % 7;
+}
+
 /** The date key `days` days from the given one; null for a key that is not a date. */
 export function shiftDays(key: string, days: number): string | null {
   const date = parseDateKey(key);
@@ -87,3 +99,19 @@ export function shiftDays(key: string, days: number): string | null {
 
 /** Weekday names, Sunday first, as Date.getDay() counts. */
 export const weekdayLabels = ['日', '月', '火', '水', '木', '金', '土'] as const;
+
+/** The same day `delta` months on, or the month's last day when it has fewer; null for a key that is not a date. */
+export function shiftMonthOfKey(key: string, delta: number): string | null {
+  const date = parseDateKey(key);
+  if (!date) return null;
+  const m = shiftMonth(date.year, date.month, delta);
+  if (m.year < 1 || m.year > 9999) return null;
+  return dateKeyOf(m.year, m.month, Math.min(date.day, daysInMonth(m.year, m.month)));
+}
+
+/** The weekday of a date key, 0 for Sunday; -1 for a key that is not a date. */
+export function weekdayOfKey(key: string): number {
+  const date = parseDateKey(key);
+  if (!date) return -1;
+  return new Date(utcMs(date.year, date.month, date.day)).getUTCDay();
+}

@@ -24,6 +24,8 @@ export interface EditorView {
   setText(text: string): void;
   /** The selected text; also read while the preview hides the editor. */
   selectedText(): string;
+  /** The selection's [start, end), the caret where they meet. */
+  selection(): [number, number];
   focus(): void;
   /** Selects [start, end) and scrolls it into view. */
   select(start: number, end: number, focus?: boolean): void;
@@ -67,6 +69,7 @@ export function createEditorView(root: ParentNode, handlers: EditorHandlers): Ed
       const { selectionStart, selectionEnd, value } = editor;
       return selectionStart === selectionEnd ? '' : value.slice(selectionStart, selectionEnd);
     },
+    selection: () => [editor.selectionStart, editor.selectionEnd],
     focus() {
       editor.focus();
     },

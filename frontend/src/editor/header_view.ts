@@ -43,6 +43,8 @@ export interface HeaderHandlers {
   /** The day shown as not yet written gets its report. */
   createReport(): void;
   deleteReport(): void;
+  /** The digest of the open 月報's month. */
+  openMonthDigest(): void;
 }
 
 export interface HeaderView {
@@ -88,6 +90,8 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
   part(root, 'btn-history').addEventListener('click', () => handlers.openHistory());
   create.addEventListener('click', () => handlers.createReport());
   remove.addEventListener('click', () => handlers.deleteReport());
+  const monthDigest = part(root, 'btn-month-digest');
+  monthDigest.addEventListener('click', () => handlers.openMonthDigest());
 
   return {
     titleField: title,
@@ -128,6 +132,7 @@ export function createHeaderView(root: ParentNode, handlers: HeaderHandlers): He
 
       title.readOnly = readOnly;
       title.classList.toggle('hidden', monthly);
+      monthDigest.classList.toggle('hidden', !monthly);
       // Never overwrite what the user is typing.
       if (!monthly && document.activeElement !== title) title.value = doc.title ?? '';
 

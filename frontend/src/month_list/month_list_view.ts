@@ -68,6 +68,8 @@ export interface MonthListHandlers {
   toggleMonth(key: string): void;
   /** An unfolded month came near view without its records, or with records that may be out of date. */
   monthDue(year: number, month: number): void;
+  /** The month's "まとめ" link: its digest. */
+  openMonthDigest(year: number, month: number): void;
 }
 
 export interface MonthListView {
@@ -164,12 +166,18 @@ export function createMonthListView(root: ParentNode, handlers: MonthListHandler
     left.append(span('▾', 'chevron'), span(outline.label));
     const count = span(`${outline.days.length}日`, 'month-count');
     header.append(left, count);
+    // Beside the header, not in it: a button holds no other button.
+    const digest = document.createElement('button');
+    digest.className = 'month-digest-link';
+    digest.textContent = 'まとめ';
+    digest.title = 'この月の日報を一覧する';
     const items = document.createElement('div');
     items.className = 'month-items';
-    el.append(header, items);
+    el.append(header, digest, items);
     const view: MonthView = { outline, el, count, items, group: null, monthlyItem: null, dailyItems: [] };
     placeholdItems(view);
     header.addEventListener('click', () => handlers.toggleMonth(view.outline.key));
+    digest.addEventListener('click', () => handlers.openMonthDigest(view.outline.year, view.outline.month));
     return view;
   }
 

@@ -21,7 +21,7 @@ export const DAY_NAVIGATION_HINT = 'Alt+← / Alt+→: 前 / 次の日報\nAlt+�
 function sidebar(): HTMLElement {
   return el(
     'aside',
-    { cls: 'sidebar' },
+    { cls: 'sidebar', attrs: { 'data-region': 'sidebar', 'aria-label': 'サイドバー' } },
     el(
       'div',
       { cls: 'sidebar-header' },
@@ -29,6 +29,7 @@ function sidebar(): HTMLElement {
       el(
         'div',
         { cls: 'sidebar-actions' },
+        button({ id: 'btn-print', cls: 'btn-secondary btn-print', attrs: { title: '印刷 (Ctrl+P)' } }, '印刷'),
         button({ id: 'btn-open-folder', cls: 'icon-btn', attrs: { title: '保存先フォルダを開く' } }, '\u{1F4C1}'),
         button({ id: 'btn-open-settings', cls: 'icon-btn', attrs: { title: '設定' } }, '\u2699'),
       ),
@@ -65,7 +66,7 @@ function sidebar(): HTMLElement {
 function editorHeader(): HTMLElement {
   return el(
     'header',
-    { cls: 'editor-header' },
+    { cls: 'editor-header', attrs: { 'data-region': 'header' } },
     el(
       'div',
       { cls: 'doc-identity' },
@@ -75,7 +76,7 @@ function editorHeader(): HTMLElement {
       el('input', {
         id: 'doc-title-input',
         cls: 'title-input',
-        attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' },
+        attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off', 'aria-label': 'タイトル' },
       }),
     ),
     el(
@@ -94,6 +95,10 @@ function editorHeader(): HTMLElement {
       button(
         { id: 'btn-delete-report', cls: 'btn-secondary btn-delete-report', attrs: { title: 'このレポートを削除 (履歴から復元できます)' } },
         '削除',
+      ),
+      button(
+        { id: 'btn-month-digest', cls: 'btn-secondary btn-month-digest hidden', attrs: { title: 'この月の日報を一覧する' } },
+        '月のまとめ',
       ),
       el(
         'div',
@@ -122,7 +127,7 @@ function subToolbar(): HTMLElement {
       el(
         'div',
         { cls: 'font-controls' },
-        el('select', { id: 'font-family-select', cls: 'font-select', attrs: { title: 'フォント種類' } }),
+        el('select', { id: 'font-family-select', cls: 'font-select', attrs: { title: 'フォント種類', 'aria-label': 'フォント種類' } }),
         el(
           'div',
           { cls: 'size-stepper', attrs: { title: 'フォントサイズ' } },
@@ -135,7 +140,8 @@ function subToolbar(): HTMLElement {
         'div',
         { cls: 'status-info' },
         el('span', { id: 'char-count' }, '0文字 / 0行'),
-        el('span', { id: 'save-status', cls: 'save-status' }, '保存済み'),
+        // Read out as it changes (保存中…, 保存済み, errors) without the focus moving.
+        el('span', { id: 'save-status', cls: 'save-status', attrs: { role: 'status' } }, '保存済み'),
       ),
     ),
   );
@@ -161,7 +167,7 @@ function findBar(): HTMLElement {
 function dataDirBar(): HTMLElement {
   return el(
     'div',
-    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert', 'data-region': 'bar' } },
     el(
       'div',
       { cls: 'change-bar-row' },
@@ -181,7 +187,7 @@ function dataDirBar(): HTMLElement {
 function changeBar(): HTMLElement {
   return el(
     'div',
-    { id: 'change-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    { id: 'change-bar', cls: 'change-bar hidden', attrs: { role: 'alert', 'data-region': 'bar' } },
     el(
       'div',
       { cls: 'change-bar-row' },
@@ -214,26 +220,91 @@ function changeBar(): HTMLElement {
   );
 }
 
+// A period's daily reports in the editor's place, and the 月報 draft built from them.
+function digest(): HTMLElement {
+  return el(
+    'section',
+    { id: 'digest', cls: 'digest hidden', attrs: { 'aria-label': '日報のまとめ', tabindex: '-1' } },
+    el(
+      'div',
+      { cls: 'digest-toolbar' },
+      el(
+        'div',
+        { cls: 'digest-nav' },
+        button({ id: 'digest-prev', cls: 'icon-btn', attrs: { title: '前の期間' } }, '\u2039'),
+        el('h2', { id: 'digest-title', cls: 'digest-heading' }),
+        button({ id: 'digest-next', cls: 'icon-btn', attrs: { title: '次の期間' } }, '\u203A'),
+      ),
+      el(
+        'div',
+        { cls: 'digest-period' },
+        button({ id: 'digest-this-week', cls: 'btn-secondary' }, '今週'),
+        button({ id: 'digest-last-week', cls: 'btn-secondary' }, '先週'),
+        el('input', { id: 'digest-from', attrs: { type: 'date', 'aria-label': '期間の始まり' } }),
+        span('digest-period-sep', '\u301C'),
+        el('input', { id: 'digest-to', attrs: { type: 'date', 'aria-label': '期間の終わり' } }),
+      ),
+      el(
+        'div',
+        { cls: 'digest-actions' },
+        button({ id: 'btn-digest-export', cls: 'btn-secondary', attrs: { title: 'この期間を Markdown ファイルに書き出す' } }, '書き出し'),
+        button({ id: 'digest-close', cls: 'icon-btn', attrs: { title: '閉じる (Esc)' } }, '\u2715'),
+      ),
+    ),
+    el(
+      'div',
+      { cls: 'digest-body' },
+      el('div', { id: 'digest-days', cls: 'digest-days' }),
+      el(
+        'aside',
+        { cls: 'digest-draft', attrs: { 'aria-label': '月報の下書き' } },
+        el(
+          'div',
+          { cls: 'digest-draft-rules' },
+          el(
+            'label',
+            { cls: 'digest-check' },
+            el('input', { id: 'digest-skip-carried', attrs: { type: 'checkbox', checked: '' } }),
+            ' 前日と同じ行を省く',
+          ),
+          label('digest-marker', '行頭の目印'),
+          el('input', {
+            id: 'digest-marker',
+            cls: 'form-input',
+            attrs: { type: 'text', autocomplete: 'off', placeholder: '例: ・（空欄ならすべての行）' },
+          }),
+        ),
+        button({ id: 'btn-digest-draft', cls: 'btn-primary' }, '月報に下書きを追加'),
+        el('pre', { id: 'digest-draft-preview', cls: 'digest-draft-preview', attrs: { 'aria-label': '下書きのプレビュー' } }),
+      ),
+    ),
+  );
+}
+
 function mainPane(): HTMLElement {
   return el(
     'main',
     { cls: 'main-pane' },
+    digest(),
     editorHeader(),
     subToolbar(),
     dataDirBar(),
     changeBar(),
-    el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status' } }),
+    el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status', 'data-region': 'bar' } }),
     el(
       'div',
-      { cls: 'workspace-body' },
+      { cls: 'workspace-body', attrs: { 'data-region': 'editor' } },
       el('textarea', {
         id: 'report-editor',
         cls: 'report-textarea',
-        attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' },
+        attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...', 'aria-label': '本文' },
       }),
-      el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden' }),
+      // Focusable, so that the keyboard scrolls a long preview.
+      el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden', attrs: { tabindex: '0', 'aria-label': 'プレビュー' } }),
       findBar(),
     ),
+    // What a print of the open report shows: on paper only.
+    el('div', { id: 'print-sheet', cls: 'print-sheet' }),
   );
 }
 
@@ -360,7 +431,7 @@ function historyModal(): HTMLElement {
       el(
         'div',
         { cls: 'history-body' },
-        el('div', { id: 'history-list', cls: 'history-list', attrs: { role: 'listbox' } }),
+        el('div', { id: 'history-list', cls: 'history-list', attrs: { role: 'listbox', 'aria-label': '版の一覧' } }),
         el(
           'div',
           { cls: 'history-compare' },
@@ -397,7 +468,8 @@ export function buildLayout(): HTMLElement {
     contextMenu(),
     settingsModal(),
     historyModal(),
-    el('div', { id: 'toast-container', cls: 'toast-container' }),
+    // Each toast is read out as it comes, wherever the focus is.
+    el('div', { id: 'toast-container', cls: 'toast-container', attrs: { role: 'status', 'aria-live': 'polite' } }),
   );
   return app;
 }

@@ -34,6 +34,8 @@ const calls: Array<{ method: BoundMethod; args: unknown[] }> = [
   { method: 'ChangeReportExtChecked', args: ['/d/2026/1220.txt', { mtimeNs: '1', size: 2, fileId: '3' }, 'md'] },
   { method: 'AppendToMonthlyChecked', args: [2026, 12, '', null, '追記'] },
   { method: 'ReadReport', args: ['/d/2026/1220.txt'] },
+  { method: 'ReadReportRange', args: ['2026-12-01', '2026-12-31'] },
+  { method: 'ExportFile', args: ['日報_20261201-20261231.md', '# 日報 2026/12/01〜2026/12/31\n'] },
   { method: 'SaveConflictCopy', args: ['/d/2026/1220.txt', '負けた側'] },
   { method: 'ListSnapshots', args: ['daily', 2026, 1, 5] },
   { method: 'ReadSnapshot', args: [7] },

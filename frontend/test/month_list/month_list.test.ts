@@ -85,6 +85,7 @@ describe('the month list', () => {
       '<div class="month-group">' +
         '<button class="month-header"><span class="month-header-left"><span class="chevron">▾</span><span>2026年02月</span></span>' +
         '<span class="month-count">0日</span></button>' +
+        '<button class="month-digest-link" title="この月の日報を一覧する">まとめ</button>' +
         '<div class="month-items"><button class="nav-item monthly-item"><span>★</span><span class="nav-title">02月の月報</span>' +
         '<span class="ext-pill uncreated">未作成</span></button></div></div>',
     );

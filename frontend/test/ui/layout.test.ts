@@ -15,6 +15,7 @@ interface Row {
 const rows: Row[] = [
   { id: 'btn-open-folder', tag: 'button', cls: ['icon-btn'], attrs: { title: '保存先フォルダを開く' }, text: '\u{1F4C1}', within: 'sidebar-actions' },
   { id: 'btn-open-settings', tag: 'button', cls: ['icon-btn'], attrs: { title: '設定' }, text: '\u2699', within: 'sidebar-actions' },
+  { id: 'btn-print', tag: 'button', cls: ['btn-secondary', 'btn-print'], attrs: { title: '印刷 (Ctrl+P)' }, text: '印刷', within: 'sidebar-actions' },
   { id: 'btn-today', tag: 'button', cls: ['btn-primary'], text: '\uFF0B 今日の日報を開く', within: 'quick-create' },
   { id: 'date-picker', tag: 'input', attrs: { type: 'date', 'aria-label': '日付を選択', title: 'Alt+← / Alt+→: 前 / 次の日報\nAlt+↑ / Alt+↓: 1週間前 / 1週間後' }, text: '', within: 'date-picker-row' },
   { id: 'btn-open-date', tag: 'button', cls: ['btn-secondary'], text: '開く', within: 'date-picker-row' },
@@ -50,6 +51,7 @@ const rows: Row[] = [
   { id: 'btn-create-report', tag: 'button', cls: ['btn-primary', 'btn-create-report', 'hidden'], text: 'この日の日報を作成', within: 'header-controls' },
   { id: 'btn-history', tag: 'button', cls: ['btn-secondary', 'btn-history'], attrs: { title: 'このレポートの以前の版' }, text: '履歴', within: 'header-controls' },
   { id: 'btn-delete-report', tag: 'button', cls: ['btn-secondary', 'btn-delete-report'], attrs: { title: 'このレポートを削除 (履歴から復元できます)' }, text: '削除', within: 'header-controls' },
+  { id: 'btn-month-digest', tag: 'button', cls: ['btn-secondary', 'btn-month-digest', 'hidden'], attrs: { title: 'この月の日報を一覧する' }, text: '月のまとめ', within: 'header-controls' },
   { id: 'btn-ext-txt', tag: 'button', text: '.txt', within: 'segmented' },
   { id: 'btn-ext-md', tag: 'button', text: '.md', within: 'segmented' },
   { id: 'preview-toggle-group', tag: 'div', cls: ['segmented', 'hidden'], attrs: { role: 'group', 'aria-label': '表示切替' }, text: '編集プレビュー', within: 'header-controls' },
@@ -65,6 +67,22 @@ const rows: Row[] = [
   { id: 'doc-notice', tag: 'div', cls: ['doc-notice', 'hidden'], attrs: { role: 'status' }, text: '', within: 'main-pane' },
   { id: 'report-editor', tag: 'textarea', cls: ['report-textarea'], attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' }, text: '', within: 'workspace-body' },
   { id: 'markdown-preview', tag: 'div', cls: ['markdown-preview', 'hidden'], text: '', within: 'workspace-body' },
+  { id: 'print-sheet', tag: 'div', cls: ['print-sheet'], text: '', within: 'main-pane' },
+  { id: 'digest', tag: 'section', cls: ['digest', 'hidden'], attrs: { 'aria-label': '日報のまとめ' }, within: 'main-pane' },
+  { id: 'digest-prev', tag: 'button', cls: ['icon-btn'], attrs: { title: '前の期間' }, text: '\u2039', within: 'digest-nav' },
+  { id: 'digest-title', tag: 'h2', cls: ['digest-heading'], text: '', within: 'digest-nav' },
+  { id: 'digest-next', tag: 'button', cls: ['icon-btn'], attrs: { title: '次の期間' }, text: '\u203A', within: 'digest-nav' },
+  { id: 'digest-this-week', tag: 'button', cls: ['btn-secondary'], text: '今週', within: 'digest-period' },
+  { id: 'digest-last-week', tag: 'button', cls: ['btn-secondary'], text: '先週', within: 'digest-period' },
+  { id: 'digest-from', tag: 'input', attrs: { type: 'date', 'aria-label': '期間の始まり' }, text: '', within: 'digest-period' },
+  { id: 'digest-to', tag: 'input', attrs: { type: 'date', 'aria-label': '期間の終わり' }, text: '', within: 'digest-period' },
+  { id: 'btn-digest-export', tag: 'button', cls: ['btn-secondary'], text: '書き出し', within: 'digest-actions' },
+  { id: 'digest-close', tag: 'button', cls: ['icon-btn'], attrs: { title: '閉じる (Esc)' }, text: '\u2715', within: 'digest-actions' },
+  { id: 'digest-days', tag: 'div', cls: ['digest-days'], text: '', within: 'digest-body' },
+  { id: 'digest-skip-carried', tag: 'input', attrs: { type: 'checkbox', checked: '' }, text: '', within: 'digest-check' },
+  { id: 'digest-marker', tag: 'input', cls: ['form-input'], attrs: { type: 'text' }, text: '', within: 'digest-draft-rules' },
+  { id: 'btn-digest-draft', tag: 'button', cls: ['btn-primary'], text: '月報に下書きを追加', within: 'digest-draft' },
+  { id: 'digest-draft-preview', tag: 'pre', cls: ['digest-draft-preview'], text: '', within: 'digest-draft' },
   { id: 'context-menu', tag: 'div', cls: ['context-menu', 'hidden'], within: '' },
   { id: 'ctx-copy-monthly', tag: 'button', cls: ['primary-action'], text: '\u{1F4CB} 月報へコピーCtrl+Shift+M', within: 'context-menu' },
   { id: 'ctx-copy-text', tag: 'button', text: 'コピーCtrl+C', within: 'context-menu' },
@@ -136,14 +154,16 @@ describe('buildLayout', () => {
     ]);
     const main = layout.children[1]!;
     expect([...main.children].map((c) => c.className)).toEqual([
+      'digest hidden',
       'editor-header',
       'sub-toolbar',
       'change-bar hidden',
       'change-bar hidden',
       'doc-notice hidden',
       'workspace-body',
+      'print-sheet',
     ]);
-    expect(main.firstElementChild!.tagName.toLowerCase()).toBe('header');
+    expect(main.children[1]!.tagName.toLowerCase()).toBe('header');
     const sidebar = layout.children[0]!;
     expect([...sidebar.children].map((c) => c.className)).toEqual([
       'sidebar-header',

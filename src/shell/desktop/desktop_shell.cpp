@@ -24,10 +24,11 @@
 #include "shell/desktop/bridge_script.h"
 #include "shell/desktop/editing_keys.h"
 #include "shell/desktop/external_opener.h"
-#include "shell/desktop/gtk_folder_chooser.h"
+#include "shell/desktop/gtk_file_dialogs.h"
 #include "shell/desktop/input_method_setup.h"
 #include "shell/desktop/navigation_policy.h"
 #include "shell/desktop/page_events.h"
+#include "shell/desktop/page_print.h"
 #include "shell/embedded_page.h"
 
 namespace tomeliq {
@@ -91,6 +92,11 @@ class DesktopShell final : public ShellControl {
   static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;
   }
+  static gboolean onPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+    auto* self = static_cast<DesktopShell*>(data);
+    printPage(operation, GTK_WINDOW(self->window_), self->options_.printToFile);
+    return TRUE;
+  }
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean onKeyPress(GtkWidget*, GdkEvent* event, gpointer data);
   static void onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data);
@@ -105,7 +111,7 @@ class DesktopShell final : public ShellControl {
   std::string token_;
   std::shared_ptr<CallCounter> calls_;
   CallRunner runner_;
-  std::shared_ptr<GtkFolderChooser> chooser_;
+  std::shared_ptr<GtkFileDialogs> dialogs_;
   std::shared_ptr<PageEvents> events_;
 
   GtkWidget* window_ = nullptr;
@@ -198,6 +204,7 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
   webkit_web_view_set_background_color(view_, &background);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopShell::onDecidePolicy), this);
+  g_signal_connect(view_, "print", G_CALLBACK(&DesktopShell::onPrint), this);
   g_signal_connect(view_, "create", G_CALLBACK(&DesktopShell::onCreate), this);
   g_signal_connect(view_, "key-press-event", G_CALLBACK(&DesktopShell::onKeyPress), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(&DesktopShell::onContextMenu), this);
@@ -230,14 +237,14 @@ Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkAppl
   buildWindow(settings);
   adoptWindow(application, GTK_WINDOW(window_));
   buildWebView(settings);
-  chooser_ = std::make_shared<GtkFolderChooser>(GTK_WINDOW(window_));
+  dialogs_ = std::make_shared<GtkFileDialogs>(GTK_WINDOW(window_));
   events_ = std::make_shared<PageEvents>(view_);
   gtk_widget_show_all(window_);
 
   webkit_web_view_load_uri(view_, std::string(kAppPageUri).c_str());
 
   std::shared_ptr<App> app = app_;
-  std::shared_ptr<ShellContext> handle = std::make_shared<DesktopShellContext>(chooser_, events_);
+  std::shared_ptr<ShellContext> handle = std::make_shared<DesktopShellContext>(dialogs_, events_);
   std::thread startup([app, handle] { app->startup(handle); });
 
   // A logout or shutdown ends the program as a close does: the page saves what was typed.
@@ -251,7 +258,7 @@ Result<ShellEnd> DesktopShell::runWindow(const WindowSettings& settings, GtkAppl
   startup.join();
   app_->stopWatching();
   events_->detach();
-  if (chooser_) chooser_->closeWindow();
+  if (dialogs_) dialogs_->closeWindow();
   gtk_widget_destroy(window_);
   g_object_unref(content_);
   g_object_unref(context_);
@@ -266,7 +273,7 @@ void DesktopShell::fail(std::string message) {
   failure_ = std::move(message);
   // A running call may be writing a report: let it end, as on a close.
   phase_ = Phase::Flushing;
-  chooser_->closeWindow();
+  dialogs_->closeWindow();
   startDrain();
 }
 
@@ -442,7 +449,7 @@ void DesktopShell::beginClose(const CloseWaits& waits) {
   phase_ = Phase::Flushing;
   waits_ = waits;
   // A chooser left open would hold its call, and the close, for the whole wait.
-  chooser_->closeWindow();
+  dialogs_->closeWindow();
   beforeCloseCancel_ = g_cancellable_new();
   const std::string body = beforeCloseCallBody();
   GVariantDict arguments;

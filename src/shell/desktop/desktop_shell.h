@@ -25,6 +25,9 @@ class ShellControl {
 struct DesktopShellOptions {
   // WebKit's accelerated compositing; off unless measured worthwhile for this page.
   bool hardwareAcceleration = false;
+  // Where the page's print requests go as a PDF file with no print dialog (for tests); empty:
+  // GTK's print dialog.
+  std::string printToFile;
   // Called on the UI thread after each answer has gone back to the page.
   std::function<void(std::string_view method, ShellControl& control)> onCallAnswered;
 };

@@ -1,7 +1,7 @@
 #include "shell/desktop/page_events.h"
 
 #include "shell/desktop/bridge_script.h"
-#include "shell/desktop/gtk_folder_chooser.h"
+#include "shell/desktop/gtk_file_dialogs.h"
 
 namespace tomeliq {
 
@@ -34,7 +34,12 @@ gboolean PageEvents::deliverOnUiThread(gpointer data) {
 
 Result<std::optional<std::string>> DesktopShellContext::chooseFolder(const std::string& title,
                                                                      const std::string& startDir) {
-  return chooser_->chooseFolder(title, startDir);
+  return dialogs_->chooseFolder(title, startDir);
+}
+
+Result<std::optional<std::string>> DesktopShellContext::chooseSaveFile(const std::string& title,
+                                                                       const std::string& suggestedName) {
+  return dialogs_->chooseSaveFile(title, suggestedName);
 }
 
 }  // namespace tomeliq

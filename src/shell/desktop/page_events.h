@@ -10,7 +10,7 @@
 
 namespace tomeliq {
 
-class GtkFolderChooser;
+class GtkFileDialogs;
 
 // The window's side of the push channel: events from any thread are handed to the page on
 // the UI thread by script evaluation, in the order they were posted.
@@ -32,18 +32,21 @@ class PageEvents : public std::enable_shared_from_this<PageEvents> {
   WebKitWebView* view_;  // UI thread only
 };
 
-// What the desktop window lends the application: GTK's folder chooser and the page's events.
+// What the desktop window lends the application: GTK's file dialogs and the page's events.
 class DesktopShellContext final : public ShellContext {
  public:
-  DesktopShellContext(std::shared_ptr<GtkFolderChooser> chooser, std::shared_ptr<PageEvents> events)
-      : chooser_(std::move(chooser)), events_(std::move(events)) {}
+  DesktopShellContext(std::shared_ptr<GtkFileDialogs> dialogs, std::shared_ptr<PageEvents> events)
+      : dialogs_(std::move(dialogs)), events_(std::move(events)) {}
 
   [[nodiscard]] Result<std::optional<std::string>> chooseFolder(const std::string& title,
                                                                 const std::string& startDir) override;
+  [[nodiscard]] bool hasSaveDialog() const override { return true; }
+  [[nodiscard]] Result<std::optional<std::string>> chooseSaveFile(const std::string& title,
+                                                                  const std::string& suggestedName) override;
   void postEvent(std::string_view name, std::string_view dataJson) override { events_->post(name, dataJson); }
 
  private:
-  std::shared_ptr<GtkFolderChooser> chooser_;
+  std::shared_ptr<GtkFileDialogs> dialogs_;
   std::shared_ptr<PageEvents> events_;
 };
 

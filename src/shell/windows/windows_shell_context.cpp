@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "desktop/folder_chooser_windows.h"
+#include "desktop/save_dialog_windows.h"
 #include "shell/web/event_stream.h"
 
 namespace tomeliq {
@@ -56,19 +57,29 @@ class ChooserOwner {
 
 }  // namespace
 
-Result<std::optional<std::string>> WindowsShellContext::chooseFolder(const std::string& title,
-                                                                     const std::string& startDir) {
+Result<std::optional<std::string>> WindowsShellContext::showDialog(
+    const std::function<Result<std::optional<std::string>>(HWND owner)>& show) {
   std::lock_guard lock(chooserMutex_);
   if (ending_) return std::optional<std::string>();
-  // The call's own thread shows the chooser: it runs its own message loop while it is open.
+  // The call's own thread shows the dialog: it runs its own message loop while it is open.
   ChooserOwner owner;
   chooserOwner_ = owner.window();
   chooserThread_ = GetCurrentThreadId();
-  Result<std::optional<std::string>> chosen = showFolderChooser(owner.window(), title, startDir);
+  Result<std::optional<std::string>> chosen = show(owner.window());
   chooserThread_ = 0;
   chooserOwner_ = nullptr;
   if (ending_) return std::optional<std::string>();
   return chosen;
+}
+
+Result<std::optional<std::string>> WindowsShellContext::chooseFolder(const std::string& title,
+                                                                     const std::string& startDir) {
+  return showDialog([&](HWND owner) { return showFolderChooser(owner, title, startDir); });
+}
+
+Result<std::optional<std::string>> WindowsShellContext::chooseSaveFile(const std::string& title,
+                                                                       const std::string& suggestedName) {
+  return showDialog([&](HWND owner) { return showSaveDialog(owner, title, suggestedName); });
 }
 
 void WindowsShellContext::cancelChoosers() {

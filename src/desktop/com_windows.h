@@ -1,0 +1,44 @@
+#pragma once
+
+// Windows only: what the system's file dialogs need of COM.
+
+#include <windows.h>
+#include <objbase.h>
+
+namespace tomeliq {
+
+// Releases a COM interface when it goes out of scope.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() {
+    if (p_ != nullptr) p_->Release();
+  }
+  T** put() { return &p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for this thread for the object's lifetime, in the apartment the dialogs need; a thread
+// already in another apartment keeps it.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  [[nodiscard]] HRESULT result() const { return hr_ == RPC_E_CHANGED_MODE ? S_OK : hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace tomeliq
