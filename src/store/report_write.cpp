@@ -31,7 +31,10 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
 
 Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
-  if (TRY(fileVersionOf(path))) {
+  const auto now = TRY(fileVersionOf(path));
+  if (const auto known = now ? knownEncodingAt(path, *now) : std::nullopt) {
+    encoding = *known;
+  } else if (now) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
     // the old text beside the new one.
     Utf8Checker utf8;
