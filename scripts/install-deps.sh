@@ -24,7 +24,7 @@ done
 # rules, and a Japanese font with the emoji one so that the window shows reports on a bare system.
 packages=(
   cmake g++ make pkg-config
-  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev
+  nlohmann-json3-dev libutf8proc-dev libfontconfig-dev libsqlite3-dev node-llhttp
   libgtk-3-dev libwebkit2gtk-4.1-dev
   librsvg2-bin
   fonts-ipafont-gothic fonts-noto-color-emoji

@@ -3,7 +3,7 @@
 // half-closed connections. Each row sends its bytes, reads every answer, then offers one plain
 // request more: a connection refused mid-request must not answer it, one that is sound must.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -145,6 +145,7 @@ describe('web shell HTTP framing', () => {
     { what: 'negative chunk size', wire: () => [chunked('GetTodayDate', `-2\r\n[]\r\n0\r\n\r\n`)], statuses: [400], kept: false },
     { what: 'chunk size written 0x2', wire: () => [chunked('GetTodayDate', `0x2\r\n[]\r\n0\r\n\r\n`)], statuses: [400], kept: false },
     { what: 'chunk longer than its size', wire: () => [chunked('GetTodayDate', `1\r\n[]\r\n0\r\n\r\n`)], statuses: [400], kept: false },
+    { what: 'chunk extension with no name', wire: () => [chunked('GetTodayDate', `2;\r\n[]\r\n0\r\n\r\n`)], statuses: [400], kept: false },
     { what: 'bare LF after a chunk size', wire: () => [chunked('GetTodayDate', `2\n[]\r\n0\r\n\r\n`)], statuses: [400], kept: false },
     // The last chunk without its blank line: what follows is no trailer field.
     { what: 'last chunk with a request where its trailers go', wire: () => [chunked('GetTodayDate', `2\r\n[]\r\n0\r\n${get('/')}`)], statuses: [400], kept: false },
@@ -174,9 +175,14 @@ describe('web shell HTTP framing', () => {
     { what: 'space before a colon', wire: () => [get('/', 'X-A : a\r\n')], statuses: [400], kept: false },
     { what: 'blank lines before the request line are skipped', wire: () => ['\r\n\r\n' + get('/')], statuses: [200], kept: true },
     { what: 'space before the request line', wire: () => [' ' + get('/')], statuses: [400], kept: false },
-    { what: 'absolute-form target', wire: () => [get(`http://127.0.0.1:${shell.port}/`)], statuses: [400], kept: false },
+    // The target's authority stands for the Host, which the RFC has a server ignore then.
+    { what: 'absolute-form target', wire: () => [get(`http://127.0.0.1:${shell.port}/`)], statuses: [200], kept: true },
+    { what: 'absolute-form target of another host', wire: () => [get('http://evil.example/')], statuses: [403], kept: false },
+    { what: 'absolute-form call of another host', wire: () => [call().replace('/api/call/GetTodayDate', 'http://evil.example/api/call/GetTodayDate')], statuses: [403], kept: false },
+    { what: 'OPTIONS *', wire: () => [`OPTIONS * HTTP/1.1\r\n${host()}\r\n`], statuses: [405], kept: false },
     { what: 'HTTP/2 preface', wire: () => ['PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n'], statuses: [400], kept: false },
-    { what: 'HTTP/1.2', wire: () => [get('/').replace('HTTP/1.1', 'HTTP/1.2')], statuses: [505], kept: false },
+    { what: 'HTTP/1.2 is read as 1.1', wire: () => [get('/').replace('HTTP/1.1', 'HTTP/1.2')], statuses: [200], kept: true },
+    { what: 'HTTP/2.0', wire: () => [get('/').replace('HTTP/1.1', 'HTTP/2.0')], statuses: [505], kept: false },
     { what: '100 header lines', wire: () => [get('/', manyHeaders(99))], statuses: [200], kept: true },
     { what: '101 header lines', wire: () => [get('/', manyHeaders(100))], statuses: [431], kept: false },
     { what: 'a head of 15 KiB', wire: () => [get('/', `X-Pad: ${'a'.repeat(15 * 1024)}\r\n`)], statuses: [200], kept: true },
@@ -278,6 +284,32 @@ describe('web shell HTTP framing', () => {
       }
     } finally {
       attacking = false;
+      for (const socket of readers) socket.destroy();
+    }
+  });
+
+  // A client with the token that asks for a large report and never reads its answer must not
+  // keep a worker waiting on its socket: forty of them outnumber the workers.
+  test('clients with the token that take none of their large answers do not hold up a call', { timeout: 60000 }, async () => {
+    const large = path.join(place.dataDir, '2031', '0110-日報.txt');
+    mkdirSync(path.dirname(large), { recursive: true });
+    writeFileSync(large, '大きな日報の一行です。\n'.repeat(8 * 1024 * 1024 / 34));
+    const ask = call('OpenOrCreateDaily', JSON.stringify(['2031-01-10'])).repeat(4);
+    const readers = [];
+    try {
+      for (let i = 0; i < 40; i++) {
+        const socket = net.connect(shell.port, '127.0.0.1');
+        socket.on('error', () => {});
+        socket.pause();
+        socket.write(ask);
+        readers.push(socket);
+      }
+      await sleep(1000);
+      for (let round = 0; round < 3; round++) {
+        const got = await exchange(shell.port, [call()], { answers: 1, followUp: '', halfClose: true, waitMs: 2000 });
+        assert.deepEqual(got.answers.map((a) => a.status), [200], `call ${round + 1} while the readers hold their answers`);
+      }
+    } finally {
       for (const socket of readers) socket.destroy();
     }
   });

@@ -33,11 +33,11 @@ struct Builder {
   TextArena arena;
 };
 
-// A record's path as the watcher's set takes it, in a buffer each thread keeps: a refresh
-// looks at thousands of files and makes no string for each. Valid until the thread's next call.
-const std::string& pathText(std::string_view path) {
+// Report `i`'s full path, in a buffer each thread keeps: a refresh looks at thousands of
+// files and makes no string for each. Valid until the thread's next call.
+const std::string& pathText(const SearchedReports& reports, std::size_t i) {
   thread_local std::string buffer;
-  buffer.assign(path);
+  reports.fullPath(i, buffer);
   return buffer;
 }
 
@@ -49,40 +49,23 @@ Builder& threadBuilder() {
 // The folders of a list's reports, each opened when the first of its files is looked at.
 class ReportFolders {
  public:
-  explicit ReportFolders(const SearchedReports& reports) : folderOf_(reports.size()) {
-    std::unordered_map<std::string_view, std::size_t> byPath;
-    std::string_view last;
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-      const std::string_view path = reports.fullPath(i);
-      const std::string_view folder = path.substr(0, path.size() - std::min(path.size(), reports.fileName(i).size() + 1));
-      // A year's reports follow one another.
-      if (i > 0 && folder == last) {
-        folderOf_[i] = folderOf_[i - 1];
-        continue;
-      }
-      auto [it, added] = byPath.emplace(folder, folders_.size());
-      if (added) folders_.push_back(std::make_unique<Folder>(folder));
-      folderOf_[i] = it->second;
-      last = folder;
-    }
-  }
+  explicit ReportFolders(const SearchedReports& reports) : reports_(reports), folders_(reports.folderCount()) {}
 
   // The folder of report `i`.
   const FolderFiles& of(std::size_t i) {
-    Folder& f = *folders_[folderOf_[i]];
-    std::call_once(f.once, [&] { f.files = std::make_unique<FolderFiles>(std::move(f.path)); });
-    return *f.files;
+    const std::size_t f = reports_.folderOf(i);
+    Folder& folder = folders_[f];
+    std::call_once(folder.once, [&] { folder.files = std::make_unique<FolderFiles>(std::string(reports_.folder(f))); });
+    return *folder.files;
   }
 
  private:
   struct Folder {
-    explicit Folder(std::string_view p) : path(p) {}
     std::once_flag once;
-    std::string path;
     std::unique_ptr<FolderFiles> files;
   };
-  std::vector<std::unique_ptr<Folder>> folders_;
-  std::vector<std::size_t> folderOf_;
+  const SearchedReports& reports_;
+  std::vector<Folder> folders_;
 };
 
 // Reads and folds one report. The version is taken from the open file before the read: a
@@ -127,14 +110,17 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   if (list == list_) {
     known = entries_;
   } else if (list_) {
-    std::unordered_map<std::string_view, const std::shared_ptr<const IndexedReport>*> byPath;
-    byPath.reserve(entries_.size());
+    // By folder, then by name, as both lists keep their paths.
+    std::unordered_map<std::string_view, std::unordered_map<std::string_view, const std::shared_ptr<const IndexedReport>*>>
+        byPath;
     for (std::size_t k = 0; k < entries_.size(); ++k) {
-      if (entries_[k]) byPath.emplace(list_->fullPath(k), &entries_[k]);
+      if (entries_[k]) byPath[list_->folder(list_->folderOf(k))].emplace(list_->fileName(k), &entries_[k]);
     }
     for (std::size_t i = 0; i < reports.size(); ++i) {
-      auto it = byPath.find(reports.fullPath(i));
-      if (it != byPath.end()) known[i] = *it->second;
+      auto folder = byPath.find(reports.folder(reports.folderOf(i)));
+      if (folder == byPath.end()) continue;
+      auto it = folder->second.find(reports.fileName(i));
+      if (it != folder->second.end()) known[i] = *it->second;
     }
   }
   const std::int64_t now = fileClockNowNs();
@@ -143,8 +129,8 @@ IndexedReports ReportIndex::refresh(const ReportList& list, const ReportWatch::C
   std::atomic<std::size_t> built{0};
   parallelFor(reports.size(), kFilesPerThread, 64, [&](std::size_t i) {
     const auto& old = known[i];
-    const std::string_view path = reports.fullPath(i);
-    const bool written = changes.active && changes.files.contains(pathText(path));
+    const std::string& path = pathText(reports, i);
+    const bool written = changes.active && changes.files.contains(path);
     if (old && old->settled && !written) {
       // Told nothing happened to it: not even a look at the file.
       if (changes.active) {

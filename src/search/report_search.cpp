@@ -1,7 +1,6 @@
 #include "search/report_search.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 #include "search/line_excerpt.h"
@@ -47,18 +46,30 @@ SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor)
       }) {}
 
 std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
-  std::vector<ReportSummary> reports;
-  reports.reserve(scan.daily.size() + scan.monthly.size());
-  std::set<std::tuple<bool, std::int64_t, std::int64_t, std::int64_t>> seen;
+  // Sorted by a small key first, each record then moved once: a scan has tens of thousands.
+  // A monthly report (day 0) goes before the month's days; of two files for one date or
+  // month, the first the scan gave is the one the store opens.
+  struct Ranked {
+    std::int64_t year, month, day;
+    std::vector<ReportSummary>* list;
+    std::size_t at;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(scan.daily.size() + scan.monthly.size());
   for (auto* list : {&scan.monthly, &scan.daily}) {
-    for (ReportSummary& s : *list) {
-      if (seen.emplace(s.type() == kMonthlyType, s.year, s.month, s.day).second) reports.push_back(std::move(s));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const ReportSummary& s = (*list)[i];
+      ranked.push_back({s.year, s.month, s.day == 0 ? 99 : s.day, list, i});
     }
   }
-  // A monthly report (day 0) goes before the month's days.
-  auto rank = [](const ReportSummary& s) { return std::tuple(s.year, s.month, s.day == 0 ? 99 : s.day); };
-  std::stable_sort(reports.begin(), reports.end(),
-                   [&](const ReportSummary& a, const ReportSummary& b) { return rank(a) > rank(b); });
+  auto key = [](const Ranked& r) { return std::tuple(r.year, r.month, r.day); };
+  std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) { return key(a) > key(b); });
+  std::vector<ReportSummary> reports;
+  reports.reserve(ranked.size());
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    if (k > 0 && key(ranked[k]) == key(ranked[k - 1])) continue;
+    reports.push_back(std::move((*ranked[k].list)[ranked[k].at]));
+  }
   return reports;
 }
 

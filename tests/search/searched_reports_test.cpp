@@ -26,14 +26,18 @@ TEST(SearchedReportsTest, EachRecordIsMadeAgainAsTheScanMadeIt) {
   ASSERT_EQ(reports.size(), 7u);
   const SearchedReports kept(reports);
   ASSERT_EQ(kept.size(), reports.size());
+  std::string path;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     ReportSummary want = reports[i];
     want.version.reset();
     EXPECT_EQ(kept.summary(i), want) << want.fullPath();
-    EXPECT_EQ(kept.fullPath(i), want.fullPath());
+    kept.fullPath(i, path);
+    EXPECT_EQ(path, want.fullPath());
     EXPECT_EQ(kept.fileName(i), want.fileName());
     EXPECT_EQ(kept.title(i), want.title());
+    EXPECT_EQ(kept.folder(kept.folderOf(i)), tmp.at("data/" + std::to_string(want.year)));
   }
+  EXPECT_EQ(kept.folderCount(), 3u);
   EXPECT_GT(kept.memoryBytes(), 0u);
 }
 

@@ -2,11 +2,15 @@
 // 64 "slowloris" connections that send one header line every 3 s (and come back when closed)
 // and 1,000 idle connections (reopened when closed), beside the same client on an idle server.
 // Each call is a GetTodayDate on a kept-alive connection; a second series opens a connection
-// per call. Every call is bounded (5 s) and so is each series.
-//   node bench/shell/web/slow_clients.mjs [--calls N] [--idle N] [--slow N]
+// per call. Then 40 slow readers: clients with the token that ask for an 8 MiB report, four
+// times pipelined, and read nothing (each replaced after 6 s).
+// Every call is bounded (5 s) and so is each series.
+//   node bench/shell/web/slow_clients.mjs [--calls N] [--idle N] [--slow N] [--readers N]
 // TOMELIQ_WEB points at the binary (default build/tomeliq-web).
+import { mkdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
+import path from 'node:path';
 
 import { makeHome, startWebShell } from '../../../e2e/web/web_shell.mjs';
 
@@ -17,6 +21,7 @@ function option(name, fallback) {
 const calls = option('--calls', 400);
 const idleCount = option('--idle', 1000);
 const slowCount = option('--slow', 64);
+const readerCount = option('--readers', 40);
 const callTimeoutMs = 5000;
 const seriesLimitMs = 90000;
 
@@ -112,6 +117,21 @@ function slowloris(shell) {
   };
 }
 
+// Asks for the large report and takes none of the answers; replaced after 6 s, past the
+// server's write timeout, so that the pressure lasts.
+function slowReader(shell) {
+  const body = JSON.stringify(['2031-01-10']);
+  const ask =
+    `POST /api/call/OpenOrCreateDaily HTTP/1.1\r\nHost: 127.0.0.1:${shell.port}\r\n` +
+    `Content-Type: application/json\r\nX-Tomeliq-Token: ${shell.token}\r\n` +
+    `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  return (socket) => {
+    socket.pause();
+    socket.write(ask.repeat(4));
+    setTimeout(() => socket.destroy(), 6000);
+  };
+}
+
 const place = makeHome();
 const shell = await startWebShell(place);
 try {
@@ -129,6 +149,17 @@ try {
   const afterwards = { idle: idle.stats(), slow: slow.stats() };
   idle.stop();
   slow.stop();
+
+  const large = path.join(place.dataDir, '2031', '0110-日報.txt');
+  mkdirSync(path.dirname(large), { recursive: true });
+  writeFileSync(large, '大きな日報の一行です。\n'.repeat((8 * 1024 * 1024) / 34));
+  await series(shell, kept);  // past the idle connections' close
+  const quietAgain = await series(shell, kept);
+  const readers = holdConnections(shell, readerCount, slowReader(shell));
+  await sleep(1500);
+  const readersKept = await series(shell, kept);
+  const readersAtEnd = readers.stats();
+  readers.stop();
   kept.destroy();
 
   console.log(`server: ${process.env.TOMELIQ_WEB || 'build/tomeliq-web'}`);
@@ -138,9 +169,13 @@ try {
   console.log(describe(`${slowCount} slow + ${idleCount} idle, a connection per call`, busyFresh));
   console.log(`attackers open at the start / end: idle ${before.idle.open} / ${afterwards.idle.open}, ` +
     `slow ${before.slow.open} / ${afterwards.slow.open}; connections made ${afterwards.idle.opened + afterwards.slow.opened}`);
+  console.log(describe('idle server again, kept-alive connection', quietAgain));
+  console.log(describe(`${readerCount} slow readers, kept-alive connection   `, readersKept));
+  console.log(`slow readers open at the end ${readersAtEnd.open}; connections made ${readersAtEnd.opened}`);
   const p99 = (s) => (s.times.length ? quantile(s.times, 0.99) : Infinity);
   console.log(`p99 ratio under attack / idle: kept-alive ${(p99(busyKept) / p99(quietKept)).toFixed(2)}x, ` +
-    `a connection per call ${(p99(busyFresh) / p99(quietFresh)).toFixed(2)}x`);
+    `a connection per call ${(p99(busyFresh) / p99(quietFresh)).toFixed(2)}x, ` +
+    `slow readers ${(p99(readersKept) / p99(quietAgain)).toFixed(2)}x`);
 } finally {
   await shell.stop('SIGTERM', 5000);
   place.remove();

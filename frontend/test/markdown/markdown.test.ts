@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { escapeHtml, isTableSeparator, renderInline, renderMarkdown, splitTableRow } from '../../src/markdown/markdown';
+import { escapeHtml } from '../../src/markdown/escape';
+import { renderInline } from '../../src/markdown/inline';
+import { renderMarkdown } from '../../src/markdown/markdown';
+import { isTableSeparator, splitTableRow } from '../../src/markdown/tables';
 
 const EMPTY = '<p class="md-empty">（内容がありません）</p>';
 const A = (href: string, text: string) => `<a href="${href}" target="_blank" rel="noopener noreferrer">${text}</a>`;

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { isTableSeparator, renderInline, renderMarkdown, splitTableRow } from '../../src/markdown/markdown';
+import { renderInline } from '../../src/markdown/inline';
+import { renderMarkdown } from '../../src/markdown/markdown';
+import { isTableSeparator, splitTableRow } from '../../src/markdown/tables';
 
 // A slow second renderer written straight from the rules with backtracking
 // regular expressions (JavaScript's \s is the same white-space set). The real

@@ -67,6 +67,11 @@ constexpr std::string_view kConnect = R"js(  // Registered before the page's own
       else if (line.startsWith('data: ')) data.push(line.slice(6));
     }
     if (data.length === 0) return;
+    // The program is about to end (the session's end on Windows): the page saves what waits.
+    if (name === 'closing') {
+      void runBeforeClose();
+      return;
+    }
     let parsed;
     try { parsed = JSON.parse(data.join('\n')); } catch (_) { return; }
     deliver(name, parsed);

@@ -1,14 +1,11 @@
 #include "shell/web/connection_loop.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "shell/bridge/call_runner.h"
-#include "shell/web/head_scan.h"
-#include "shell/web/http_response.h"
 #include "shell/web/socket_seam.h"
 
 namespace tomeliq {
@@ -69,14 +66,11 @@ struct ConnectionLoop::State {
   }
 
   void work(std::unique_ptr<Connection> c) {
-    const AfterRequest after = serve(*c, policy);
-    if (after == AfterRequest::close || policy.stopping.load()) {
+    c->afterAnswer = serve(*c, policy);
+    // An answer still goes out while the server stops, within the grace it gives.
+    if (!c->sending() && (c->afterAnswer == AfterRequest::close || policy.stopping.load())) {
       release(std::move(c));
       return;
-    }
-    if (after == AfterRequest::drainThenClose) {
-      shutdownWriting(c->socket);
-      c->draining = true;
     }
     {
       std::lock_guard lock(returnedMutex);
@@ -93,52 +87,27 @@ struct ConnectionLoop::State {
     }
   }
 
-  // Takes what the unread bytes hold: a whole head, the start of one, or nothing yet.
+  // Reads what the unread bytes hold of a head: all of it (or enough to refuse it), the start
+  // of one, or nothing yet.
   Gathered judge(Connection& c, Clock::time_point now) {
-    HeadScan scan = scanHead(c.unread(), c.scanned);
-    c.begin += scan.skip;  // empty lines between requests are no part of the next one
-    c.scanned = scan.scanned - scan.skip;
-    if (scan.length > 0) return Gathered::headReady;
-    if (c.begin == c.end) {
-      c.begin = c.end = c.scanned = 0;
-      return Gathered::waiting;
+    RequestReader::Step step = c.reader->readHead(c.unread());
+    c.begin += step.consumed;
+    if (c.begin == c.end) c.begin = c.end = 0;
+    if (step.state != RequestReader::State::more) {
+      c.headRefusal = step.status;
+      return Gathered::headReady;
     }
-    if (!c.headBegun) {
+    if (!c.headBegun && c.reader->headBegun()) {
       c.headBegun = true;
       c.deadline = now + policy.limits.headDeadline;
     }
     return Gathered::waiting;
   }
 
-  // A head longer than we take is told so (431) when the answer fits in the socket at once,
-  // then read and dropped like any refused request, so a reset does not swallow the answer.
-  Gathered refuseLongHead(Connection& c, Clock::time_point now) {
-    static const std::string answer = [] {
-      ResponseHead head;
-      head.status = 431;
-      head.contentType = "text/plain; charset=utf-8";
-      head.contentLength = reasonPhrase(431).size();
-      return formatResponseHead(head).append(reasonPhrase(431));
-    }();
-    if (sendSome(c.socket, answer.data(), answer.size()) != static_cast<std::ptrdiff_t>(answer.size())) {
-      return Gathered::closed;
-    }
-    shutdownWriting(c.socket);
-    c.draining = true;
-    c.begin = c.end = 0;
-    c.deadline = now + kDrainTime;
-    return Gathered::waiting;
-  }
-
   Gathered readMore(Connection& c, Clock::time_point now) {
     if (!c.buffer) c.buffer = std::make_unique<char[]>(kConnectionBufferBytes);
+    if (!c.reader) c.reader = std::make_unique<RequestReader>(policy.limits.maxBody);
     if (c.draining) c.begin = c.end = 0;
-    if (c.end == kConnectionBufferBytes) {
-      if (c.begin == 0) return refuseLongHead(c, now);
-      std::memmove(c.buffer.get(), c.buffer.get() + c.begin, c.end - c.begin);
-      c.end -= c.begin;
-      c.begin = 0;
-    }
     std::ptrdiff_t n = receiveSome(c.socket, c.buffer.get() + c.end, kConnectionBufferBytes - c.end);
     if (n == kWouldBlock) return Gathered::waiting;
     if (n <= 0) return Gathered::closed;
@@ -147,18 +116,75 @@ struct ConnectionLoop::State {
     return judge(c, now);
   }
 
-  // A connection back from a worker: its next request may already be buffered.
-  Gathered resume(Connection& c, Clock::time_point now) {
-    if (c.draining) {
-      c.deadline = now + kDrainTime;
-      return Gathered::waiting;
+  // Sends what the client takes now of the connection's answer; once all has gone, the
+  // connection goes on as its request asked.
+  Gathered sendMore(Connection& c, Clock::time_point now) {
+    while (c.sending()) {
+      std::string_view left = c.answer[c.answerPiece].bytes().substr(c.answerSent);
+      std::ptrdiff_t n = left.empty() ? 0 : sendSome(c.socket, left.data(), left.size());
+      if (n == kWouldBlock) return Gathered::waiting;
+      if (n < 0 || (n == 0 && !left.empty())) return Gathered::closed;
+      c.deadline = now + policy.limits.writeTimeout;  // each stall gets the whole timeout
+      c.answerSent += static_cast<size_t>(n);
+      if (c.answerSent == c.answer[c.answerPiece].bytes().size()) {
+        ++c.answerPiece;
+        c.answerSent = 0;
+      }
     }
+    c.answer.clear();
+    c.answerPiece = 0;
+    return answered(c, now);
+  }
+
+  Gathered answered(Connection& c, Clock::time_point now) {
+    switch (c.afterAnswer) {
+      case AfterRequest::close: return Gathered::closed;
+      case AfterRequest::drainThenClose:
+        shutdownWriting(c.socket);
+        c.draining = true;
+        c.deadline = now + kDrainTime;
+        return Gathered::waiting;
+      case AfterRequest::keepAlive: break;
+    }
+    // The next request may already be buffered.
     c.headBegun = false;
-    c.scanned = 0;
     c.deadline = now + policy.limits.idleTimeout;
     Gathered state = c.begin < c.end ? judge(c, now) : Gathered::waiting;
     if (state == Gathered::waiting && c.begin == c.end) c.buffer.reset();  // idle ones hold no buffer
     return state;
+  }
+
+  // A connection back from a worker, with its answer to send.
+  Gathered resume(Connection& c, Clock::time_point now) {
+    c.deadline = now + policy.limits.writeTimeout;
+    return sendMore(c, now);
+  }
+
+  // Once the loop has ended: the answers of calls that were running go out, each client
+  // given until the stop's grace has passed.
+  void flushAtStop(std::vector<std::unique_ptr<Connection>> connections) {
+    std::erase_if(connections, [this](auto& c) {
+      if (c->sending()) return false;
+      release(std::move(c));
+      return true;
+    });
+    const Clock::time_point end = policy.waitEnd(Clock::now(), Clock::now() + policy.limits.writeTimeout);
+    std::vector<PollEntry> polled;
+    while (!connections.empty()) {
+      Clock::time_point now = Clock::now();
+      if (now >= end) break;
+      polled.clear();
+      for (const auto& c : connections) polled.push_back(pollEntry(c->socket, kPollOut));
+      if (pollSockets(polled.data(), polled.size(), millisecondsUntil(end, now)) < 0) break;
+      for (size_t i = 0; i < connections.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        Connection& c = *connections[i];
+        c.afterAnswer = AfterRequest::close;  // nothing more is read while stopping
+        if (sendMore(c, now) != Gathered::waiting || !c.sending()) release(std::move(connections[i]));
+      }
+      std::erase_if(connections, [](const auto& c) { return c == nullptr; });
+    }
+    for (auto& c : connections) release(std::move(c));
   }
 
   void acceptAll(std::vector<std::unique_ptr<Connection>>& waiting, Clock::time_point now,
@@ -196,11 +222,11 @@ struct ConnectionLoop::State {
       Clock::time_point nextDeadline = now + std::chrono::seconds(1);
       if (!accepting) nextDeadline = std::min(nextDeadline, acceptPausedUntil);
       for (const auto& c : waiting) {
-        polled.push_back(pollEntry(c->socket, kPollIn));
+        polled.push_back(pollEntry(c->socket, c->sending() ? kPollOut : kPollIn));
         nextDeadline = std::min(nextDeadline, c->deadline);
       }
       int ready = pollSockets(polled.data(), polled.size(), millisecondsUntil(nextDeadline, now));
-      if (ready < 0) return;
+      if (ready < 0) break;
       now = Clock::now();
 
       // Reads first, then deadlines, then new arrivals: a client whose bytes came in time is
@@ -209,7 +235,11 @@ struct ConnectionLoop::State {
         Connection& c = *waiting[i];
         short events = polled[first + i].revents;
         Gathered state = Gathered::waiting;
-        if (events & (kPollIn | kPollEnded)) state = readMore(c, now);
+        if (c.sending()) {
+          if (events & (kPollOut | kPollEnded)) state = sendMore(c, now);
+        } else if (events & (kPollIn | kPollEnded)) {
+          state = readMore(c, now);
+        }
         if (state == Gathered::waiting && c.deadline <= now) state = Gathered::closed;
         if (state == Gathered::closed) release(std::move(waiting[i]));
         if (state == Gathered::headReady) dispatch(std::move(waiting[i]));
@@ -224,16 +254,17 @@ struct ConnectionLoop::State {
           back.swap(returned);
         }
         for (auto& c : back) {
-          if (resume(*c, now) == Gathered::headReady) {
-            dispatch(std::move(c));
-          } else {
-            waiting.push_back(std::move(c));
+          switch (resume(*c, now)) {
+            case Gathered::headReady: dispatch(std::move(c)); break;
+            case Gathered::closed: release(std::move(c)); break;
+            case Gathered::waiting: waiting.push_back(std::move(c)); break;
           }
         }
       }
       if (accepting && (polled[1].revents & kPollIn)) acceptAll(waiting, now, acceptPausedUntil);
     }
-    for (auto& c : waiting) release(std::move(c));
+    std::lock_guard lock(returnedMutex);
+    for (auto& c : waiting) returned.push_back(std::move(c));
   }
 };
 
@@ -273,9 +304,12 @@ Status ConnectionLoop::run() {
   closeSocket(s.listenSocket);
   s.listenSocket = kNoSocket;
   (void)s.workers->finish();
-  std::lock_guard lock(s.returnedMutex);
-  for (auto& c : s.returned) s.release(std::move(c));
-  s.returned.clear();
+  std::vector<std::unique_ptr<Connection>> left;
+  {
+    std::lock_guard lock(s.returnedMutex);
+    left.swap(s.returned);
+  }
+  s.flushAtStop(std::move(left));
   return {};
 }
 

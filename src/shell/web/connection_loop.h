@@ -3,10 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/web/request_reader.h"
 #include "shell/web/socket_handle.h"
 #include "util/error.h"
 
@@ -27,9 +31,11 @@ struct ConnectionLimits {
   size_t maxConnections = 2048;
   // Requests served at once; the others wait with their heads read.
   size_t workers = 32;
+  // The largest request body taken, counted as it is read.
+  uint64_t maxBody = UINT64_MAX;
 };
 
-// The largest head taken; a longer one is refused with 431 and its connection closed.
+// What one read from a connection takes at most.
 inline constexpr size_t kConnectionBufferBytes = 16 * 1024;
 
 // Open files left to the rest of the program (reports, settings, the page's own files).
@@ -54,16 +60,43 @@ enum class AfterRequest {
   drainThenClose,
 };
 
-// One open connection: its socket and the bytes read from it that no request has taken yet.
+// Bytes of an answer: kept by the piece, or lasting the whole run (the page's files).
+class AnswerPiece {
+ public:
+  explicit AnswerPiece(std::string owned) : owned_(std::move(owned)), isOwned_(true) {}
+  [[nodiscard]] static AnswerPiece lasting(std::string_view bytes) {
+    AnswerPiece piece{std::string()};
+    piece.isOwned_ = false;
+    piece.lasting_ = bytes;
+    return piece;
+  }
+  [[nodiscard]] std::string_view bytes() const { return isOwned_ ? std::string_view(owned_) : lasting_; }
+
+ private:
+  std::string owned_;
+  std::string_view lasting_;
+  bool isOwned_;
+};
+
+// One open connection: its socket, the bytes read from it that no request has taken yet, and
+// the reader of its requests.
 struct Connection {
   SocketHandle socket = kNoSocket;
   std::unique_ptr<char[]> buffer;  // kConnectionBufferBytes, made when the first byte arrives
   size_t begin = 0;                // unread bytes are [begin, end)
   size_t end = 0;
-  size_t scanned = 0;  // how far the current head has been searched for its end
+  std::unique_ptr<RequestReader> reader;  // made with the buffer
+  int headRefusal = 0;  // once the head is read: the status it is refused with, or 0
   std::chrono::steady_clock::time_point deadline;
   bool headBegun = false;
   bool draining = false;  // answered and shut for writing; what still arrives is read and dropped
+  // The answer the loop sends as the client takes it, then what becomes of the connection.
+  std::vector<AnswerPiece> answer;
+  size_t answerPiece = 0;  // the piece being sent, and how much of it has gone
+  size_t answerSent = 0;
+  AfterRequest afterAnswer = AfterRequest::close;
+
+  bool sending() const { return answerPiece < answer.size(); }
 
   std::string_view unread() const { return {buffer.get() + begin, end - begin}; }
 };
@@ -81,10 +114,12 @@ struct ConnectionPolicy {
 
 // Accepts connections on 127.0.0.1 and keeps every connection in one poll loop until a
 // request's head is whole; only then does the request take a worker, so clients that are
-// slow to send, or idle, hold a socket but never a worker.
+// slow to send, or idle, hold a socket but never a worker. The answer goes back to the loop,
+// which sends it as the client takes it: a client that never reads holds no worker either.
 class ConnectionLoop {
  public:
-  // Serves the one request whose head is buffered in the connection, on a worker thread.
+  // Serves the one request whose head the connection's reader holds (or refuses, with
+  // headRefusal), on a worker thread, and leaves its answer in the connection's `answer`.
   using ServeRequest = std::function<AfterRequest(Connection&, const ConnectionPolicy&)>;
 
   ConnectionLoop(ConnectionLimits limits, ServeRequest serve);

@@ -51,6 +51,12 @@ bool ConnectionStream::fill() {
   }
 }
 
+void ConnectionStream::answer(std::vector<AnswerPiece> pieces) {
+  c_.answer = std::move(pieces);
+  c_.answerPiece = 0;
+  c_.answerSent = 0;
+}
+
 bool ConnectionStream::write(std::string_view bytes) {
   while (!bytes.empty()) {
     std::ptrdiff_t n = sendSome(c_.socket, bytes.data(), bytes.size());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "shell/web/connection_loop.h"
 
@@ -21,7 +22,11 @@ class ConnectionStream {
   // client closed, failed, or sent nothing within the read timeout.
   [[nodiscard]] bool fill();
 
-  // Sends all of `bytes`, waiting up to the write timeout each time the client takes none.
+  // Leaves the request's answer for the loop to send once the request has been served.
+  void answer(std::vector<AnswerPiece> pieces);
+
+  // Sends all of `bytes` now, waiting up to the write timeout each time the client takes none:
+  // for what the client waits for before the answer (100 Continue) and for event streams.
   [[nodiscard]] bool write(std::string_view bytes);
 
   // True once the client has closed the connection or it failed, without waiting. For a

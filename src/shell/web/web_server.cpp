@@ -1,6 +1,7 @@
 #include "shell/web/web_server.h"
 
 #include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <semaphore>
 #include <string_view>
@@ -8,12 +9,10 @@
 #include "app/bridge_dispatch.h"
 #include "shell/embedded_page.h"
 #include "shell/web/bridge_script.h"
-#include "shell/web/chunked_body.h"
 #include "shell/web/connection_loop.h"
 #include "shell/web/connection_stream.h"
 #include "shell/web/event_stream.h"
-#include "shell/web/head_scan.h"
-#include "shell/web/http_request.h"
+#include "shell/web/request_reader.h"
 #include "shell/web/http_response.h"
 #include "shell/web/request_check.h"
 
@@ -34,8 +33,7 @@ constexpr std::chrono::milliseconds kLeaveCheck{500};
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
-// One of a capped number of places, held from a take until it goes out of scope. take() waits
-// for one; tryTake() answers false when every place is taken.
+// One of a capped number of places, held from take() until it goes out of scope.
 class HeldPlace {
  public:
   explicit HeldPlace(std::counting_semaphore<>& places) : places_(places) {}
@@ -48,10 +46,6 @@ class HeldPlace {
     if (held_) return;
     places_.acquire();
     held_ = true;
-  }
-  [[nodiscard]] bool tryTake() {
-    if (!held_) held_ = places_.try_acquire();
-    return held_;
   }
 
  private:
@@ -72,23 +66,33 @@ std::string errorAnswer(const std::string& message) {
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Sends `head` and the body made of `pieces`; small answers leave in one piece.
-bool sendAnswer(ConnectionStream& stream, ResponseHead head, std::initializer_list<std::string_view> pieces,
-                bool withBody = true) {
+// Leaves `head` and the body made of `pieces` for the loop to send; small answers leave in one
+// piece, a large one without copying its pieces again.
+void sendAnswer(ConnectionStream& stream, ResponseHead head, std::vector<AnswerPiece> pieces, bool withBody = true) {
   uint64_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
+  for (const AnswerPiece& piece : pieces) total += piece.bytes().size();
   head.contentLength = total;
-  std::string out = formatResponseHead(head);
-  if (!withBody) return stream.write(out);
-  if (total <= kJoinedAnswer) {
-    for (std::string_view piece : pieces) out.append(piece);
-    return stream.write(out);
+  std::string first = formatResponseHead(head);
+  std::vector<AnswerPiece> answer;
+  if (withBody && total <= kJoinedAnswer) {
+    for (const AnswerPiece& piece : pieces) first.append(piece.bytes());
+    pieces.clear();
   }
-  if (!stream.write(out)) return false;
-  for (std::string_view piece : pieces) {
-    if (!stream.write(piece)) return false;
+  answer.emplace_back(std::move(first));
+  if (withBody) {
+    for (AnswerPiece& piece : pieces) answer.push_back(std::move(piece));
   }
-  return true;
+  stream.answer(std::move(answer));
+}
+
+AnswerPiece text(std::string_view bytes) { return AnswerPiece::lasting(bytes); }
+
+template <typename... Pieces>
+std::vector<AnswerPiece> pieces(Pieces&&... each) {
+  std::vector<AnswerPiece> out;
+  out.reserve(sizeof...(each));
+  (out.push_back(std::forward<Pieces>(each)), ...);
+  return out;
 }
 
 ResponseHead headOf(int status, std::string_view contentType, bool keepAlive = false, int keepAliveSeconds = 0) {
@@ -100,40 +104,29 @@ ResponseHead headOf(int status, std::string_view contentType, bool keepAlive = f
   return head;
 }
 
-// What becomes of the connection once a request that left no body unread was answered.
-AfterRequest afterAnswer(bool sent, bool keepAlive) {
-  if (!sent) return AfterRequest::close;
-  return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
-}
-
 // Reads the body that `request` frames into `body`; answers 0, or the status to refuse it
 // with (400, 413), or -1 when the client went away or stalled.
-int readBody(ConnectionStream& stream, const HttpRequest& request, HeldPlace& place, std::string& body) {
+int readBody(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, HeldPlace& place,
+             std::string& body) {
   if (request.framing == BodyFraming::length) {
     // At most the limit: a larger one was refused from its head.
-    const size_t length = static_cast<size_t>(request.contentLength);
-    if (length > kLargeBody) place.take();
-    body.reserve(length);
-    while (body.size() < length) {
-      if (!stream.fill()) return -1;
-      std::string_view piece = stream.buffered().substr(0, length - body.size());
-      body.append(piece);
-      stream.consume(piece.size());
-    }
-    return 0;
+    if (request.contentLength > kLargeBody) place.take();
+    body.reserve(static_cast<size_t>(request.contentLength));
   }
-  if (request.framing == BodyFraming::chunked) {
-    ChunkedDecoder decoder(kMaxRequestBody);
-    for (;;) {
-      if (!stream.fill()) return -1;
-      ChunkedDecoder::Step step = decoder.feed(stream.buffered(), body);
-      stream.consume(step.consumed);
-      if (body.size() > kLargeBody) place.take();
-      if (step.state == ChunkedDecoder::State::refused) return step.status;
-      if (step.state == ChunkedDecoder::State::done) return 0;
-    }
+  for (;;) {
+    RequestReader::Step step = reader.readBody(stream.buffered(), body);
+    stream.consume(step.consumed);
+    if (body.size() > kLargeBody) place.take();
+    if (step.state == RequestReader::State::refused) return step.status;
+    if (step.state == RequestReader::State::done) return 0;
+    if (!stream.fill()) return -1;
   }
-  return 0;
+}
+
+// Ends a request that has no body, so that the reader takes the next head.
+bool endBodyless(RequestReader& reader) {
+  std::string none;
+  return reader.readBody({}, none).state == RequestReader::State::done;
 }
 
 }  // namespace
@@ -145,19 +138,14 @@ struct WebServer::State {
   std::string indexPage;  // index.html with the bridge inlined
   EventHub events;
   ConnectionLoop connections;
+  mutable std::mutex activityMutex;
+  CallActivity activity{0, std::chrono::steady_clock::now()};
   // Taken from the moment a call's body turns out large until the call has been answered.
   std::counting_semaphore<> largeBodies{kLargeBodiesAtOnce};
-  // For answers to requests that have not shown the token (the page's files, every refusal),
-  // held until the answer is sent. Answers go out on a worker, and a client that takes none
-  // holds it for the write timeout each time; with these capped, a local process that asks and
-  // never reads leaves the page's calls and event streams their workers. With none free the
-  // connection is dropped unanswered, as an answer could block as well.
-  std::counting_semaphore<> openPlaces{static_cast<std::ptrdiff_t>(ConnectionLimits{}.workers / 2)};
-
   State(App& a, std::string t)
       : app(a),
         token(std::move(t)),
-        connections(ConnectionLimits{}, [this](Connection& c, const ConnectionPolicy& policy) {
+        connections(ConnectionLimits{.maxBody = kMaxRequestBody}, [this](Connection& c, const ConnectionPolicy& policy) {
           return serve(c, policy);
         }) {}
 
@@ -170,19 +158,15 @@ struct WebServer::State {
   AfterRequest refuse(ConnectionStream& stream, int status, std::string_view allow = {}) {
     ResponseHead head = headOf(status, kPlainText);
     if (!allow.empty()) head.headers.emplace_back("Allow", allow);
-    (void)sendAnswer(stream, std::move(head), {reasonPhrase(status)});
+    sendAnswer(stream, std::move(head), pieces(text(reasonPhrase(status))));
     return AfterRequest::drainThenClose;
   }
 
   AfterRequest serve(Connection& c, const ConnectionPolicy& policy) {
-    HeldPlace open(openPlaces);
     ConnectionStream stream(c, policy);
-    // The loop hands over a connection whose buffer starts with a whole head.
-    const HeadScan scan = scanHead(stream.buffered());
-    ParsedHead parsed = parseRequestHead(stream.buffered().substr(0, scan.length));
-    stream.consume(scan.length);
-    if (parsed.refusal != 0) return open.tryTake() ? refuse(stream, parsed.refusal) : AfterRequest::close;
-    const HttpRequest& request = parsed.request;
+    // The loop hands over a connection whose reader holds a whole head.
+    if (c.headRefusal != 0) return refuse(stream, c.headRefusal);
+    const HttpRequest& request = c.reader->request();
 
     RequestRules rules{
         port,
@@ -191,35 +175,53 @@ struct WebServer::State {
         isBoundMethod,
         kMaxRequestBody,
     };
-    RequestHead judged{request.method, request.path, request.header("Host"), request.header("X-Tomeliq-Token"),
+    RequestHead judged{request.method, request.path, request.host, request.header("X-Tomeliq-Token"),
                        request.header("Content-Type"), request.contentLength};
     if (int status = refusalStatus(judged, rules); status != 0) {
       std::string_view allow;
       if (status == 405) {
         allow = request.path.starts_with(kCallPathPrefix) ? "POST"
                 : request.path == kEventStreamPath        ? "GET"
+                : request.path == "*"                     ? "GET, HEAD, POST"
                                                           : "GET, HEAD";
       }
-      return open.tryTake() ? refuse(stream, status, allow) : AfterRequest::close;
+      return refuse(stream, status, allow);
     }
     const bool keepAlive = request.keepAlive && !policy.stopping.load();
 
     if (request.path == kEventStreamPath) return streamEvents(stream, request);
-    if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, request, keepAlive);
+    if (request.path.starts_with(kCallPathPrefix)) return answerCall(stream, *c.reader, request, keepAlive);
 
     // A page file. A body sent with it is not read, so the connection ends after the answer.
-    if (!open.tryTake()) return AfterRequest::close;
     const bool bodyLeft = request.framing != BodyFraming::none;
+    if (!bodyLeft) (void)endBodyless(*c.reader);
     const EmbeddedFile* file = findEmbeddedFile(request.path);
     std::string_view bytes = file == findEmbeddedFile("/") ? std::string_view(indexPage) : file->bytes;
     ResponseHead head = headOf(200, file->mediaType, keepAlive && !bodyLeft, keepAliveSeconds());
     head.headers = {{"Cache-Control", "no-cache"}, {"X-Content-Type-Options", "nosniff"}};
-    const bool sent = sendAnswer(stream, std::move(head), {bytes}, request.method != "HEAD");
-    if (sent && bodyLeft) return AfterRequest::drainThenClose;
-    return afterAnswer(sent, keepAlive);
+    sendAnswer(stream, std::move(head), pieces(text(bytes)), request.method != "HEAD");
+    if (bodyLeft) return AfterRequest::drainThenClose;
+    return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
   }
 
-  AfterRequest answerCall(ConnectionStream& stream, const HttpRequest& request, bool keepAlive) {
+  // Counts one call from its dispatch until its answer has been sent.
+  class CallCounted {
+   public:
+    explicit CallCounted(State& state) : state_(state) { state_.changeActivity(+1); }
+    ~CallCounted() { state_.changeActivity(-1); }
+    CallCounted(const CallCounted&) = delete;
+    CallCounted& operator=(const CallCounted&) = delete;
+
+   private:
+    State& state_;
+  };
+  void changeActivity(int step) {
+    std::lock_guard lock(activityMutex);
+    activity.running = step > 0 ? activity.running + 1 : activity.running - 1;
+    activity.lastChange = std::chrono::steady_clock::now();
+  }
+
+  AfterRequest answerCall(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, bool keepAlive) {
     HeldPlace place(largeBodies);
     std::string body;
     // A client that waits to be told its body is wanted (curl does, for large ones).
@@ -227,18 +229,22 @@ struct WebServer::State {
         !stream.write("HTTP/1.1 100 Continue\r\n\r\n")) {
       return AfterRequest::close;
     }
-    const int bodyStatus = readBody(stream, request, place, body);
+    const int bodyStatus = readBody(stream, reader, request, place, body);
     if (bodyStatus < 0) return AfterRequest::close;
     if (bodyStatus > 0) return refuse(stream, bodyStatus);
 
     const std::string method = request.path.substr(kCallPathPrefix.size());
+    const CallCounted counted(*this);
     Result<std::string> result = dispatchCallTakingArguments(app, method, std::move(body));
     ResponseHead head = headOf(200, kJson, keepAlive, keepAliveSeconds());
     head.headers = {{"Cache-Control", "no-store"}};
     // The answer `{"result":...}` is sent from its pieces, so the result text is never copied again.
-    const bool sent = result ? sendAnswer(stream, std::move(head), {"{\"result\":", *result, "}"})
-                             : sendAnswer(stream, std::move(head), {errorAnswer(result.error().message)});
-    return afterAnswer(sent, keepAlive);
+    if (result) {
+      sendAnswer(stream, std::move(head), pieces(text("{\"result\":"), AnswerPiece(std::move(*result)), text("}")));
+    } else {
+      sendAnswer(stream, std::move(head), pieces(AnswerPiece(errorAnswer(result.error().message))));
+    }
+    return keepAlive ? AfterRequest::keepAlive : AfterRequest::close;
   }
 
   // Lasts as long as the page, or until the server stops: nothing that bounds how long a
@@ -248,7 +254,7 @@ struct WebServer::State {
     if (!subscription) {
       ResponseHead head = headOf(503, kPlainText);
       head.headers = {{"Cache-Control", "no-store"}};
-      (void)sendAnswer(stream, std::move(head), {"Too many event streams"});
+      sendAnswer(stream, std::move(head), pieces(text("Too many event streams")));
       return request.framing == BodyFraming::none ? AfterRequest::close : AfterRequest::drainThenClose;
     }
     ResponseHead head = headOf(200, "text/event-stream");
@@ -294,6 +300,11 @@ Result<int> WebServer::bind(int port) {
 Status WebServer::run() { return state_->connections.run(); }
 
 EventHub& WebServer::events() { return state_->events; }
+
+WebServer::CallActivity WebServer::callActivity() const {
+  std::lock_guard lock(state_->activityMutex);
+  return state_->activity;
+}
 
 void WebServer::stop() {
   // The streams hold worker threads until told to end; the loop waits for those threads.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -12,7 +14,8 @@ class EventHub;
 
 // The page and the bound methods of `app` over HTTP on 127.0.0.1, for a browser that holds
 // `token`. Each call runs on a worker thread while others go on; clients that are slow to send
-// a request, or idle, wait in one loop without holding a worker (see connection_loop.h).
+// a request, idle, or slow to take their answers wait in one loop without holding a worker
+// (see connection_loop.h).
 // A streamed answer must end by itself once stop() is called, as the event streams do.
 class WebServer {
  public:
@@ -34,6 +37,14 @@ class WebServer {
 
   // The pages' event streams, to publish to from any thread.
   [[nodiscard]] EventHub& events();
+
+  // The pages' calls being answered now, and when one last began or ended: a program that must
+  // end soon waits for the pages' last saves by these.
+  struct CallActivity {
+    std::size_t running = 0;
+    std::chrono::steady_clock::time_point lastChange;
+  };
+  [[nodiscard]] CallActivity callActivity() const;
 
  private:
   struct State;

@@ -5,10 +5,12 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/app.h"
 #include "config/config_paths.h"
 #include "shell/program_version.h"
+#include "shell/web/bridge_script.h"
 #include "shell/web/event_stream.h"
 #include "shell/web/launch_options.h"
 #include "shell/bridge/session_token.h"
@@ -36,6 +39,10 @@ constexpr UINT_PTR kLookTimer = 1;           // how the app window is doing
 constexpr UINT_PTR kStopTimer = 2;           // stop() again until run() has returned
 constexpr UINT kLookEveryMs = 250;
 constexpr DWORD kEndSessionWaitMs = 5000;
+// At the session's end the pages get this long to send their last saves, and are done once no
+// call has run for the quiet time.
+constexpr auto kPagesSaveWait = std::chrono::milliseconds(2000);
+constexpr auto kPagesQuietTime = std::chrono::milliseconds(500);
 
 std::string helpText() {
   return "Usage: " + launchUsage(kProgram) +
@@ -104,6 +111,7 @@ struct Program {
   HANDLE browser = nullptr;  // the Edge process started last, if any
   bool stopping = false;
   HANDLE served = nullptr;  // set once run() has returned
+  std::optional<std::chrono::steady_clock::time_point> pagesAskedToSave;
 
   bool browserRunning() const { return browser != nullptr && WaitForSingleObject(browser, 0) == WAIT_TIMEOUT; }
 
@@ -121,6 +129,26 @@ struct Program {
     if (browser != nullptr) CloseHandle(browser);
     browser = started->edgeProcess;
     if (!started->message.empty()) tellUserAside(started->message);
+  }
+
+  // The session is ending: the pages save what waits, as on a close of their window.
+  void askPagesToSave() {
+    if (pagesAskedToSave || stopping) return;
+    pagesAskedToSave = std::chrono::steady_clock::now();
+    server.events().publish(kPagesClosingEvent, "{}");
+  }
+
+  // Until the pages' saves have been answered: no call for the quiet time, within the wait.
+  void waitForPagesToSave() {
+    askPagesToSave();
+    if (!pagesAskedToSave) return;
+    const auto deadline = *pagesAskedToSave + kPagesSaveWait;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+      const WebServer::CallActivity activity = server.callActivity();
+      const auto since = std::max(*pagesAskedToSave, activity.lastChange);
+      if (activity.running == 0 && now - since >= kPagesQuietTime) return;
+      Sleep(20);
+    }
   }
 
   void stop(HWND control) {
@@ -158,12 +186,18 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       program->stop(window);
       return 0;
     case WM_QUERYENDSESSION:
+      // Asked early, so the pages' saves are on their way while other programs are asked.
+      program->askPagesToSave();
       return TRUE;
     case WM_ENDSESSION:
-      // The process goes once this returns: the calls that run get their moment first.
+      // The process goes once this returns: the pages' last saves and the calls that run get
+      // their moment first.
       if (wParam) {
+        program->waitForPagesToSave();
         program->stop(window);
         WaitForSingleObject(program->served, kEndSessionWaitMs);
+      } else {
+        program->pagesAskedToSave.reset();  // the end was called off: a later one asks again
       }
       return 0;
     case kServedMessage:

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "shell/web/connection_stream.h"
-#include "shell/web/head_scan.h"
 #include "shell/web/socket_seam.h"
 
 namespace tomeliq {
@@ -75,9 +74,11 @@ class ConnectionLoopTest : public ::testing::Test {
   std::atomic<int> served_requests{0};
   ConnectionLoop loop{shortLimits(), [this](Connection& c, const ConnectionPolicy& policy) {
                         ConnectionStream stream(c, policy);
-                        stream.consume(scanHead(stream.buffered()).length);
+                        std::string body;
+                        stream.consume(c.reader->readBody(stream.buffered(), body).consumed);
                         ++served_requests;
-                        return stream.write("ok\n") ? AfterRequest::keepAlive : AfterRequest::close;
+                        stream.answer({AnswerPiece::lasting("ok\n")});
+                        return AfterRequest::keepAlive;
                       }};
   int port = 0;
   std::thread serving;
@@ -96,7 +97,7 @@ TEST_F(ConnectionLoopTest, ServesWholeHeadsAndClosesSlowAndIdleConnections) {
   sendText(pieces, "Host: x\r\n\r\n");
   EXPECT_EQ(receive(pieces, 2s, closed, "ok\n"), "ok\n");
   EXPECT_FALSE(closed) << "kept alive";
-  sendText(pieces, "GET / HTTP/1.1\r\n\r\n");
+  sendText(pieces, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(receive(pieces, 2s, closed, "ok\n"), "ok\n") << "the next request on the same connection";
   EXPECT_EQ(receive(pieces, 2s, closed), "");
   EXPECT_TRUE(closed) << "idle past its timeout";

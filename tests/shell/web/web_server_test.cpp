@@ -120,6 +120,14 @@ TEST_F(WebServerTest, AnswersCallsWithTheTokenAndRefusesTheRest) {
   EXPECT_TRUE(bodyOf(answered).starts_with("{\"result\":\"")) << answered;
 }
 
+// A browser asks every site for /favicon.ico: it gets the app's icon, not a 404.
+TEST_F(WebServerTest, ServesTheAppIconAsTheSiteIcon) {
+  const std::string answer = exchange("GET /favicon.ico HTTP/1.1\r\n" + host() + "\r\n");
+  EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 200);
+  EXPECT_NE(answer.find("Content-Type: image/x-icon\r\n"), std::string::npos) << answer.substr(0, 200);
+  EXPECT_TRUE(bodyOf(answer).starts_with(std::string("\0\0\1\0", 4))) << "not an icon file";
+}
+
 // Two requests sent together on one connection get two answers, in order, and a call that
 // fails answers its error text.
 TEST_F(WebServerTest, KeepsTheConnectionForPipelinedRequests) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -474,6 +476,77 @@ TEST_F(WindowsProgramTest, QuitEndsANoOpenStartAndLeavesTheHistoryClosed) {
   for (const char* leftover : {"-wal", "-shm"}) {
     EXPECT_EQ(GetFileAttributesW(toWide(history + leftover).c_str()), INVALID_FILE_ATTRIBUTES) << leftover;
   }
+}
+
+// At the session's end (a logout, a shutdown) the pages are told to save what waits, and the
+// program ends only once the save a page sends then has been answered and written.
+TEST_F(WindowsProgramTest, TheSessionsEndWaitsForThePagesLastSave) {
+  Started tomeliq(L"--no-open --port 0");
+  const std::string line = tomeliq.firstLine();
+  std::optional<int> port = portOfAddressLine(line);
+  ASSERT_TRUE(port.has_value()) << line << tomeliq.errors();
+  const std::string token = line.substr(line.size() - 64);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(*port) + "\r\nX-Tomeliq-Token: " + token + "\r\n";
+  const auto call = [&](const std::string& method, const std::string& body) {
+    return answerTo(*port, "POST /api/call/" + method + " HTTP/1.1\r\n" + host +
+                               "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + body);
+  };
+  const std::string opened = call("OpenOrCreateDaily", R"(["2026-01-05"])");
+  ASSERT_TRUE(opened.starts_with("HTTP/1.1 200 OK")) << opened;
+  // The report's path, from the record's "fullPath":"…" with its backslashes escaped.
+  const std::string key = "\"fullPath\":\"";
+  const size_t at = opened.find(key);
+  ASSERT_NE(at, std::string::npos) << opened;
+  std::string report;
+  for (size_t i = at + key.size(); i < opened.size() && opened[i] != '"'; ++i) {
+    if (opened[i] == '\\') ++i;
+    report += opened[i];
+  }
+
+  // A page: its event stream, and once the program says it is closing, its last save.
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET stream = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(*port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(stream, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string get = "GET /api/events HTTP/1.1\r\n" + host + "\r\n";
+  send(stream, get.data(), static_cast<int>(get.size()), 0);
+  DWORD readTimeout = 15000;
+  setsockopt(stream, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&readTimeout), sizeof readTimeout);
+  const auto readUntil = [&](std::string_view wanted) {
+    std::string seen;
+    char buffer[1024];
+    while (seen.find(wanted) == std::string::npos) {
+      const int got = recv(stream, buffer, sizeof buffer, 0);
+      if (got <= 0) return false;
+      seen.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+  };
+  ASSERT_TRUE(readUntil("event: connected"));
+  std::string saveAnswer;
+  std::thread page([&] {
+    if (!readUntil("event: closing")) return;
+    Sleep(200);  // the page's own moment before its save goes out
+    saveAnswer = call("SaveReport", R"(["daily",2026,1,5,"typed at the last moment"])");
+  });
+
+  HWND control = FindWindowW(kControlWindowClass, nullptr);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(SendMessageW(control, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(control, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  page.join();
+  closesocket(stream);
+  WSACleanup();
+  EXPECT_TRUE(saveAnswer.starts_with("HTTP/1.1 200 OK")) << saveAnswer;
+  EXPECT_EQ(tomeliq.exitStatus(20000), std::optional<DWORD>(0)) << tomeliq.errors();
+  std::ifstream in(std::filesystem::path(toWide(report)), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "typed at the last moment") << report;
 }
 
 }  // namespace
