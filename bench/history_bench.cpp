@@ -56,8 +56,8 @@ std::pair<std::string, std::string> twoTexts(std::size_t size) {
 
 enum Mode : std::int64_t {
   kWithout = 0,        // no history attached
-  kWithHistory = 1,    // the history at its pace: the first save keeps a snapshot, the next ones
-                       // within five minutes only compare
+  kWithHistory = 1,    // the history at its pace: the first save keeps the text before it and
+                       // the new one; the next ones within five minutes replace the window's
   kEverySnapshot = 2,  // the clock moves five minutes each save, so every save keeps one
 };
 

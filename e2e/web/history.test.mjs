@@ -105,7 +105,8 @@ describe('the history in a browser', () => {
 
     await page.keyboard.press('Escape');
     await page.locator('#history-modal').waitFor({ state: 'hidden' });
-    assert.equal(await page.evaluate(() => document.activeElement?.id), 'report-editor');
+    // The focus goes back to what opened the panel.
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'btn-history');
   });
 
   test('a restore that meets a write from outside asks in the bar, as a save does', { timeout: 90000 }, async (t) => {

@@ -166,6 +166,8 @@ Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::strin
 
 bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
                              Clock::time_point now, std::uint64_t window) {
+  // A copy of a text this small costs less than the save waiting for the file.
+  if (text.size() < kWriteAtOnceBytes) return false;
   if (!waiting_.empty() || writing_ || heldBack_) return false;
   std::unique_lock db(dbMutex_, std::try_to_lock);
   if (!db.owns_lock() || !db_) return false;

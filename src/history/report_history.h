@@ -21,9 +21,9 @@
 namespace tomeliq {
 
 // The history of one session: keeps the reports' texts as the store replaces them, at the
-// pace SnapshotPace sets, in the snapshot file at `databasePath`. A save's new text goes into
-// the file at once when nothing waits and the file is free; otherwise, as with a previous text
-// kept, the store hands the text over and goes on writing the report, and one writer thread
+// pace SnapshotPace sets, in the snapshot file at `databasePath`. A large new text goes into
+// the file during the save when nothing waits and the file is free; otherwise, as with a
+// previous text kept, the store hands the text over and goes on writing the report, and one writer thread
 // puts the snapshots in the file in the order they were taken. Every read, problem() and the
 // destructor wait until all taken so far are written, or until the writer is held back. The
 // file (and its folder) is opened by the writer at once and thinned then. A file another
@@ -62,6 +62,9 @@ class ReportHistory final : public ReplaceObserver {
   // The most bytes of snapshots that wait for the writer; a save that would add more waits,
   // unless the writer is held back by a lock: then the snapshot is not kept.
   static constexpr std::size_t kMaxWaitingBytes = 64u << 20;
+  // A new text of at least this size goes into the file during the save, when it can, rather
+  // than as a copy for the writer: no second copy of a large text is ever held.
+  static constexpr std::size_t kWriteAtOnceBytes = 4u << 20;
   // How long the writer waits for a lock another program holds, and its pauses between tries.
   static constexpr std::chrono::milliseconds kBusyWait{2000};
   static constexpr std::chrono::milliseconds kFirstPause{500};

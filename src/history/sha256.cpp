@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace tomeliq {
 
 namespace {
@@ -53,13 +57,74 @@ void compress(std::uint32_t (&h)[8], const unsigned char* block) {
   h[7] += k;
 }
 
-}  // namespace
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TOMELIQ_SHA_INSTRUCTIONS 1
 
-Sha256Digest sha256(std::string_view bytes) {
+// The same rounds with the processor's SHA instructions, four rounds to a step, the message
+// schedule in four registers that take turns.
+__attribute__((target("sha,sse4.1"))) void compressWithInstructions(std::uint32_t (&h)[8],
+                                                                     const unsigned char* data,
+                                                                     std::size_t blocks) {
+  const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0])), 0xB1);  // CDAB
+  __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4])), 0x1B);  // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);    // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);          // CDGH
+  for (; blocks > 0; --blocks, data += 64) {
+    const __m128i savedAbef = state0;
+    const __m128i savedCdgh = state1;
+    __m128i w[4];
+    for (int i = 0; i < 16; ++i) {
+      if (i < 4) w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteOrder);
+      __m128i msg = _mm_add_epi32(w[i % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+      if (i >= 3 && i <= 14) {
+        const __m128i& next = w[(i + 1) % 4] = _mm_add_epi32(w[(i + 1) % 4], _mm_alignr_epi8(w[i % 4], w[(i + 3) % 4], 4));
+        w[(i + 1) % 4] = _mm_sha256msg2_epu32(next, w[i % 4]);
+      }
+      msg = _mm_shuffle_epi32(msg, 0x0E);
+      state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+      if (i >= 1 && i <= 12) w[(i + 3) % 4] = _mm_sha256msg1_epu32(w[(i + 3) % 4], w[i % 4]);
+    }
+    state0 = _mm_add_epi32(state0, savedAbef);
+    state1 = _mm_add_epi32(state1, savedCdgh);
+  }
+  tmp = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);     // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);     // ABEF
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), state1);
+}
+#endif
+
+void compressBlocks(std::uint32_t (&h)[8], const unsigned char* data, std::size_t blocks, bool instructions) {
+#ifdef TOMELIQ_SHA_INSTRUCTIONS
+  if (instructions) {
+    compressWithInstructions(h, data, blocks);
+    return;
+  }
+#else
+  (void)instructions;
+#endif
+  for (; blocks > 0; --blocks, data += 64) compress(h, data);
+}
+
+bool haveInstructions() {
+#ifdef TOMELIQ_SHA_INSTRUCTIONS
+  static const bool have = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return have;
+#else
+  return false;
+#endif
+}
+
+Sha256Digest digest(std::string_view bytes, bool instructions) {
   std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t left = bytes.size();
-  for (; left >= 64; left -= 64, p += 64) compress(h, p);
+  std::size_t left = bytes.size() % 64;
+  compressBlocks(h, p, bytes.size() / 64, instructions);
+  p += bytes.size() - left;
   // The tail, a one bit, zeros and the length in bits fill one or two last blocks.
   unsigned char tail[128] = {};
   std::memcpy(tail, p, left);
@@ -67,12 +132,18 @@ Sha256Digest sha256(std::string_view bytes) {
   const std::size_t blocks = left + 9 <= 64 ? 1 : 2;
   const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
   for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  for (std::size_t i = 0; i < blocks; ++i) compress(h, tail + 64 * i);
+  compressBlocks(h, tail, blocks, instructions);
   Sha256Digest out{};
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(h[i] >> (24 - 8 * j));
   }
   return out;
 }
+
+}  // namespace
+
+Sha256Digest sha256(std::string_view bytes) { return digest(bytes, haveInstructions()); }
+
+Sha256Digest sha256Portable(std::string_view bytes) { return digest(bytes, false); }
 
 }  // namespace tomeliq

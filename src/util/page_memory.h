@@ -8,7 +8,7 @@ namespace tomeliq {
 // when freed: the C heap keeps what it is given back for later use, and a large block freed
 // raises the size it hands to the system directly.
 
-// `bytes` of zeroed memory; nothing when the system refuses.
+// `bytes` of zeroed memory, all of it in place at once; nothing when the system refuses.
 [[nodiscard]] void* allocatePages(std::size_t bytes) noexcept;
 // Gives back what allocatePages gave, with the same size.
 void freePages(void* pages, std::size_t bytes) noexcept;

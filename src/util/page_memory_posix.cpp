@@ -9,7 +9,8 @@
 namespace tomeliq {
 
 void* allocatePages(std::size_t bytes) noexcept {
-  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Filled in one go: a block is written whole soon, and a fault for each page costs more.
+  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return pages == MAP_FAILED ? nullptr : pages;
 }
 

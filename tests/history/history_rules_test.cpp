@@ -66,9 +66,9 @@ TEST(SnapshotPace, KeepsTheNewestTextInOneSnapshotPerFiveMinutesAndEveryTextNotO
 }
 
 TEST(Sha256, GivesTheStandardDigests) {
-  const auto hex = [](std::string_view bytes) {
+  const auto hex = [](const Sha256Digest& digest) {
     std::string out;
-    for (std::uint8_t b : sha256(bytes)) {
+    for (std::uint8_t b : digest) {
       out += "0123456789abcdef"[b >> 4];
       out += "0123456789abcdef"[b & 15];
     }
@@ -87,7 +87,15 @@ TEST(Sha256, GivesTheStandardDigests) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {"日報", "aabb91da0d2e09c96789a69caa90da66ea338f43f5954d112e8ba625adab30c8"},
   };
-  for (const Row& r : rows) EXPECT_EQ(hex(r.input), r.digest) << r.input.substr(0, 60);
+  for (const Row& r : rows) {
+    EXPECT_EQ(hex(sha256(r.input)), r.digest) << r.input.substr(0, 60);
+    EXPECT_EQ(hex(sha256Portable(r.input)), r.digest) << r.input.substr(0, 60);
+  }
+  // Every length around the block's edges, with and without the processor's instructions.
+  std::string text;
+  for (int n = 0; n < 300; ++n, text.push_back(static_cast<char>('a' + n % 26))) {
+    EXPECT_EQ(sha256(text), sha256Portable(text)) << n;
+  }
 }
 
 TEST(Retention, KeepsAWeekThinsToOneADayUpToNinetyDaysThenRemoves) {

@@ -143,12 +143,11 @@ export async function showReportHistory(): Promise<void> {
   }
 }
 
-/** Hides the panel; the editor has the focus again. */
+/** Hides the panel; the focus goes back where it was before the panel opened. */
 export function closeHistory(): void {
   pageState.history.isOpen = false;
   pageState.history.selected = null;
   renderHistory();
-  views.editor.focus();
 }
 
 export async function selectSnapshot(id: number): Promise<void> {

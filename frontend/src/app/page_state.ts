@@ -138,6 +138,8 @@ export interface PageState {
   calendarMonth: { year: number; month: number } | null;
   /** The full path of the report the calendar last followed to its month. */
   calendarFollows: string;
+  /** The day holding the calendar's one Tab stop, as the arrow keys last moved it; empty until then. */
+  calendarFocus: string;
   /** Today's date key as the backend last gave it; empty until then. */
   today: string;
   history: HistoryState;
@@ -214,6 +216,7 @@ export function createPageState(): PageState {
     },
     calendarMonth: null,
     calendarFollows: '',
+    calendarFocus: '',
     today: '',
     history: {
       isOpen: false,

@@ -2,7 +2,7 @@
 // day before or after with the keyboard. Each shows the date in the field, then opens it.
 import { GetTodayDate } from '../bridge/bridge';
 import { adjacentReportKey } from '../calendar/adjacent_report';
-import { dateKeyOf, shiftDays, shiftMonth } from '../calendar/calendar_grid';
+import { dateKeyOf, parseDateKey, shiftDays, shiftMonth } from '../calendar/calendar_grid';
 import { isInputMethodKey } from '../editor/input_method';
 import { pageState } from './page_state';
 import { openDaily, showDay } from './report_workflow';
@@ -44,6 +44,16 @@ export function moveCalendar(delta: number): void {
   if (!shown) return;
   pageState.calendarMonth = shiftMonth(shown.year, shown.month, delta);
   renderCalendar();
+}
+
+/** A key moved the calendar's focus to `key`: the calendar shows its month, the focus on it. */
+export function focusCalendarDay(key: string): void {
+  const date = parseDateKey(key);
+  if (!date) return;
+  pageState.calendarFocus = key;
+  pageState.calendarMonth = { year: date.year, month: date.month };
+  renderCalendar();
+  views.calendar.focusDay();
 }
 
 // The days the open report stands for: its date, or the whole month of a monthly report.

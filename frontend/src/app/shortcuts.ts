@@ -15,7 +15,7 @@ async function saveNow(): Promise<void> {
   if (await flushPending()) showToast('保存しました', 'success');
 }
 
-/** Ctrl+S, Ctrl+Shift+M, Ctrl+Shift+P, Ctrl+P and Escape. */
+/** Ctrl+S, Ctrl+Shift+M, Ctrl+Shift+P, Ctrl+P, Escape, F6 and Ctrl+. (the bar over the editor). */
 export function onWindowKeydown(event: KeyboardEvent): void {
   if (isInputMethodKey(event)) return;
   // Some synthetic key events (form autofill) carry no key name.
@@ -52,7 +52,17 @@ export function onWindowKeydown(event: KeyboardEvent): void {
     } else if (closeCompare()) {
       event.preventDefault();
       views.editor.focus();
+    } else if (document.activeElement === views.editor.element && !views.findBar.isOpen()) {
+      // Tab indents in the editor, so Escape is the way out: to the header, where Tab goes on.
+      event.preventDefault();
+      views.regions.focusHeader();
     }
+  } else if (event.key === 'F6' && !event.ctrlKey && !event.altKey) {
+    event.preventDefault();
+    views.regions.cycle(!event.shiftKey);
+  } else if (event.ctrlKey && !event.shiftKey && !event.altKey && event.key === '.') {
+    // The bar over the editor, when one is shown; its message is read as it appears.
+    if (views.regions.focusBar()) event.preventDefault();
   }
 }
 

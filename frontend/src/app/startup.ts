@@ -20,6 +20,7 @@ import { createDataDirBarView } from '../settings/data_dir_bar_view';
 import { createFontView } from '../settings/font_view';
 import { createSettingsView } from '../settings/settings_view';
 import { buildLayout } from '../ui/layout';
+import { createRegionsView } from '../ui/regions_view';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
 import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
@@ -52,7 +53,7 @@ import { onMonthDue, toggleMonth } from './month_records';
 import { keepMineAndOverwrite, listenForOutsideChanges, takeDiskVersion, toggleCompare } from './outside_changes';
 import { pageState } from './page_state';
 import { deleteOpenReport } from './report_deletion';
-import { moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
+import { focusCalendarDay, moveCalendar, onDayNavigationKey, openDay, openPickedDate, openToday } from './quick_open';
 import {
   changeExt,
   copySelectionToMonthly,
@@ -145,6 +146,7 @@ function makeViews(root: ParentNode): PageViews {
       openDay: (key) => void openDay(key),
       openMonthly: (year, month) => void openMonthly(year, month),
       moveMonth: moveCalendar,
+      focusDay: focusCalendarDay,
     }),
     search: createSearchView(root, {
       input: onSearchInput,
@@ -187,6 +189,7 @@ function makeViews(root: ParentNode): PageViews {
       exportFile: () => void exportDigest(),
     }),
     printSheet: createPrintSheetView(root, { print: printPage }),
+    regions: createRegionsView(root),
   };
 }
 

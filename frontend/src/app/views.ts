@@ -17,6 +17,7 @@ import type { DataDirBarView } from '../settings/data_dir_bar_view';
 import type { FontView } from '../settings/font_view';
 import type { SettingsView } from '../settings/settings_view';
 import { reasonOf } from '../ui/toasts';
+import type { RegionsView } from '../ui/regions_view';
 import type { ToastKind, ToastView } from '../ui/toasts';
 import { pageState } from './page_state';
 
@@ -38,6 +39,7 @@ export interface PageViews {
   toasts: ToastView;
   digest: DigestView;
   printSheet: PrintSheetView;
+  regions: RegionsView;
 }
 
 /** Filled in place by each start of the page (once in the window, once per test). */

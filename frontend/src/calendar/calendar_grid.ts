@@ -99,3 +99,19 @@ export function shiftDays(key: string, days: number): string | null {
 
 /** Weekday names, Sunday first, as Date.getDay() counts. */
 export const weekdayLabels = ['日', '月', '火', '水', '木', '金', '土'] as const;
+
+/** The same day `delta` months on, or the month's last day when it has fewer; null for a key that is not a date. */
+export function shiftMonthOfKey(key: string, delta: number): string | null {
+  const date = parseDateKey(key);
+  if (!date) return null;
+  const m = shiftMonth(date.year, date.month, delta);
+  if (m.year < 1 || m.year > 9999) return null;
+  return dateKeyOf(m.year, m.month, Math.min(date.day, daysInMonth(m.year, m.month)));
+}
+
+/** The weekday of a date key, 0 for Sunday; -1 for a key that is not a date. */
+export function weekdayOfKey(key: string): number {
+  const date = parseDateKey(key);
+  if (!date) return -1;
+  return new Date(utcMs(date.year, date.month, date.day)).getUTCDay();
+}

@@ -3,6 +3,7 @@
 import type { PageState } from '../app/page_state';
 import type { ConflictCopy, DeletedReport, SnapshotSummary } from '../bridge/records';
 import { part } from '../ui/find_element';
+import { focusReturn, keepTabInside } from '../ui/focus';
 import { diffColumns, renderRows } from '../ui/text_diff';
 import type { DiffRow } from '../ui/text_diff';
 import { formatSize, formatSnapshotTime } from './history_format';
@@ -78,7 +79,7 @@ export interface HistoryHandlers {
 export interface HistoryView {
   /** Redraws the panel from the state's history; `current` is the editor's text, compared with the version picked. */
   render(state: PageState, current: string): void;
-  /** The focus into the panel, so that Escape and the list's keys start there. */
+  /** The focus into the panel, so that Escape and the list's keys start there; closing gives it back. */
   focus(): void;
 }
 
@@ -94,6 +95,10 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
   const leftTitle = part(root, 'history-left-title');
   const restore = part(root, 'btn-history-restore', HTMLButtonElement);
   const hint = part(root, 'history-hint');
+
+  // Where the focus was before the panel took it.
+  let giveBack: (() => void) | null = null;
+  dialog.addEventListener('keydown', (event) => keepTabInside(dialog, event));
 
   reportTab.addEventListener('click', () => handlers.showReport());
   deletedTab.addEventListener('click', () => handlers.showDeleted());
@@ -113,8 +118,14 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
   return {
     render(state, current) {
       const h = state.history;
+      const wasOpen = !modal.classList.contains('hidden');
       modal.classList.toggle('hidden', !h.isOpen);
-      if (!h.isOpen) return;
+      if (!h.isOpen) {
+        if (wasOpen) giveBack?.();
+        giveBack = null;
+        return;
+      }
+      if (!wasOpen) giveBack = focusReturn();
       const deletedView = h.view === 'deleted';
       reportTab.classList.toggle('active', !deletedView);
       deletedTab.classList.toggle('active', deletedView);
@@ -125,7 +136,11 @@ export function createHistoryView(root: ParentNode, handlers: HistoryHandlers): 
         ? h.deleted.map((r) => deletedItem(r, r.snapshotId === selectedId))
         : h.snapshots.map((s) => snapshotItem(s, s.id === selectedId));
       if (items.length === 0) {
-        items.push(textEl('div', 'history-empty', deletedView ? '削除されたレポートはありません' : 'まだ以前の版はありません'));
+        const empty = textEl('div', 'history-empty', deletedView ? '削除されたレポートはありません' : 'まだ以前の版はありません');
+        // A list box holds options only: the notice stands as one that cannot be picked.
+        empty.setAttribute('role', 'option');
+        empty.setAttribute('aria-disabled', 'true');
+        items.push(empty);
       }
       if (!deletedView && h.copies.length > 0) {
         items.push(textEl('div', 'history-section', '競合コピー (このレポートの横に残した内容)'));

@@ -3,6 +3,7 @@
 import type { AppConfig } from '../bridge/records';
 import { trimWhitespace } from '../text/text_trim';
 import { part } from '../ui/find_element';
+import { focusReturn, keepTabInside } from '../ui/focus';
 
 export const DEFAULT_FONT_SIZE = 14;
 
@@ -35,6 +36,10 @@ export function createSettingsView(root: ParentNode, handlers: SettingsHandlers)
   const defaultExt = field('settings-default-ext');
   const fontFamily = field('settings-font-family');
   const fontSize = field('settings-font-size');
+  const dialog = modal.querySelector<HTMLElement>('[role="dialog"]') ?? modal;
+  // Where the focus was before the dialog took it.
+  let giveBack: (() => void) | null = null;
+  modal.addEventListener('keydown', (event) => keepTabInside(dialog, event));
 
   part(root, 'btn-open-folder').addEventListener('click', () => handlers.openFolder());
   part(root, 'btn-open-settings').addEventListener('click', () => handlers.openDialog());
@@ -54,10 +59,18 @@ export function createSettingsView(root: ParentNode, handlers: SettingsHandlers)
       defaultExt.value = config.defaultExt || 'txt';
       fontFamily.value = config.fontFamily;
       fontSize.value = String(config.fontSize);
+      const wasOpen = !modal.classList.contains('hidden');
       modal.classList.remove('hidden');
+      if (!wasOpen) {
+        giveBack = focusReturn();
+        defaultTitle.focus();
+      }
     },
     close() {
+      if (modal.classList.contains('hidden')) return;
       modal.classList.add('hidden');
+      giveBack?.();
+      giveBack = null;
     },
     isOpen() {
       return !modal.classList.contains('hidden');

@@ -21,7 +21,7 @@ export const DAY_NAVIGATION_HINT = 'Alt+← / Alt+→: 前 / 次の日報\nAlt+�
 function sidebar(): HTMLElement {
   return el(
     'aside',
-    { cls: 'sidebar' },
+    { cls: 'sidebar', attrs: { 'data-region': 'sidebar', 'aria-label': 'サイドバー' } },
     el(
       'div',
       { cls: 'sidebar-header' },
@@ -66,7 +66,7 @@ function sidebar(): HTMLElement {
 function editorHeader(): HTMLElement {
   return el(
     'header',
-    { cls: 'editor-header' },
+    { cls: 'editor-header', attrs: { 'data-region': 'header' } },
     el(
       'div',
       { cls: 'doc-identity' },
@@ -76,7 +76,7 @@ function editorHeader(): HTMLElement {
       el('input', {
         id: 'doc-title-input',
         cls: 'title-input',
-        attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off' },
+        attrs: { type: 'text', placeholder: 'タイトルを入力...', autocomplete: 'off', 'aria-label': 'タイトル' },
       }),
     ),
     el(
@@ -127,7 +127,7 @@ function subToolbar(): HTMLElement {
       el(
         'div',
         { cls: 'font-controls' },
-        el('select', { id: 'font-family-select', cls: 'font-select', attrs: { title: 'フォント種類' } }),
+        el('select', { id: 'font-family-select', cls: 'font-select', attrs: { title: 'フォント種類', 'aria-label': 'フォント種類' } }),
         el(
           'div',
           { cls: 'size-stepper', attrs: { title: 'フォントサイズ' } },
@@ -140,7 +140,8 @@ function subToolbar(): HTMLElement {
         'div',
         { cls: 'status-info' },
         el('span', { id: 'char-count' }, '0文字 / 0行'),
-        el('span', { id: 'save-status', cls: 'save-status' }, '保存済み'),
+        // Read out as it changes (保存中…, 保存済み, errors) without the focus moving.
+        el('span', { id: 'save-status', cls: 'save-status', attrs: { role: 'status' } }, '保存済み'),
       ),
     ),
   );
@@ -166,7 +167,7 @@ function findBar(): HTMLElement {
 function dataDirBar(): HTMLElement {
   return el(
     'div',
-    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    { id: 'data-dir-bar', cls: 'change-bar hidden', attrs: { role: 'alert', 'data-region': 'bar' } },
     el(
       'div',
       { cls: 'change-bar-row' },
@@ -186,7 +187,7 @@ function dataDirBar(): HTMLElement {
 function changeBar(): HTMLElement {
   return el(
     'div',
-    { id: 'change-bar', cls: 'change-bar hidden', attrs: { role: 'alert' } },
+    { id: 'change-bar', cls: 'change-bar hidden', attrs: { role: 'alert', 'data-region': 'bar' } },
     el(
       'div',
       { cls: 'change-bar-row' },
@@ -289,16 +290,17 @@ function mainPane(): HTMLElement {
     subToolbar(),
     dataDirBar(),
     changeBar(),
-    el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status' } }),
+    el('div', { id: 'doc-notice', cls: 'doc-notice hidden', attrs: { role: 'status', 'data-region': 'bar' } }),
     el(
       'div',
-      { cls: 'workspace-body' },
+      { cls: 'workspace-body', attrs: { 'data-region': 'editor' } },
       el('textarea', {
         id: 'report-editor',
         cls: 'report-textarea',
-        attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...' },
+        attrs: { spellcheck: 'false', placeholder: 'ここに日報を入力してください...', 'aria-label': '本文' },
       }),
-      el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden' }),
+      // Focusable, so that the keyboard scrolls a long preview.
+      el('div', { id: 'markdown-preview', cls: 'markdown-preview hidden', attrs: { tabindex: '0', 'aria-label': 'プレビュー' } }),
       findBar(),
     ),
     // What a print of the open report shows: on paper only.
@@ -429,7 +431,7 @@ function historyModal(): HTMLElement {
       el(
         'div',
         { cls: 'history-body' },
-        el('div', { id: 'history-list', cls: 'history-list', attrs: { role: 'listbox' } }),
+        el('div', { id: 'history-list', cls: 'history-list', attrs: { role: 'listbox', 'aria-label': '版の一覧' } }),
         el(
           'div',
           { cls: 'history-compare' },
@@ -466,7 +468,8 @@ export function buildLayout(): HTMLElement {
     contextMenu(),
     settingsModal(),
     historyModal(),
-    el('div', { id: 'toast-container', cls: 'toast-container' }),
+    // Each toast is read out as it comes, wherever the focus is.
+    el('div', { id: 'toast-container', cls: 'toast-container', attrs: { role: 'status', 'aria-live': 'polite' } }),
   );
   return app;
 }

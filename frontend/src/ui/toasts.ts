@@ -28,6 +28,8 @@ export function createToastView(root: ParentNode): ToastView {
       const toast = document.createElement('div');
       toast.className = `toast ${kind}`;
       toast.textContent = message;
+      // The container reads each toast when it comes; a failure interrupts what is being read.
+      if (kind === 'error') toast.setAttribute('role', 'alert');
       container.append(toast);
       setTimeout(() => toast.remove(), TOAST_LIFETIME_MS);
     },

@@ -108,15 +108,17 @@ describe('the flush before a switch', () => {
     { action: 'changing the format', act: () => click('btn-ext-md'), then: ['ChangeReportExtChecked'] },
     {
       action: 'saving the settings',
-      act: () => {
+      // The dialog takes the focus as it opens: leaving the title field commits it there.
+      act: async () => {
         click('btn-open-settings');
+        await settle();
         click('btn-save-settings');
       },
       then: ['SaveConfig'],
     },
     { action: 'Ctrl+S', act: () => key(window, { key: 's', ctrlKey: true }), then: [] },
   ])('$action saves the text and commits the title first', async ({ act, then }) => {
-    act();
+    await act();
     await settle();
     expect(methods()).toEqual([...flushed, ...then]);
     expect(page.app.SaveReportChecked).toHaveBeenCalledWith(reportAt('daily', 2026, 1, 5), anyVersion, '本文追記');

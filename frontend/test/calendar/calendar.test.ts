@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { calendarWeeks, shiftDays, shiftMonth } from '../../src/calendar/calendar_grid';
 import { adjacentReportKey } from '../../src/calendar/adjacent_report';
+import { refreshMonths } from '../../src/app/month_records';
 import { openDaily } from '../../src/app/report_workflow';
 import { holidayName } from '../../src/calendar/holidays';
 import { UNWRITTEN_NOTICE } from '../../src/editor/header_view';
@@ -226,6 +227,76 @@ describe('the calendar in the sidebar', () => {
     await openDaily('2027-01-04');
     await settle();
     expect(heading()).toBe('2027年1月');
+  });
+
+  it('names each day by what it shows and what it means', async () => {
+    for (const key of ['2026-04-30', '2026-05-01', '2026-05-11']) page.store.put(dailyDoc(key));
+    await openOn('2026-05-13', '2026-05-11');
+    const rows: Array<[string, string]> = [
+      ['2026-05-01', '1日 日報あり'],
+      ['2026-05-04', '4日 みどりの日 祝日'],
+      ['2026-05-07', '7日 未提出'],
+      ['2026-05-09', '9日'],
+      ['2026-05-11', '11日 日報あり'],
+      ['2026-05-12', '12日 未提出'],
+      ['2026-05-13', '13日 今日'],
+      ['2026-05-14', '14日'],
+      ['2026-04-30', '4月30日 日報あり'],
+    ];
+    for (const [key, name] of rows) expect(cell(key).getAttribute('aria-label'), key).toBe(name);
+    expect(cell('2026-05-11').getAttribute('aria-selected')).toBe('true');
+    expect(cell('2026-05-13').getAttribute('aria-current')).toBe('date');
+    const grid = byId('calendar').querySelector('[role="grid"]')!;
+    expect(grid.getAttribute('aria-label')).toBe('2026年5月');
+    expect(grid.querySelectorAll('[role="row"]')).toHaveLength(7);
+    expect(grid.querySelectorAll('[role="columnheader"]')).toHaveLength(7);
+  });
+
+  it('is one Tab stop that the arrow, page and home keys move, across months', async () => {
+    page.store.put(dailyDoc('2026-05-11'));
+    await openOn('2026-05-13', '2026-05-11');
+    const stops = () => [...byId('calendar').querySelectorAll<HTMLElement>('[role="gridcell"]')].filter((c) => c.tabIndex === 0);
+    expect(stops().map((c) => c.dataset.date)).toEqual(['2026-05-11']);
+    cell('2026-05-11').focus();
+    const steps: Array<[string, string, string]> = [
+      ['ArrowRight', '2026-05-12', '2026年5月'],
+      ['ArrowDown', '2026-05-19', '2026年5月'],
+      ['Home', '2026-05-17', '2026年5月'],
+      ['End', '2026-05-23', '2026年5月'],
+      ['ArrowLeft', '2026-05-22', '2026年5月'],
+      ['ArrowUp', '2026-05-15', '2026年5月'],
+      ['PageDown', '2026-06-15', '2026年6月'],
+      ['PageUp', '2026-05-15', '2026年5月'],
+      ['ArrowUp', '2026-05-08', '2026年5月'],
+      ['ArrowUp', '2026-05-01', '2026年5月'],
+      ['ArrowLeft', '2026-04-30', '2026年4月'],
+    ];
+    for (const [keyName, to, shown] of steps) {
+      const event = new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true });
+      (document.activeElement as HTMLElement).dispatchEvent(event);
+      expect(event.defaultPrevented, keyName).toBe(true);
+      expect((document.activeElement as HTMLElement).dataset.date, keyName).toBe(to);
+      expect(heading(), keyName).toBe(shown);
+      expect(stops().map((c) => c.dataset.date), keyName).toEqual([to]);
+    }
+    // PageDown from the 31st lands on the next month's last day.
+    page.store.put(dailyDoc('2026-01-31'));
+    await openDaily('2026-01-31');
+    await settle();
+    cell('2026-01-31').focus();
+    cell('2026-01-31').dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown', bubbles: true }));
+    expect((document.activeElement as HTMLElement).dataset.date).toBe('2026-02-28');
+    expect(page.app.OpenOrCreateDaily).not.toHaveBeenCalledWith('2026-02-28');
+  });
+
+  it('keeps the focus on its day when drawn again under it', async () => {
+    page.store.put(dailyDoc('2026-05-11'));
+    await openOn('2026-05-13', '2026-05-11');
+    cell('2026-05-11').focus();
+    cell('2026-05-11').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+    await refreshMonths();
+    await settle();
+    expect((document.activeElement as HTMLElement).dataset.date).toBe('2026-05-12');
   });
 
   it('draws report text into no markup', async () => {

@@ -301,8 +301,8 @@ describe('Escape over the history panel and the comparison', () => {
         return editor();
       },
       left: ['change-bar'],
-      prevented: false,
-      toEditor: true,
+      prevented: true,
+      toEditor: false,
     },
     {
       case: 'the find bar over the comparison',
@@ -333,8 +333,8 @@ describe('Escape over the history panel and the comparison', () => {
         return editor();
       },
       left: [],
-      prevented: false,
-      toEditor: true,
+      prevented: true,
+      toEditor: false,
     },
   ])('on $case', async ({ setup, left, prevented, toEditor }) => {
     const target = await setup();
@@ -360,5 +360,70 @@ describe('Escape over the history panel and the comparison', () => {
     expect(await openHistory(false)).toBe(byId('history-dialog'));
     click('btn-close-history');
     expect(document.activeElement).toBe(editor());
+  });
+});
+
+describe('leaving the editor and going round the page with the keyboard', () => {
+  const page = usePage();
+
+  beforeEach(async () => {
+    page.store.put(dailyDoc('2026-01-05', { content: '本文' }));
+    await openDaily('2026-01-05');
+    await settle();
+  });
+
+  const focused = () => document.activeElement as HTMLElement;
+  const region = () => focused().closest<HTMLElement>('[data-region]')?.dataset.region;
+
+  it('goes from the editor to the title field on Escape, unless the find bar or a composition has the key', () => {
+    editor().focus();
+    expect(key(editor(), { key: 'Escape', isComposing: true }).defaultPrevented).toBe(false);
+    expect(focused()).toBe(editor());
+    key(window, { key: 'f', ctrlKey: true });
+    editor().focus();
+    expect(key(editor(), { key: 'Escape' }).defaultPrevented).toBe(false);
+    expect(focused()).toBe(editor());
+    click('find-close');
+    expect(key(editor(), { key: 'Escape' }).defaultPrevented).toBe(true);
+    expect(focused()).toBe(titleInput());
+  });
+
+  it('goes to the first control of the header for a monthly report, which has no title field', async () => {
+    await openMonthly(2026, 1);
+    await settle();
+    editor().focus();
+    key(editor(), { key: 'Escape' });
+    expect(focused().id).toBe('btn-history');
+  });
+
+  it('goes round the sidebar, the header and the editor with F6, backwards with Shift+F6', () => {
+    editor().focus();
+    const walk = (shiftKey: boolean) => {
+      key(focused(), { key: 'F6', shiftKey });
+      return region();
+    };
+    expect([walk(false), walk(false), walk(false), walk(false)]).toEqual(['sidebar', 'header', 'editor', 'sidebar']);
+    expect([walk(true), walk(true), walk(true)]).toEqual(['editor', 'header', 'sidebar']);
+    expect(focused()).toBe(document.querySelector('[data-region="sidebar"] button'));
+  });
+
+  it('reaches a bar over the editor with F6 and with Ctrl+., and nothing when none is shown', async () => {
+    editor().focus();
+    expect(key(editor(), { key: '.', ctrlKey: true }).defaultPrevented).toBe(false);
+    expect(focused()).toBe(editor());
+    const doc = page.store.get('daily', 2026, 1, 5);
+    page.store.put({ ...doc, content: '外で書いた' });
+    typeInEditor('と追記');
+    await vi.advanceTimersByTimeAsync(500);
+    await settle();
+    expect(byId('change-bar').classList.contains('hidden')).toBe(false);
+    expect(byId('change-bar').getAttribute('role')).toBe('alert');
+    editor().focus();
+    expect(key(editor(), { key: '.', ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(focused().id).toBe('btn-change-take-disk');
+    key(focused(), { key: 'F6' });
+    expect(region()).toBe('editor');
+    key(focused(), { key: 'F6', shiftKey: true });
+    expect(region()).toBe('bar');
   });
 });

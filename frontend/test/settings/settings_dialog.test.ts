@@ -247,3 +247,68 @@ describe('the folder buttons', () => {
     expect(toasts()).toEqual(['error: フォルダを開けませんでした: Error: explorer: not found']);
   });
 });
+
+describe('the focus and the dialogs', () => {
+  const page = usePage();
+
+  beforeEach(async () => {
+    page.store.put(dailyDoc('2026-01-05', { content: '本文' }));
+    await openDaily('2026-01-05');
+    await settle();
+  });
+
+  const focused = () => document.activeElement as HTMLElement;
+  function tab(shiftKey = false): void {
+    const event = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true });
+    focused().dispatchEvent(event);
+    // The browser's own move, which the dialog leaves alone inside its controls.
+    if (!event.defaultPrevented) {
+      const stops = [...document.querySelectorAll<HTMLElement>('#settings-modal button, #settings-modal input, #settings-modal select')];
+      const at = stops.indexOf(focused());
+      stops[at + (shiftKey ? -1 : 1)]?.focus();
+    }
+  }
+
+  it.each([
+    ['its close button', () => click('btn-close-settings')],
+    ['Escape', () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))],
+    ['a save', async () => {
+      click('btn-save-settings');
+      await settle();
+    }],
+  ])('the settings take the focus as they open, keep Tab inside, and give it back on %s', async (_name, close) => {
+    byId('btn-open-settings').focus();
+    click('btn-open-settings');
+    expect(focused().id).toBe('settings-default-title');
+    tab(true);
+    expect(focused().id).toBe('btn-close-settings');
+    tab(true);
+    expect(focused().id).toBe('btn-save-settings');
+    tab();
+    expect(focused().id).toBe('btn-close-settings');
+    for (let i = 0; i < 12; i++) tab();
+    expect(focused().closest('#settings-modal')).not.toBeNull();
+    await close();
+    expect(byId('settings-modal').classList.contains('hidden')).toBe(true);
+    expect(focused().id).toBe('btn-open-settings');
+  });
+
+  it('the history panel keeps Tab inside and gives the focus back to what opened it', async () => {
+    page.store.addSnapshot(page.store.get('daily', 2026, 1, 5), '昔の本文', 0);
+    byId('btn-history').focus();
+    click('btn-history');
+    await settle();
+    expect(focused().id).toBe('history-dialog');
+    const event = new KeyboardEvent('keydown', { key: 'Tab', shiftKey: true, bubbles: true, cancelable: true });
+    focused().dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    // The restore button is disabled until a version is picked: the last stop is the version.
+    expect(focused().classList.contains('history-item')).toBe(true);
+    const forward = new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true });
+    focused().dispatchEvent(forward);
+    expect(forward.defaultPrevented).toBe(true);
+    expect(focused().id).toBe('btn-history-report');
+    click('btn-close-history');
+    expect(focused().id).toBe('btn-history');
+  });
+});
