@@ -124,15 +124,6 @@ nlohmann::ordered_json treeOf(const T& value) {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Whether the three bytes at `p` are a sequence that needs no closer look: a lead byte whose
-// every continuation pair is well-formed (E1..EC, EE, EF: no overlong form, no surrogate).
-// Japanese text is nearly all of these, so they skip the full decoder.
-inline bool isPlainThreeByte(const unsigned char* p) noexcept {
-  const unsigned lead = p[0];
-  return ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && (p[1] & 0xC0) == 0x80 &&
-         (p[2] & 0xC0) == 0x80;
-}
-
 // A string value as nlohmann writes it without ASCII escaping: quote, backslash and control
 // characters escaped, bytes that are not UTF-8 replaced the way toValidUtf8 replaces them.
 void putString(std::string& out, std::string_view text) {

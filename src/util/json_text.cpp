@@ -19,19 +19,11 @@ bool isValidUtf8(std::string_view bytes) noexcept {
       if ((word & 0x8080808080808080ULL) != 0) break;
       i += 8;
     }
-    if (i >= size) break;
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    // Japanese text is nearly all three-byte sequences whose lead byte allows every
-    // continuation (E1..EC, EE, EF: no overlong form, no surrogate).
-    if (size - i >= 3 && ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && (p[i + 1] & 0xC0) == 0x80 &&
-        (p[i + 2] & 0xC0) == 0x80) {
-      i += 3;
-      continue;
-    }
+    while (i < size && p[i] < 0x80) ++i;
+    // Japanese text is nearly all three-byte characters: a run of them goes without a look
+    // for ASCII in between.
+    while (i + 3 <= size && isPlainThreeByte(p + i)) i += 3;
+    if (i >= size || p[i] < 0x80) continue;
     const Utf8Step step = decodeUtf8(bytes.substr(i));
     if (!step.valid) return false;
     i += step.length;

@@ -22,6 +22,15 @@ struct Utf8Step {
 // An invalid tail gives `valid` false with `length` 1.
 [[nodiscard]] Utf8Step decodeUtf8Backward(std::string_view text) noexcept;
 
+// Whether the three bytes at `p` are a sequence that needs no closer look: a lead byte whose
+// every continuation pair is well-formed (E1..EC, EE, EF: no overlong form, no surrogate) and
+// two continuation bytes. Japanese text is nearly all of these, so they skip the full decoder.
+[[nodiscard]] inline bool isPlainThreeByte(const unsigned char* p) noexcept {
+  const unsigned lead = p[0];
+  return ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && (p[1] & 0xC0) == 0x80 &&
+         (p[2] & 0xC0) == 0x80;
+}
+
 // Appends the UTF-8 bytes of `c`, a Unicode scalar value.
 void appendUtf8(std::string& out, char32_t c);
 

@@ -152,8 +152,10 @@ TEST_F(AppTest, SaveConfigRefusesADataFolderThatCannotWork) {
       {"relative/path", "データフォルダには絶対パスを指定してください: relative/path"},
       {"　relative/path ", "データフォルダには絶対パスを指定してください: relative/path"},  // as normalised
       {home / "blocked/data", "データフォルダを作成できません: " + (home / "blocked/data") + " ("},
+#ifndef _WIN32
       {"/proc/1/tomeliq-data", "データフォルダを作成できません: /proc/1/tomeliq-data ("},
       {"/proc/1", "データフォルダに書き込めません: /proc/1 ("},  // there, but takes no file
+#endif
   };
   const AppConfig before = app->GetConfig();
   ASSERT_TRUE(app->SaveConfig(before));

@@ -22,11 +22,16 @@ namespace fs = std::filesystem;
 // Another program's moves and removals, by the UTF-8 paths the backend carries.
 fs::path native(const std::string& utf8) { return testing::TempFolder::fsPath(utf8); }
 
+const fs::file_time_type kStamp =
+    std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) - std::chrono::seconds(10);
+
 class CheckedTest : public StoreTest {
  protected:
   // The report of 2026-12-20 as the page last received it.
   ReportDocument opened(const std::string& text = "朝の本文") {
     put("2026/1220-定例.txt", text);
+    // A whole second, which every platform's way of setting a time keeps exactly.
+    fs::last_write_time(native(full("2026/1220-定例.txt")), kStamp);
     auto doc = store.OpenOrCreateDaily(2026, 12, 20, "日報", "txt");
     EXPECT_TRUE(doc && doc->version);
     return *doc;
@@ -60,9 +65,8 @@ TEST_F(CheckedTest, ASaveBasedOnAnOlderVersionWritesNothing) {
        [this] {
          const fs::path file = native(full("2026/1220-定例.txt"));
          const auto before = fileVersionOf(full("2026/1220-定例.txt")).value().value();
-         const auto stamp = fs::last_write_time(file);
          put("2026/1220-定例.txt", "夕の本文");
-         fs::last_write_time(file, stamp);
+         fs::last_write_time(file, kStamp);
          ASSERT_TRUE(fileVersionOf(full("2026/1220-定例.txt")).value()->sameStamp(before));
        },
        Names{"1220-定例.txt"}, "夕の本文", "1220-定例.txt"},

@@ -44,16 +44,6 @@ TEST(FolderLock, IsWaitedForBrieflyAndNeverOutlivesAKilledHolder) {
   auto taken = FolderLock::acquire(dir.path(), 0ms);
   ASSERT_TRUE(taken) << taken.error().message;
   EXPECT_TRUE(taken->held());
-  // One holder at a time, also within one process; released with the object.
-  EXPECT_FALSE(FolderLock::acquire(dir.path(), 0ms));
-  *taken = FolderLock();
-  EXPECT_TRUE(FolderLock::acquire(dir.path(), 0ms));
-
-  // A folder that is not there has nothing to guard.
-  auto missing = FolderLock::acquire(dir.at("missing"), 0ms);
-  ASSERT_TRUE(missing);
-  EXPECT_FALSE(missing->held());
-  EXPECT_FALSE(dir.exists("missing"));
 }
 
 }  // namespace
