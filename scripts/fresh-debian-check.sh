@@ -6,12 +6,17 @@
 # and how long it took. Slow (the test set is about a thousand packages and the whole suite
 # runs): not part of `make test`; run it by hand, as root, on a machine with Debian's mirror.
 #   scripts/fresh-debian-check.sh [--run-only]   (--run-only stops after `make run`)
+#   scripts/fresh-debian-check.sh --package DEB  (instead: the .deb installed without its
+#       recommends; the window must show Japanese and its folder button must reach a stand-in
+#       file manager through GIO, with no xdg-utils installed)
 # Environment: JOBS (default 6) for the build and the tests; KEEP_ROOT=1 keeps the root folder;
 # OUT_DIR (default /tmp/tomeliq-fresh-debian) gets the logs and the window's screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 run_only=false
+deb=""
 [ "${1:-}" = "--run-only" ] && run_only=true
+if [ "${1:-}" = "--package" ]; then deb=$(realpath "${2:?--package needs the .deb}"); fi
 jobs="${JOBS:-6}"
 [ "$(id -u)" = 0 ] || { echo "fresh-debian-check: needs root (mmdebstrap, mounts, chroot)" >&2; exit 1; }
 ./scripts/install-deps.sh --fresh-root
@@ -80,6 +85,51 @@ as_tester() {
     LANG=C.UTF-8 DISPLAY="$display" JOBS="$jobs" ${extra_ca:+NODE_EXTRA_CA_CERTS=$extra_ca} \
     bash -c "cd ~/tomeliq && $1"
 }
+
+if [ -n "$deb" ]; then
+  say "the package without its recommends"
+  cp "$deb" "$root/tmp/tomeliq.deb"
+  start=$SECONDS
+  { chroot "$root" apt-get update &&
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends /tmp/tomeliq.deb; } \
+    >"$out/package-install.log" 2>&1 || { tail -20 "$out/package-install.log"; exit 1; }
+  say "installed in $((SECONDS - start)) s; $(( $(packages_in_root) - base )) packages"
+  if chroot "$root" dpkg-query -W -f='${Status}' xdg-utils 2>/dev/null | grep -q 'install ok installed'; then
+    echo "FAIL: xdg-utils came with the package"; exit 1
+  fi
+  # A stand-in file manager, the tester's default for folders, as GIO finds it.
+  home=$root/home/tester
+  mkdir -p "$home/.local/share/applications" "$home/.config"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$HOME/opened"\n' >"$home/standin"
+  chmod 755 "$home/standin"
+  printf '[Desktop Entry]\nType=Application\nName=Stand-in\nExec=/home/tester/standin %%u\nMimeType=inode/directory;\n' \
+    >"$home/.local/share/applications/standin.desktop"
+  printf '[Default Applications]\ninode/directory=standin.desktop\n' >"$home/.config/mimeapps.list"
+  chroot "$root" chown -R tester:tester /home/tester
+  chroot "$root" runuser -u tester -- env -i HOME=/home/tester PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display" \
+    /usr/bin/tomeliq >"$out/package-app.log" 2>&1 &
+  window=""
+  for _ in $(seq 60); do
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tomeliq$' 2>/dev/null | head -n1) || true
+    [ -n "$window" ] && break
+    sleep 1
+  done
+  [ -n "$window" ] || { cat "$out/package-app.log"; echo "FAIL: the installed program opened no window"; exit 1; }
+  sleep 4
+  DISPLAY=$display import -window root "$out/package-window.png"
+  # The folder button, at the sidebar's top right of the 1120x760 window.
+  DISPLAY=$display xdotool mousemove --window "$window" 208 29 click 1
+  for _ in $(seq 50); do [ -s "$home/opened" ] && break; sleep 0.2; done
+  opened=$(cat "$home/opened" 2>/dev/null || true)
+  app_pid=$(DISPLAY=$display xdotool getwindowpid "$window")
+  kill -TERM "$app_pid"
+  case "$opened" in
+    /home/tester/Documents/DailyReport|file:///home/tester/Documents/DailyReport) say "the folder button opened $opened" ;;
+    *) echo "FAIL: the stand-in file manager got '$opened' ($out/package-app.log)"; exit 1 ;;
+  esac
+  say "screenshot of the installed window: $out/package-window.png"
+  exit 0
+fi
 
 say "make run"
 start=$SECONDS

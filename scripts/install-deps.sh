@@ -36,6 +36,7 @@ if $want_test; then
     node-acorn node-cjs-module-lexer node-undici
     dpkg-dev file man-db desktop-file-utils appstream lintian dbus
     fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 dbus-daemon
+    python3-pyatspi at-spi2-core
     g++-mingw-w64-x86-64-posix wine64
     locales
   )

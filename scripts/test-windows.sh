@@ -140,19 +140,24 @@ if [ -n "$only" ]; then
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" -R "$only"
   exit
 fi
-if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude"; then
+first_run="$build/Testing/first-run.log"
+mkdir -p "$build/Testing"
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" 2>&1 | tee "$first_run"; then
   # Under load, wine now and then fails to start a test program at all: it ends within
   # milliseconds and prints nothing. So each failed case runs once more, one at a time, and must
-  # pass then; the first failure stays in the log above.
-  echo "test-windows: running the failed cases once more, one at a time" >&2
-  ctest --test-dir "$build" --output-on-failure -j 1 --rerun-failed
+  # pass then; the first failure stays in the log above. The cases are named from ctest's own
+  # list of failures: its test numbers are not the same from one run to the next here.
+  failed=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) ([A-Za-z ]*)$/\1/p' "$first_run" | sed 's/[.[\*^$()+?{|]/\\&/g')
+  [ -n "$failed" ] || { echo "test-windows: ctest failed with no failed case named" >&2; exit 1; }
+  echo "test-windows: running the failed cases once more, one at a time:" $failed >&2
+  ctest --test-dir "$build" --output-on-failure -j 1 -R "^($(echo "$failed" | paste -sd'|'))\$"
 fi
 
 # The browser suites in Chromium against tomeliq.exe under wine: the scenarios they run against
 # tomeliq-web, where the Windows program behaves alike (e2e/web/wine_server.sh starts it on
 # each test's throw-away home).
 # Left out: connections, whose caps come from prlimit's Linux descriptor limit.
-wine_browser_suites=(security page editing search calendar encodings history outside_changes)
+wine_browser_suites=(security page editing search calendar encodings history outside_changes digest)
 if command -v node >/dev/null && [ -d e2e/node_modules ]; then
   build_path="$(cd "$build" && pwd)"
   for suite in "${wine_browser_suites[@]}"; do

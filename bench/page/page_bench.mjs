@@ -88,21 +88,19 @@ function pageProbe() {
 }
 
 // Counts the bridge calls in flight, so that an action is timed until all it started is done.
+// The shell's bridge object is frozen; its calls go out through fetch, looked up at each call.
 function countCalls() {
   const bench = window.__bench;
-  // The shell's App is frozen; the page looks it up on every call, so a counting copy serves.
-  const app = window.tomeliq.App;
-  const counting = {};
-  for (const name of Object.keys(app)) {
-    counting[name] = (...args) => {
-      bench.pending++;
-      const settle = () => bench.pending--;
-      const answer = app[name](...args);
-      answer.then(settle, settle);
-      return answer;
-    };
-  }
-  window.tomeliq.App = counting;
+  const send = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const url = typeof input === 'string' ? input : input.url;
+    if (!url.includes('/api/call/')) return send(input, init);
+    bench.pending++;
+    const answer = send(input, init);
+    const settle = () => bench.pending--;
+    answer.then(settle, settle);
+    return answer;
+  };
   // Resolves after the next frame once no call has been in flight for a whole task.
   bench.idleFrame = () =>
     new Promise((resolve) => {
@@ -249,7 +247,8 @@ async function openMonthDigest(page) {
     const start = performance.now();
     link.click();
     const end = await window.__bench.idleFrame();
-    if (document.querySelectorAll('#digest .digest-day').length !== 31) throw new Error('the digest is not the whole month');
+    const days = document.querySelectorAll('#digest .digest-day').length;
+    if (days !== 31) throw new Error(`the digest of ${document.getElementById('digest-title').textContent} shows ${days} days`);
     return end - start;
   });
 }

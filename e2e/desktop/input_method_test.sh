@@ -4,9 +4,12 @@
 # it is committed, one save and one rename follow; a close mid-composition keeps the text as
 # it stands. Mozc refuses to run as root, so the session bus, fcitx5 and the app run as
 # nobody.
-# Usage: input_method_test.sh TOMELIQ ARTEFACT_DIR (as root; skipped, status 77, otherwise)
+# With MODULE xim the keys go through GTK's X input-method module to fcitx5's XIM server under
+# a Japanese locale, and the composition and the committed text must also reach the screen.
+# Usage: input_method_test.sh TOMELIQ ARTEFACT_DIR [fcitx|xim] (as root; skipped, status 77, otherwise)
 app=$1
 artefacts=$2
+module=${3:-fcitx}
 if [ "$(id -u)" -ne 0 ]; then echo "skipped: needs root to run the input method as another user"; exit 77; fi
 for tool in fcitx5 fcitx5-remote dbus-run-session setpriv; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -14,7 +17,15 @@ done
 [ -x /usr/lib/mozc/mozc_server ] || { echo "skipped: Mozc is not installed"; exit 77; }
 source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$artefacts"
-failure_shot=$artefacts/input-method-failure.png
+failure_shot=$artefacts/input-method-$module-failure.png
+locale=C.UTF-8
+if [ "$module" = xim ]; then
+  locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8' || { echo "skipped: the locale ja_JP.UTF-8 is not generated"; exit 77; }
+  locale=ja_JP.UTF-8
+fi
+# A steady caret, so that only drawn text changes the editor's pixels.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-cursor-blink=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 
 # Mozc active in every field from the start.
 mkdir -p "$XDG_CONFIG_HOME/fcitx5"
@@ -40,6 +51,11 @@ cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'CONFIG'
 ActiveByDefault=True
 ShareInputState=All
 CONFIG
+# Through XIM, the composition is shown in the page as with fcitx5's own module (on the spot).
+if [ "$module" = xim ]; then
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5/conf"
+  printf 'UseOnTheSpot=True\n' >"$XDG_CONFIG_HOME/fcitx5/conf/xim.conf"
+fi
 # Only the test's own folder changes hands.
 [[ "$HOME" == "$work"/* ]] || fail "HOME is not the test's own folder: $HOME"
 chmod 755 "$work"
@@ -52,8 +68,8 @@ app=$work/tomeliq
 
 start_display
 as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-  env HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 GSETTINGS_BACKEND=memory
-  GTK_IM_MODULE=fcitx XMODIFIERS=@im=fcitx)
+  env HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" DISPLAY="$DISPLAY" LC_ALL="$locale" GSETTINGS_BACKEND=memory
+  GTK_IM_MODULE="$module" XMODIFIERS=@im=fcitx)
 # fcitx5 (started by the bus) and Mozc's server leave their parents and may outlive the
 # session; once the window and the display are gone, end those of this test's home.
 test_home=$HOME
@@ -95,8 +111,20 @@ mozc_focused() { [ "$(focused_im)" = mozc ]; }
 (while :; do ls "$year_dir"; sleep 0.05; done) >"$work/names" 2>/dev/null &
 pids+=($!)
 
+# Two parts of the window that the input method's own windows never cover (the window opens at
+# 1120x760): the sidebar's calendar and month list, drawn after the first frame, and the
+# header's character count, which changes once text is committed. A window that stopped
+# drawing shows neither.
+read -r origin_x origin_y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+sidebar_area="240x300+$((origin_x + 15))+$((origin_y + 220))"
+count_area="140x24+$((origin_x + 950))+$((origin_y + 58))"
+pixels() { import -window root -crop "$1" +repage png:- | md5sum | cut -d' ' -f1; }
+sidebar_drawn() { [ "$(import -window root -crop "$sidebar_area" +repage png:- | convert png:- -format '%[fx:standard_deviation]' info:)" != 0 ]; }
+wait_for 10 sidebar_drawn || fail "the sidebar's calendar and month list are not on the screen"
+
 focus_editor
 wait_for 20 mozc_focused || fail "Mozc is not active in the editor: $(tail -n 3 "$work/remote.err"); $(tail -n 5 "$work/bus.err")"
+count_before=$(pixels "$count_area")
 # Mozc loads its dictionary on first use.
 sleep 1
 
@@ -107,9 +135,12 @@ holds "$report" "" || fail "saved mid-composition (kana): '$(cat "$report")'"
 xdotool key space
 sleep 1.5
 holds "$report" "" || fail "saved mid-composition (candidate): '$(cat "$report")'"
-import -window root "$artefacts/input-method-composing.png"
+import -window root "$artefacts/input-method-$module-composing.png"
 xdotool key Return
 wait_for 10 holds "$report" "日報" || fail "the committed text did not reach the file: '$(cat "$report")'"
+count_changed() { [ "$(pixels "$count_area")" != "$count_before" ]; }
+wait_for 5 count_changed || fail "the committed text never reached the screen (the character count stayed)"
+import -window root "$artefacts/input-method-$module-committed.png"
 
 # The title: kana and a candidate on screen past the 700 ms delay rename nothing.
 xdotool mousemove --window "$window" 560 23 click 1
@@ -136,4 +167,4 @@ sleep 0.3
 close_app
 content=$(cat "$renamed")
 [ "$content" = "日報さい" ] || fail "after a close mid-composition the report holds '$content'"
-echo "ok: composed text reached $renamed only once committed"
+echo "ok ($module): composed text reached $renamed only once committed"

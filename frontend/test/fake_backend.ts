@@ -556,6 +556,23 @@ function callLog(app: FakeApp): string[] {
   return entries.sort((a, b) => a.order - b.order).map((e) => e.text);
 }
 
+/**
+ * Puts a shell with events behind the page: `window.tomeliq.on` subscriptions are kept, and
+ * the returned function sends one event to them, as the backend would.
+ */
+export function fakeEvents(app: FakeApp): (name: string, data: unknown) => void {
+  const listeners = new Map<string, Array<(data: unknown) => void>>();
+  window.tomeliq = {
+    App: app,
+    on: (name: string, fn: (data: unknown) => void) => {
+      listeners.set(name, [...(listeners.get(name) ?? []), fn]);
+    },
+  };
+  return (name, data) => {
+    for (const fn of listeners.get(name) ?? []) fn(data);
+  };
+}
+
 export function clearCalls(app: FakeApp): void {
   for (const fn of Object.values(app) as Mock[]) fn.mockClear();
 }

@@ -1,9 +1,16 @@
 #pragma once
 
-// Windows only: what the system's file dialogs need of COM.
+// Windows only: what the system's file dialogs need of COM, and showing one.
 
 #include <windows.h>
 #include <objbase.h>
+#include <shobjidl.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/error.h"
 
 namespace tomeliq {
 
@@ -40,5 +47,12 @@ class ComScope {
  private:
   HRESULT hr_;
 };
+
+// "<what>: <the system's text for hr>".
+[[nodiscard]] Error dialogError(std::string_view what, HRESULT hr);
+
+// Shows the set-up `dialog` modal to `owner` until the user closes it: the picked item's
+// full path, nothing when cancelled, or the dialog's error named by `what`.
+[[nodiscard]] Result<std::optional<std::string>> showFileDialog(IFileDialog& dialog, HWND owner, std::string_view what);
 
 }  // namespace tomeliq

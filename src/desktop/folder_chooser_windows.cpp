@@ -6,9 +6,9 @@
 namespace tomeliq {
 namespace {
 
-Error chooserError(HRESULT hr) {
-  return Error{"folder chooser: " + windowsErrorText(static_cast<unsigned long>(hr))};
-}
+constexpr const char* kWhat = "folder chooser";
+
+Error chooserError(HRESULT hr) { return dialogError(kWhat, hr); }
 
 Result<std::wstring> absoluteFolder(const std::string& folder) {
   const std::wstring wide = toWide(folder.empty() ? std::string(".") : folder);
@@ -50,19 +50,7 @@ Result<std::optional<std::string>> showFolderChooser(HWND owner, const std::stri
                                 reinterpret_cast<void**>(dialog.put()));
   if (FAILED(hr)) return std::unexpected(chooserError(hr));
   TRY(configureFolderChooser(*dialog, title, startDir));
-
-  hr = dialog->Show(owner);
-  if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::optional<std::string>();
-  if (FAILED(hr)) return std::unexpected(chooserError(hr));
-
-  ComPtr<IShellItem> picked;
-  hr = dialog->GetResult(picked.put());
-  wchar_t* path = nullptr;
-  if (SUCCEEDED(hr)) hr = picked->GetDisplayName(SIGDN_FILESYSPATH, &path);
-  if (FAILED(hr)) return std::unexpected(chooserError(hr));
-  std::string chosen = toUtf8(path);
-  CoTaskMemFree(path);
-  return std::optional<std::string>(std::move(chosen));
+  return showFileDialog(*dialog, owner, kWhat);
 }
 
 }  // namespace tomeliq

@@ -6,7 +6,7 @@
 namespace tomeliq {
 namespace {
 
-Error dialogError(HRESULT hr) { return Error{"save dialog: " + windowsErrorText(static_cast<unsigned long>(hr))}; }
+constexpr const char* kWhat = "save dialog";
 
 }  // namespace
 
@@ -21,32 +21,20 @@ Status configureSaveDialog(IFileSaveDialog& dialog, const std::string& title, co
   if (SUCCEEDED(hr)) hr = dialog.SetFileTypes(2, kTypes);
   if (SUCCEEDED(hr)) hr = dialog.SetDefaultExtension(L"md");
   if (SUCCEEDED(hr)) hr = dialog.SetFileName(toWide(suggestedName).c_str());
-  if (FAILED(hr)) return std::unexpected(dialogError(hr));
+  if (FAILED(hr)) return std::unexpected(dialogError(kWhat, hr));
   return {};
 }
 
 Result<std::optional<std::string>> showSaveDialog(HWND owner, const std::string& title,
                                                   const std::string& suggestedName) {
   ComScope com;
-  if (FAILED(com.result())) return std::unexpected(dialogError(com.result()));
+  if (FAILED(com.result())) return std::unexpected(dialogError(kWhat, com.result()));
   ComPtr<IFileSaveDialog> dialog;
   HRESULT hr = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
                                 reinterpret_cast<void**>(dialog.put()));
-  if (FAILED(hr)) return std::unexpected(dialogError(hr));
+  if (FAILED(hr)) return std::unexpected(dialogError(kWhat, hr));
   TRY(configureSaveDialog(*dialog, title, suggestedName));
-
-  hr = dialog->Show(owner);
-  if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::optional<std::string>();
-  if (FAILED(hr)) return std::unexpected(dialogError(hr));
-
-  ComPtr<IShellItem> picked;
-  hr = dialog->GetResult(picked.put());
-  wchar_t* path = nullptr;
-  if (SUCCEEDED(hr)) hr = picked->GetDisplayName(SIGDN_FILESYSPATH, &path);
-  if (FAILED(hr)) return std::unexpected(dialogError(hr));
-  std::string chosen = toUtf8(path);
-  CoTaskMemFree(path);
-  return std::optional<std::string>(std::move(chosen));
+  return showFileDialog(*dialog, owner, kWhat);
 }
 
 }  // namespace tomeliq

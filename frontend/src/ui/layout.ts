@@ -310,12 +310,16 @@ function mainPane(): HTMLElement {
 
 function contextMenu(): HTMLElement {
   const item = (id: string, text: string, shortcut: string, cls?: string): HTMLElement =>
-    button(cls ? { id, cls } : { id }, span('', text), span('shortcut', shortcut));
+    button(
+      { id, ...(cls ? { cls } : {}), attrs: { role: 'menuitem', tabindex: '-1' } },
+      span('', text),
+      span('shortcut', shortcut),
+    );
   return el(
     'div',
-    { id: 'context-menu', cls: 'context-menu hidden' },
+    { id: 'context-menu', cls: 'context-menu hidden', attrs: { role: 'menu', 'aria-label': '編集' } },
     item('ctx-copy-monthly', '\u{1F4CB} 月報へコピー', 'Ctrl+Shift+M', 'primary-action'),
-    el('div', { cls: 'context-divider' }),
+    el('div', { cls: 'context-divider', attrs: { role: 'separator' } }),
     item('ctx-copy-text', 'コピー', 'Ctrl+C'),
     item('ctx-select-all', 'すべて選択', 'Ctrl+A'),
   );

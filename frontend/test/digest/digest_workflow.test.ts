@@ -11,6 +11,7 @@ import {
   click,
   dailyDoc,
   editor,
+  fakeEvents,
   key,
   monthlyDoc,
   select,
@@ -22,11 +23,7 @@ import {
 import type { Page } from '../fake_backend';
 
 let page: Page;
-const listeners = new Map<string, Array<(data: unknown) => void>>();
-
-function emit(name: string, data: unknown): void {
-  for (const fn of listeners.get(name) ?? []) fn(data);
-}
+let emit: (name: string, data: unknown) => void;
 
 const digestShown = () => !byId('digest').classList.contains('hidden');
 /** Each entry of the digest as "date: heading | text", or "date: 未作成". */
@@ -42,13 +39,7 @@ const preview = () => byId('digest-draft-preview').textContent;
 beforeEach(async () => {
   vi.useFakeTimers();
   page = setUpPage();
-  listeners.clear();
-  window.tomeliq = {
-    App: page.app,
-    on: (name: string, fn: (data: unknown) => void) => {
-      listeners.set(name, [...(listeners.get(name) ?? []), fn]);
-    },
-  };
+  emit = fakeEvents(page.app);
   listenForOutsideChanges();
   page.store.today = '2027-01-13';
   page.store.put(dailyDoc('2026-12-28', { title: '定例', content: '- 継続案件' }));

@@ -427,3 +427,48 @@ describe('leaving the editor and going round the page with the keyboard', () => 
     expect(region()).toBe('bar');
   });
 });
+
+describe('the context menu from the keyboard', () => {
+  const page = usePage();
+
+  beforeEach(async () => {
+    page.store.put(dailyDoc('2026-01-05', { content: '本文の行' }));
+    await openDaily('2026-01-05');
+    await settle();
+  });
+
+  const focused = () => document.activeElement as HTMLElement;
+
+  it('takes the focus to its first entry, moves with the arrows, and gives it back on Escape', () => {
+    editor().focus();
+    select(0, 2);
+    editor().dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 10, clientY: 10 }));
+    expect(byId('context-menu').getAttribute('role')).toBe('menu');
+    expect(focused().id).toBe('ctx-copy-monthly');
+    const steps: Array<[string, string]> = [
+      ['ArrowDown', 'ctx-copy-text'],
+      ['ArrowDown', 'ctx-select-all'],
+      ['ArrowDown', 'ctx-copy-monthly'],
+      ['ArrowUp', 'ctx-select-all'],
+      ['Home', 'ctx-copy-monthly'],
+      ['End', 'ctx-select-all'],
+      ['Tab', 'ctx-copy-monthly'],
+    ];
+    for (const [name, to] of steps) {
+      expect(key(focused(), { key: name }).defaultPrevented, name).toBe(true);
+      expect(focused().id, name).toBe(to);
+    }
+    key(focused(), { key: 'Escape' });
+    expect(byId('context-menu').classList.contains('hidden')).toBe(true);
+    expect(focused()).toBe(editor());
+  });
+
+  it('skips the entries that do not apply', () => {
+    editor().focus();
+    select(0, 0);
+    editor().dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    expect(focused().id).toBe('ctx-select-all');
+    expect(key(focused(), { key: 'ArrowDown' }).defaultPrevented).toBe(true);
+    expect(focused().id).toBe('ctx-select-all');
+  });
+});

@@ -10,6 +10,7 @@ import {
   click,
   dailyDoc,
   editor,
+  fakeEvents,
   saveStatus,
   settle,
   setUpPage,
@@ -22,12 +23,8 @@ import {
 import type { Page } from '../fake_backend';
 
 let page: Page;
-const listeners = new Map<string, Array<(data: unknown) => void>>();
+let emit: (name: string, data: unknown) => void;
 const FIFTH = '/data/2026/0105-定例.txt';
-
-function emit(name: string, data: unknown): void {
-  for (const fn of listeners.get(name) ?? []) fn(data);
-}
 
 /** What the watcher sends after another program touched the fifth's file. */
 async function changedOnDisk(paths: string[] = [FIFTH]): Promise<void> {
@@ -51,13 +48,7 @@ const message = () => byId('change-bar-message').textContent;
 beforeEach(async () => {
   vi.useFakeTimers();
   page = setUpPage();
-  listeners.clear();
-  window.tomeliq = {
-    App: page.app,
-    on: (name: string, fn: (data: unknown) => void) => {
-      listeners.set(name, [...(listeners.get(name) ?? []), fn]);
-    },
-  };
+  emit = fakeEvents(page.app);
   pageState.config = { ...storedConfig };
   listenForOutsideChanges();
   page.store.put(dailyDoc('2026-01-05', { content: '本文' }));

@@ -28,6 +28,7 @@
 #include "shell/desktop/input_method_setup.h"
 #include "shell/desktop/navigation_policy.h"
 #include "shell/desktop/page_events.h"
+#include "shell/desktop/toplevel_input_method.h"
 #include "shell/desktop/page_print.h"
 #include "shell/embedded_page.h"
 
@@ -119,6 +120,7 @@ class DesktopShell final : public ShellControl {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
 
+  bool ximWithServer_ = false;
   Phase phase_ = Phase::Running;
   gint64 keysSent_ = 0;
   std::optional<std::string> failure_;
@@ -203,6 +205,13 @@ void DesktopShell::buildWebView(const WindowSettings& windowSettings) {
                      windowSettings.backgroundBlue / 255.0, 1.0};
   webkit_web_view_set_background_color(view_, &background);
 
+  // xim with a server would make the view's window native, which the view never paints again.
+  if (ximWithServer_) {
+    WebKitInputMethodContext* input = newToplevelInputMethodContext(GTK_WIDGET(view_));
+    webkit_web_view_set_input_method_context(view_, input);
+    g_object_unref(input);
+  }
+
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&DesktopShell::onDecidePolicy), this);
   g_signal_connect(view_, "print", G_CALLBACK(&DesktopShell::onPrint), this);
   g_signal_connect(view_, "create", G_CALLBACK(&DesktopShell::onCreate), this);
@@ -224,7 +233,7 @@ Result<ShellEnd> DesktopShell::run(const WindowSettings& settings) {
     const char* display = g_getenv("DISPLAY");
     return tomeliq::fail(std::string("cannot open display: ") + (display != nullptr ? display : "(DISPLAY is not set)"));
   }
-  avoidInputMethodWithoutServer();
+  ximWithServer_ = chooseInputMethod();
 
   std::optional<Result<ShellEnd>> end;
   const bool first = runAsFirstInstance(settings.applicationId,

@@ -41,17 +41,29 @@ std::vector<std::string> ximServers(Display* display) {
   return names;
 }
 
+// The module GTK's contexts take: GTK_IM_MODULE, the setting, or the locale's. A context tells
+// only once it has a client window.
+std::string chosenModule() {
+  GtkIMContext* probe = gtk_im_multicontext_new();
+  gtk_im_context_set_client_window(probe, gdk_get_default_root_window());
+  const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(probe));
+  std::string module = id != nullptr ? id : "";
+  gtk_im_context_set_client_window(probe, nullptr);
+  g_object_unref(probe);
+  return module;
+}
+
 }  // namespace
 
-void avoidInputMethodWithoutServer() {
+bool chooseInputMethod() {
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
   const std::vector<std::string> servers = ximServers(GDK_DISPLAY_XDISPLAY(display));
   const char* modifiers = g_getenv("XMODIFIERS");
   const std::optional<std::string_view> xmodifiers =
       modifiers != nullptr ? std::optional<std::string_view>(modifiers) : std::nullopt;
-  // Only xim can be wrong here: with a server for it nothing needs asking.
-  if (!replacementInputMethod("xim", xmodifiers, servers)) return;
+  // With a server for xim, xim stays; the window only needs to know whether it is in use.
+  if (!replacementInputMethod("xim", xmodifiers, servers)) return chosenModule() == "xim";
 
   // Which module GTK takes, as its contexts will: GTK_IM_MODULE, the setting, or the locale's.
   // The client window makes the probe follow later changes of the setting, as the web view's does.
@@ -66,6 +78,7 @@ void avoidInputMethodWithoutServer() {
   }
   gtk_im_context_set_client_window(probe, nullptr);
   g_object_unref(probe);
+  return false;
 }
 
 }  // namespace tomeliq

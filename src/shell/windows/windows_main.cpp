@@ -23,6 +23,7 @@
 #include "shell/web/launch_options.h"
 #include "shell/bridge/session_token.h"
 #include "shell/web/web_server.h"
+#include "shell/windows/address_window.h"
 #include "shell/windows/app_window.h"
 #include "shell/windows/program_output.h"
 #include "shell/windows/single_instance.h"
@@ -106,29 +107,49 @@ struct Program {
   WebServer& server;
   WindowsShellContext& shell;
   std::string url;
-  bool watchWindow;  // false with --no-open: only a close request ends it
+  HINSTANCE instance;
+  HWND control;
+  bool watchWindow;  // false with --no-open or our own window: only a close request ends it
   WindowLife life{WindowLife::Clock::now()};
   HANDLE browser = nullptr;  // the Edge process started last, if any
   bool stopping = false;
   HANDLE served = nullptr;  // set once run() has returned
   std::optional<std::chrono::steady_clock::time_point> pagesAskedToSave;
+  std::unique_ptr<AddressWindow> addressWindow;  // shown when the Edge window cannot be had
 
   bool browserRunning() const { return browser != nullptr && WaitForSingleObject(browser, 0) == WAIT_TIMEOUT; }
 
   void openWindow() {
+    if (addressWindow) {
+      addressWindow->bringForward();
+      return;
+    }
     Result<std::string> profile = appWindowProfileDir();
     if (!profile) {
-      tellUserAside(profile.error().message);
+      showAddress(profile.error().message);
       return;
     }
     Result<AppWindowStart> started = startAppWindow(url, *profile);
     if (!started) {
-      tellUserAside(started.error().message);
+      showAddress(started.error().message);
       return;
     }
     if (browser != nullptr) CloseHandle(browser);
     browser = started->edgeProcess;
-    if (!started->message.empty()) tellUserAside(started->message);
+    if (!started->message.empty()) showAddress(started->message);
+  }
+
+  // No Edge window: ours, with the address, until the user closes it; then the program ends.
+  void showAddress(const std::string& why) {
+    const std::string message = why + "\n開かないときは、次のアドレスをブラウザーで開いてください。";
+    Result<std::unique_ptr<AddressWindow>> shown =
+        AddressWindow::show(instance, message, url, [this] { stop(control); });
+    if (!shown) {
+      tellUserAside(why);
+      return;
+    }
+    addressWindow = std::move(*shown);
+    watchWindow = false;
   }
 
   // The session is ending: the pages save what waits, as on a close of their window.
@@ -259,6 +280,8 @@ int run(HINSTANCE instance) {
   Program program{.server = server,
                   .shell = *shell,
                   .url = "http://127.0.0.1:" + std::to_string(*port) + "/#token=" + *token,
+                  .instance = instance,
+                  .control = *control,
                   .watchWindow = options->openBrowser};
   program.served = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::printf("Tomeliq: %s\n", program.url.c_str());

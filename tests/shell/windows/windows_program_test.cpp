@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "shell/windows/address_window.h"
 #include "shell/windows/edge_command_line.h"
 #include "shell/windows/single_instance.h"
 #include "util/wide_text.h"
@@ -213,6 +215,14 @@ std::string answerTo(int port, const std::string& request) {
   return answer;
 }
 
+// The server's whole answer to the bound-method call `method` with the JSON arguments `body`,
+// sent as the page sends it.
+std::string callAnswer(int port, const std::string& token, const std::string& method, const std::string& body) {
+  return answerTo(port, "POST /api/call/" + method + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                            "\r\nX-Tomeliq-Token: " + token + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
 // The status line of an HTTP GET of `path` on the server at `port`.
 std::string statusLineOf(int port, const std::string& path) {
   const std::string answer = answerTo(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -329,15 +339,35 @@ TEST_F(WindowsProgramTest, OpensThePrintedAddressInAnEdgeAppWindowOnItsOwnProfil
   EXPECT_EQ(tomeliq.errors(), "");
 }
 
-TEST_F(WindowsProgramTest, WithoutEdgeTheDefaultBrowserGetsThePageAndTheUserIsTold) {
+// Without Edge the default browser gets the page, and the program's own window shows why and
+// the address, and ends the program with 終了; until then the program keeps running.
+TEST_F(WindowsProgramTest, WithoutEdgeItsOwnWindowShowsTheAddressAndQuitEndsIt) {
   Started tomeliq(L"--port 0");
-  ASSERT_TRUE(portOfAddressLine(tomeliq.firstLine()).has_value()) << tomeliq.errors();
-  const std::string told = std::string("Message: ") + kNoEdgeMessage + "\n";
+  const std::string line = tomeliq.firstLine();
+  ASSERT_TRUE(portOfAddressLine(line).has_value()) << tomeliq.errors();
+  const std::string url = line.substr(std::string_view("Tomeliq: ").size());
+  HWND window = nullptr;
   const ULONGLONG deadline = GetTickCount64() + 20000;
-  while (tomeliq.errors() != told && GetTickCount64() < deadline) Sleep(50);
-  EXPECT_EQ(tomeliq.errors(), told);
-  ASSERT_TRUE(askToClose());
+  // Shown once its controls are in place.
+  while (!((window = FindWindowW(kAddressWindowClass, nullptr)) != nullptr && IsWindowVisible(window)) &&
+         GetTickCount64() < deadline) {
+    Sleep(50);
+  }
+  ASSERT_TRUE(window != nullptr && IsWindowVisible(window)) << "no window of our own; stderr: " << tomeliq.errors();
+  wchar_t shown[512] = {};
+  SendMessageW(GetDlgItem(window, kAddressFieldId), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(shown));
+  EXPECT_EQ(toUtf8(shown), url);
+  for (const auto& [id, label] : {std::pair{kOpenInBrowserId, L"ブラウザーで開く"}, std::pair{kCopyAddressId, L"アドレスをコピー"},
+                                  std::pair{kQuitId, L"終了"}}) {
+    wchar_t text[64] = {};
+    SendMessageW(GetDlgItem(window, id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text), label);
+  }
+  // No page ever connects here: the window, not the page, keeps the program.
+  EXPECT_EQ(tomeliq.exitStatus(4000), std::nullopt);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(kQuitId, BN_CLICKED), 0);
   EXPECT_EQ(tomeliq.exitStatus(20000), std::optional<DWORD>(0));
+  EXPECT_EQ(tomeliq.errors(), "");
 }
 
 TEST_F(WindowsProgramTest, ASecondStartHandsOverToTheFirstAndEnds) {
@@ -406,11 +436,7 @@ TEST_F(WindowsProgramTest, ACloseRequestCancelsAnOpenFolderChooserAndEnds) {
   ASSERT_TRUE(port.has_value()) << line << tomeliq.errors();
   const std::string token = line.substr(line.size() - 64);
   std::string answer;
-  std::thread page([&] {
-    answer = answerTo(*port, "POST /api/call/SelectDataDir HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(*port) +
-                                 "\r\nX-Tomeliq-Token: " + token +
-                                 "\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]");
-  });
+  std::thread page([&] { answer = callAnswer(*port, token, "SelectDataDir", "[]"); });
   const ULONGLONG deadline = GetTickCount64() + 20000;
   while (!dialogShownBy(tomeliq.id()) && GetTickCount64() < deadline) Sleep(50);
   EXPECT_TRUE(dialogShownBy(tomeliq.id())) << "the folder chooser did not open";
@@ -456,9 +482,7 @@ TEST_F(WindowsProgramTest, QuitEndsANoOpenStartAndLeavesTheHistoryClosed) {
   ASSERT_TRUE(port.has_value()) << line << tomeliq.errors();
   const std::string token = line.substr(line.size() - 64);
   const auto call = [&](const std::string& method, const std::string& body) {
-    return answerTo(*port, "POST /api/call/" + method + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(*port) +
-                               "\r\nX-Tomeliq-Token: " + token + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    return callAnswer(*port, token, method, body);
   };
   ASSERT_TRUE(call("OpenOrCreateDaily", R"(["2026-01-05"])").starts_with("HTTP/1.1 200 OK"));
   for (const char* text : {"first", "second", "third"}) {
@@ -488,9 +512,7 @@ TEST_F(WindowsProgramTest, TheSessionsEndWaitsForThePagesLastSave) {
   const std::string token = line.substr(line.size() - 64);
   const std::string host = "Host: 127.0.0.1:" + std::to_string(*port) + "\r\nX-Tomeliq-Token: " + token + "\r\n";
   const auto call = [&](const std::string& method, const std::string& body) {
-    return answerTo(*port, "POST /api/call/" + method + " HTTP/1.1\r\n" + host +
-                               "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + body);
+    return callAnswer(*port, token, method, body);
   };
   const std::string opened = call("OpenOrCreateDaily", R"(["2026-01-05"])");
   ASSERT_TRUE(opened.starts_with("HTTP/1.1 200 OK")) << opened;
