@@ -157,7 +157,7 @@ fi
 # tomeliq-web, where the Windows program behaves alike (e2e/web/wine_server.sh starts it on
 # each test's throw-away home).
 # Left out: connections, whose caps come from prlimit's Linux descriptor limit.
-wine_browser_suites=(security page editing search calendar encodings history outside_changes)
+wine_browser_suites=(security page editing search calendar encodings history outside_changes digest)
 if command -v node >/dev/null && [ -d e2e/node_modules ]; then
   build_path="$(cd "$build" && pwd)"
   for suite in "${wine_browser_suites[@]}"; do

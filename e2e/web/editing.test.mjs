@@ -1,4 +1,4 @@
-// Editing as a user meets it in Chromium: the undo history around Tab, the header at the
+// Editing as a user meets it in Chromium: the undo history of typing and around Tab, the header at the
 // window's smallest size, the month list's mark, the emoji on the buttons, and text composed
 // by an input method (driven through the DevTools protocol, as an IME drives the engine).
 import assert from 'node:assert/strict';
@@ -50,11 +50,14 @@ describe('editing in a browser', () => {
     await page.locator('#save-status', { hasText: '保存済み' }).waitFor();
   });
 
-  test('Tab after typing is undone alone, keeping the typing', { timeout: 60000 }, async (t) => {
+  test('Tab between typing is undone alone, keeping the typing on both sides', { timeout: 60000 }, async (t) => {
     const { place, page } = await openApp(browser, t);
     await page.locator('#report-editor').click();
     await page.keyboard.type('abc');
     await page.keyboard.press('Tab');
+    await page.keyboard.type('de');
+    assert.equal(await editorValue(page), 'abc    de');
+    await page.keyboard.press('Control+z');
     assert.equal(await editorValue(page), 'abc    ');
     await page.keyboard.press('Control+z');
     assert.equal(await editorValue(page), 'abc');
@@ -64,6 +67,41 @@ describe('editing in a browser', () => {
     await eventually(() => read(file) === 'abc    ', { what: 'the redone Tab on disk' });
     assert.match(await page.locator('#char-count').textContent(), /^7文字/);
   });
+
+  // What each Ctrl+Z leaves after typing through the keyboard, in the app's editor and in a
+  // bare textarea of the same browser: the page must not split the typing the browser groups.
+  const undoCases = [
+    { name: 'one run of keys', keys: [{ type: '本日は顧客訪問 and review' }] },
+    // The autosave in the pause writes the status line while the typing is still open.
+    { name: 'across an autosave', keys: [{ type: '本日は顧客訪問 and ' }, { pause: 1500 }, { type: 'review' }] },
+  ];
+  const undoSteps = async (page, selector, keys) => {
+    await page.locator(selector).click();
+    for (const key of keys) {
+      if (key.type) await page.keyboard.type(key.type);
+      else await page.waitForTimeout(key.pause);
+    }
+    const left = [];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press('Control+z');
+      left.push(await page.locator(selector).inputValue());
+    }
+    return left;
+  };
+  for (const { name, keys } of undoCases) {
+    test(`typing undone as the browser groups it: ${name}`, { timeout: 60000 }, async (t) => {
+      const bare = await browser.newPage();
+      t.after(() => bare.close());
+      await bare.setContent('<textarea id="bare"></textarea>');
+      const expected = await undoSteps(bare, '#bare', keys);
+      // The browser takes the Latin words back as one step, then the Japanese character by character.
+      assert.equal(expected[0], '本日は顧客訪問');
+      const { place, page } = await openApp(browser, t);
+      assert.deepEqual(await undoSteps(page, '#report-editor', keys), expected);
+      const file = path.join(place.dataDir, year, `${month}${day}-日報.txt`);
+      await eventually(() => read(file) === expected.at(-1), { what: 'the undone text on disk' });
+    });
+  }
 
   test('only the open file is marked when two files claim its date', { timeout: 60000 }, async (t) => {
     const { page } = await openApp(browser, t, {

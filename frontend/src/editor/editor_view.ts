@@ -34,6 +34,10 @@ export interface EditorView {
   render(state: PageState): void;
 }
 
+function endTyping(editor: HTMLTextAreaElement): void {
+  editor.setSelectionRange(editor.selectionStart, editor.selectionEnd, editor.selectionDirection);
+}
+
 export function createEditorView(root: ParentNode, handlers: EditorHandlers): EditorView {
   const editor = part(root, 'report-editor', HTMLTextAreaElement);
   const preview = part(root, 'markdown-preview');
@@ -51,7 +55,15 @@ export function createEditorView(root: ParentNode, handlers: EditorHandlers): Ed
     // The engine's own editing command keeps the insertion on its undo stack,
     // and raises the input event that counts and saves. The key came from the
     // editor, so the command edits the editor.
-    if (typeof document.execCommand === 'function' && document.execCommand('insertText', false, INDENT)) return;
+    if (typeof document.execCommand === 'function') {
+      // The engine would add the spaces to the typing around them; setting the selection where
+      // it is ends that typing, so one undo takes back the Tab alone.
+      endTyping(editor);
+      if (document.execCommand('insertText', false, INDENT)) {
+        endTyping(editor);
+        return;
+      }
+    }
     // Without the command (a DOM that lacks it) the spaces still go in, outside the undo history.
     const start = editor.selectionStart;
     editor.setRangeText(INDENT, start, editor.selectionEnd);

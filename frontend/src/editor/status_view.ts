@@ -1,5 +1,6 @@
 // The status line under the header: the editor's length and whether its text is saved.
 import { part } from '../ui/find_element';
+import { liveText } from '../ui/live_text';
 
 export interface StatusView {
   /** The save indicator's text; `dirty` marks text not yet written, `unmade` a report not yet made. */
@@ -11,9 +12,11 @@ export interface StatusView {
 export function createStatusView(root: ParentNode): StatusView {
   const status = part(root, 'save-status');
   const count = part(root, 'char-count');
+  const writeStatus = liveText(status);
+  const writeCount = liveText(count);
   return {
     showSaveStatus(text, dirty, unmade = false) {
-      status.textContent = text;
+      writeStatus(text);
       status.classList.toggle('dirty', dirty);
       status.classList.toggle('unmade', unmade);
     },
@@ -23,7 +26,7 @@ export function createStatusView(root: ParentNode): StatusView {
         lines = 1;
         for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
       }
-      count.textContent = `${text.length}文字 / ${lines}行`;
+      writeCount(`${text.length}文字 / ${lines}行`);
     },
   };
 }

@@ -156,6 +156,28 @@ describe('setSaveStatus', () => {
   });
 });
 
+// Chromium ends the typing that one Ctrl+Z takes back when a node is added or removed while
+// it lasts, and the status line is written at every key: its text must change in place.
+describe('the status line under typing', () => {
+  it.each([
+    ['the save indicator', 'save-status', () => ['未保存', '保存中…', '保存済み'].forEach((label) => setSaveStatus(label))],
+    ['the character count', 'char-count', () => ['a', 'ab', '', 'a\nb'].forEach(updateCharCount)],
+  ])('%s adds and removes no node', async (_name, id, write) => {
+    const element = document.getElementById(id)!;
+    const node = element.firstChild;
+    const changed: Node[] = [];
+    const observer = new MutationObserver((records) => {
+      for (const record of records) changed.push(...record.addedNodes, ...record.removedNodes);
+    });
+    observer.observe(element, { childList: true, subtree: true });
+    write();
+    await Promise.resolve();
+    observer.disconnect();
+    expect(changed).toEqual([]);
+    expect(element.firstChild).toBe(node);
+  });
+});
+
 describe('populateFontSelects', () => {
   function offered(id: string): Array<[string, string]> {
     const select = document.getElementById(id) as HTMLSelectElement;
