@@ -2,7 +2,8 @@
 # The digest in the real window under Xvfb: opened from a month's "まとめ" link, its 月報 draft
 # written into the 月報 file, printed through WebKit's print operation into a PDF file (print
 # settings with an output file, no dialog) that holds every day's text, then the open report
-# printed the same way by Ctrl+P; and the export's save dialog, GTK's own, writing the file.
+# printed the same way by Ctrl+P; and the export's save dialog, GTK's own, writing the file and
+# asking before it replaces one.
 # Usage: digest_test.sh PAGE_PROBE ARTEFACT_DIR
 probe=$1
 artefacts=$2
@@ -65,6 +66,7 @@ page_waits_for "document.querySelectorAll('#digest .digest-day').length === 2" "
 ask_page "document.getElementById('btn-digest-export').click(); return true;"
 dialog_window() { xdotool search --onlyvisible --name '^日報の書き出し先を選択$' 2>/dev/null | head -n1; }
 dialog_shown() { [ -n "$(dialog_window)" ]; }
+dialog_gone() { [ -z "$(dialog_window)" ]; }
 wait_for 15 dialog_shown || fail "no save dialog after 書き出し"
 xdotool windowactivate "$(dialog_window)" 2>/dev/null || true
 sleep 0.5
@@ -75,6 +77,29 @@ wait_for_export() {
 }
 wait_for 10 wait_for_export || fail "the export was not written under $HOME"
 head -n1 "$exported" | grep -qF "# 日報 $year/06/01〜$year/06/30" || fail "the export holds: $(cat "$exported")"
+wait_for 10 dialog_gone || fail "the save dialog stayed after saving"
+
+# The same name again: GTK asks before replacing it. Declined, the file stays as it was;
+# confirmed, it is replaced.
+printf 'an older export' >"$exported"
+export_again() {
+  ask_page "document.getElementById('btn-digest-export').click(); return true;"
+  wait_for 15 dialog_shown || fail "no save dialog for the second export"
+  xdotool windowactivate "$(dialog_window)" 2>/dev/null || true
+  sleep 0.5
+  xdotool key Return
+  sleep 1
+}
+export_again
+xdotool key Escape
+sleep 0.5
+xdotool key Escape
+wait_for 10 dialog_gone || fail "the save dialog stayed after the replace was declined"
+holds "$exported" 'an older export' || fail "a declined replace changed the file: $(cat "$exported")"
+export_again
+xdotool key Return
+exported_again() { head -n1 "$exported" | grep -qF "# 日報 $year/06/01〜$year/06/30"; }
+wait_for 10 exported_again || fail "a confirmed replace did not write the export: $(cat "$exported")"
 
 close_app
 echo "ok: digest drafted, printed to $artefacts/digest-print.pdf and exported to $exported"
