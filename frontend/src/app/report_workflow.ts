@@ -39,10 +39,11 @@ export function isReadOnlyDoc(doc: ReportDocument | null): boolean {
   return doc?.readOnly === true;
 }
 
-// A rename or format change of the open report: a save waits for it, so that it writes to
-// the file as that left it.
-function changingFile<T>(change: Promise<T>): Promise<T> {
+// A rename or format change of the open report, from its call until its answer is taken in:
+// a save, rename or format change waits for it, so that it starts from the name it leaves.
+function changingFile<T>(run: () => Promise<T>): Promise<T> {
   const writes = pageState.writes;
+  const change = run();
   const settled = change.then(
     () => undefined,
     () => undefined,
@@ -52,6 +53,10 @@ function changingFile<T>(change: Promise<T>): Promise<T> {
     if (writes.fileChange === settled) writes.fileChange = null;
   });
   return change;
+}
+
+async function afterFileChanges(): Promise<void> {
+  while (pageState.writes.fileChange) await pageState.writes.fileChange;
 }
 
 /** Shown when a save was refused because the file changed outside the page. */
@@ -216,7 +221,7 @@ export async function saveCurrentDoc(): Promise<boolean> {
 }
 
 async function saveOnce(earlier: Promise<void>, takenIn: () => void): Promise<boolean> {
-  if (pageState.writes.fileChange) await pageState.writes.fileChange;
+  await afterFileChanges();
   const doc = pageState.currentDoc;
   // A report in an unknown encoding is never written: the text shown is not its bytes.
   if (!doc || isReadOnlyDoc(doc)) return true;
@@ -402,24 +407,32 @@ export async function commitTitle(): Promise<boolean> {
   let renamedOnDisk = false;
   try {
     if (pageState.isDirty && !(await saveCurrentDoc())) return false;
-    // The save gave the report a new version: the rename is based on that one.
-    const base = pageState.currentDoc && pageState.currentDoc.fullPath === doc.fullPath ? pageState.currentDoc : doc;
-    // The title belongs to the report it was typed for, even if another has been opened since.
-    const answer = await ownWrite(() => changingFile(RenameDailyTitleChecked(base.fullPath, base.version ?? null, typed)));
-    if (answer.conflict || !answer.record) {
-      if (generation === pageState.writes.openGeneration) await applyDiskState(pageState.currentDoc ?? base, answer.record);
+    await afterFileChanges();
+    // The save, or a rename or format change before, gave the report a new name or version:
+    // the rename is based on that. The title belongs to the report it was typed for, even if
+    // another has been opened since.
+    const base = generation === pageState.writes.openGeneration && pageState.currentDoc ? pageState.currentDoc : doc;
+    const renamed = await changingFile(async () => {
+      const answer = await ownWrite(() => RenameDailyTitleChecked(base.fullPath, base.version ?? null, typed));
+      if (answer.conflict || !answer.record) {
+        if (generation === pageState.writes.openGeneration) await applyDiskState(pageState.currentDoc ?? base, answer.record);
+        return null;
+      }
+      const record: ReportDocument = answer.record;
+      if (generation === pageState.writes.openGeneration) {
+        // The editor's text is the page's; the record brings the name and version.
+        pageState.currentDoc = { ...record, content: pageState.currentDoc?.content ?? record.content };
+        // Keystrokes made while the rename ran are kept; their own timer commits them.
+        if (field.title() === typed) field.setTitle(record.title ?? '');
+        renderDocHeader();
+      }
+      return record;
+    });
+    if (!renamed) {
       showToast('別の場所で変更されていたため、タイトルを変更しませんでした', 'error');
       return false;
     }
-    const renamed: ReportDocument = answer.record;
     renamedOnDisk = true;
-    if (generation === pageState.writes.openGeneration) {
-      // The editor's text is the page's; the record brings the name and version.
-      pageState.currentDoc = { ...renamed, content: pageState.currentDoc?.content ?? renamed.content };
-      // Keystrokes made while the rename ran are kept; their own timer commits them.
-      if (field.title() === typed) field.setTitle(renamed.title ?? '');
-      renderDocHeader();
-    }
     showOwnWrite(renamed, base.fullPath);
   } catch (err) {
     showFailure('タイトル変更に失敗しました: ', err);
@@ -438,18 +451,25 @@ export async function changeExt(ext: ReportExt): Promise<void> {
   const generation = pageState.writes.openGeneration;
   try {
     if (!(await flushPending())) return;
+    await afterFileChanges();
     const base = pageState.currentDoc ?? doc;
-    const answer = await ownWrite(() => changingFile(ChangeReportExtChecked(base.fullPath, base.version ?? null, ext)));
-    if (answer.conflict || !answer.record) {
-      if (generation === pageState.writes.openGeneration) await applyDiskState(base, answer.record);
+    const changed = await changingFile(async () => {
+      const answer = await ownWrite(() => ChangeReportExtChecked(base.fullPath, base.version ?? null, ext));
+      if (answer.conflict || !answer.record) {
+        if (generation === pageState.writes.openGeneration) await applyDiskState(base, answer.record);
+        return null;
+      }
+      const record: ReportDocument = answer.record;
+      if (generation === pageState.writes.openGeneration) {
+        pageState.currentDoc = { ...record, content: pageState.currentDoc?.content ?? record.content };
+        if (ext !== 'md') pageState.isPreview = false;
+        renderDocHeader();
+      }
+      return record;
+    });
+    if (!changed) {
       showToast('別の場所で変更されていたため、形式を変更しませんでした', 'error');
       return;
-    }
-    const changed: ReportDocument = answer.record;
-    if (generation === pageState.writes.openGeneration) {
-      pageState.currentDoc = { ...changed, content: pageState.currentDoc?.content ?? changed.content };
-      if (ext !== 'md') pageState.isPreview = false;
-      renderDocHeader();
     }
     showOwnWrite(changed, base.fullPath);
     showToast(`ファイル形式を .${ext} に変更しました`, 'success');

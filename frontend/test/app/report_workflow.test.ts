@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CheckedWrite, FileVersion, ReportDocument } from '../../src/bridge/records';
+import type { CheckedWrite, FileVersion, ReportDocument, ReportExt } from '../../src/bridge/records';
 import {
   changeExt,
   commitTitle,
@@ -729,6 +729,52 @@ describe('the checked save', () => {
     expect(page.app.SaveReportChecked).toHaveBeenCalledWith('/data/2026/0105-改名.txt', expect.anything(), '本文追記');
     expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ fileName: '0105-改名.txt', content: '本文追記' });
     expect(saveStatus()).toBe('保存済み');
+  });
+});
+
+describe('a rename and a format change one after the other', () => {
+  beforeEach(openFifth);
+
+  // The file is already renamed on disk while the first answer is on its way back: the second
+  // change must start from the new name, not the one that is gone.
+  it.each([
+    {
+      first: 'the title',
+      second: 'the format',
+      start: (): void => typeTitle('改名'),
+      held: 'RenameDailyTitleChecked' as const,
+      follow: (): Promise<void> => changeExt('md'),
+    },
+    {
+      first: 'the format',
+      second: 'the title',
+      start: (): void => void changeExt('md'),
+      held: 'ChangeReportExtChecked' as const,
+      follow: (): Promise<void> => {
+        typeTitle('改名');
+        return vi.advanceTimersByTimeAsync(700).then(() => undefined);
+      },
+    },
+  ])('changing $second while $first is still answering changes the file $first left', async ({ start, held, follow }) => {
+    const answered = deferred<void>();
+    const write = (p: string, v: FileVersion | null, arg: string): CheckedWrite =>
+      held === 'RenameDailyTitleChecked' ? page.store.renameChecked(p, v, arg) : page.store.changeExtChecked(p, v, arg as ReportExt);
+    page.app[held].mockImplementationOnce(async (p: string, v: FileVersion | null, arg: string) => {
+      const answer = write(p, v, arg);
+      await answered.promise;
+      return answer;
+    });
+    start();
+    await vi.advanceTimersByTimeAsync(700);
+    const followed = follow();
+    await settle();
+    answered.resolve();
+    await followed;
+    await settle();
+    expect(toasts().filter((t) => t.startsWith('error'))).toEqual([]);
+    expect(pageState.currentDoc).toMatchObject({ fileName: '0105-改名.md', fullPath: '/data/2026/0105-改名.md' });
+    expect(page.store.get('daily', 2026, 1, 5)).toMatchObject({ fileName: '0105-改名.md', content: '本文' });
+    expect(byId('change-bar').classList.contains('hidden')).toBe(true);
   });
 });
 
