@@ -23,6 +23,18 @@ Memo& memo() {
   return m;
 }
 
+struct Versions {
+  std::mutex mutex;
+  std::array<std::pair<std::string, FileVersion>, kRemembered> entries{};
+  std::size_t used = 0;
+  std::size_t next = 0;
+};
+
+Versions& versions() {
+  static Versions v;
+  return v;
+}
+
 }  // namespace
 
 void rememberEncoding(std::uint64_t bytesHash, TextEncoding encoding) {
@@ -46,6 +58,34 @@ std::optional<TextEncoding> knownEncoding(std::uint64_t bytesHash) {
     if (m.entries[i].first == bytesHash) return m.entries[i].second;
   }
   return std::nullopt;
+}
+
+void rememberVersion(const std::string& path, const FileVersion& version) {
+  if (!version.hash) return;
+  Versions& v = versions();
+  std::lock_guard lock(v.mutex);
+  for (std::size_t i = 0; i < v.used; ++i) {
+    if (v.entries[i].first == path) {
+      v.entries[i].second = version;
+      return;
+    }
+  }
+  v.entries[v.next] = {path, version};
+  v.next = (v.next + 1) % kRemembered;
+  if (v.used < kRemembered) ++v.used;
+}
+
+std::optional<TextEncoding> knownEncodingAt(const std::string& path, const FileVersion& stamp) {
+  std::optional<std::uint64_t> hash;
+  {
+    Versions& v = versions();
+    std::lock_guard lock(v.mutex);
+    for (std::size_t i = 0; i < v.used; ++i) {
+      if (v.entries[i].first == path && v.entries[i].second.sameStamp(stamp)) hash = v.entries[i].second.hash;
+    }
+  }
+  if (!hash) return std::nullopt;
+  return knownEncoding(*hash);
 }
 
 }  // namespace tomeliq

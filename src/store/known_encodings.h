@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "util/file_version.h"
 #include "util/text_encoding.h"
 
 namespace tomeliq {
@@ -12,5 +14,11 @@ namespace tomeliq {
 // The encoding follows from the bytes alone, so the memo holds for any file and any path.
 void rememberEncoding(std::uint64_t bytesHash, TextEncoding encoding);
 [[nodiscard]] std::optional<TextEncoding> knownEncoding(std::uint64_t bytesHash);
+
+// The same for a file as this process last read or wrote it, by its path and its version with
+// a hash: a replace that checks no version (SaveReport) goes by the stamp alone, as it does for
+// the rest, and needs no look at the old bytes while the stamp is the one remembered.
+void rememberVersion(const std::string& path, const FileVersion& version);
+[[nodiscard]] std::optional<TextEncoding> knownEncodingAt(const std::string& path, const FileVersion& stamp);
 
 }  // namespace tomeliq

@@ -107,6 +107,7 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
     std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)
                                                                   : decodeFileText(std::move(current.bytes)).text;
     written = TRY(replaceContent(*summary, &previous, content, reason, current.encoding));
+    recycleCurrentBytes(std::move(previous));
   } else if (base) {
     written = TRY(replaceContent(*summary, nullptr, content, reason));
   } else {

@@ -19,7 +19,9 @@ void stampWrittenVersion(ReportSummary& summary, std::uint64_t bytesHash) {
   stampVersion(summary);
   // Should another program have written between our write and the look, its stamp goes with
   // our hash: the next checked write then meets a conflict, never an unseen text.
-  if (summary.version) summary.version->hash = bytesHash;
+  if (!summary.version) return;
+  summary.version->hash = bytesHash;
+  rememberVersion(std::string(summary.fullPath()), *summary.version);
 }
 
 Result<ReportDocument> readDocument(ReportSummary summary) {
@@ -35,9 +37,12 @@ Result<ReportDocument> readDocument(ReportSummary summary) {
       ReportDocument doc;
       static_cast<ReportSummary&>(doc) = std::move(summary);
       const std::uint64_t hash = hashBytes(content);
-      if (doc.version) doc.version->hash = hash;
       DecodedText decoded = decodeFileText(std::move(content));
       rememberEncoding(hash, decoded.encoding);
+      if (doc.version) {
+        doc.version->hash = hash;
+        rememberVersion(std::string(doc.fullPath()), *doc.version);
+      }
       doc.content = std::move(decoded.text);
       doc.encoding = encodingName(decoded.encoding);
       // Learnt when opening, so the page never takes typing it could not save: an unknown

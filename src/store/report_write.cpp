@@ -31,7 +31,10 @@ Status replaceReportFile(const std::string& path, std::string_view bytes) {
 
 Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
   TextEncoding encoding = TextEncoding::utf8;
-  if (TRY(fileVersionOf(path))) {
+  const auto now = TRY(fileVersionOf(path));
+  if (const auto known = now ? knownEncodingAt(path, *now) : std::nullopt) {
+    encoding = *known;
+  } else if (now) {
     // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
     // the old text beside the new one.
     Utf8Checker utf8;
@@ -59,9 +62,23 @@ Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_vie
   return WrittenText{encoding, hash};
 }
 
+namespace {
+
+// Only an ordinary report's buffer is kept: a huge one goes back to the system.
+constexpr std::size_t kKeptBuffer = 4u << 20;
+thread_local std::string spareBuffer;
+
+}  // namespace
+
+void recycleCurrentBytes(std::string&& bytes) {
+  if (bytes.capacity() <= kKeptBuffer && bytes.capacity() > spareBuffer.capacity()) spareBuffer = std::move(bytes);
+}
+
 Result<CurrentBytes> readCurrentBytes(const std::string& path) {
   CurrentBytes current;
-  current.bytes = TRY(readFile(path));
+  current.bytes = std::move(spareBuffer);
+  spareBuffer = std::string();
+  TRY(readFileInto(path, current.bytes));
   current.hash = hashBytes(current.bytes);
   if (auto known = knownEncoding(current.hash)) {
     current.encoding = *known;

@@ -39,7 +39,10 @@ struct CurrentBytes {
   std::uint64_t hash = 0;
   TextEncoding encoding = TextEncoding::utf8;
 };
+// The bytes go into a buffer kept per thread; hand it back with recycleCurrentBytes once done,
+// so that the next save of a large report does not map fresh memory for it.
 [[nodiscard]] Result<CurrentBytes> readCurrentBytes(const std::string& path);
+void recycleCurrentBytes(std::string&& bytes);
 
 // Puts a new report at `path` unless a file holds the name (createFileExclusive).
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <expected>
 
+#include "util/file_version.h"
+
 namespace tomeliq {
 
 ErrorKind errnoKind(int errnum) {
@@ -24,12 +26,19 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
   return fileError(operation, paths, errnum);
 }
 
-Result<std::string> readFile(const std::string& path) {
-  std::string content;
-  TRY(readFileInPieces(path, [&](std::string_view piece) {
+Status readFileInto(const std::string& path, std::string& content) {
+  content.clear();
+  // Sized once from the file's length, rather than grown (and copied) piece by piece.
+  if (const auto version = fileVersionOf(path); version && *version) content.reserve((*version)->size);
+  return readFileInPieces(path, [&](std::string_view piece) {
     content.append(piece);
     return true;
-  }));
+  });
+}
+
+Result<std::string> readFile(const std::string& path) {
+  std::string content;
+  TRY(readFileInto(path, content));
   return content;
 }
 

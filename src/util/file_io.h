@@ -23,6 +23,9 @@ namespace tomeliq {
 
 // The whole content of the file at `path`, as bytes. On failure returns the file system's error.
 [[nodiscard]] Result<std::string> readFile(const std::string& path);
+// The same into `content`, whose storage is reused: a caller reading large files again and
+// again keeps one buffer.
+[[nodiscard]] Status readFileInto(const std::string& path, std::string& content);
 
 // Reads the file at `path` from its start in pieces of at most 64 KiB, handing each to `take`,
 // until the end or until `take` returns false: a look at a large file that never holds it whole.

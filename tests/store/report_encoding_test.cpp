@@ -2,9 +2,11 @@
 // in it, files of neither encoding shown read-only and never written. Real CP932 bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "store_fixture.h"
+#include "util/file_fault.h"
 
 namespace tomeliq {
 namespace {
@@ -139,6 +141,33 @@ TEST_F(StoreTest, CheckedWritesKeepShiftJisAndRefuseAReportOfNeitherEncoding) {
   EXPECT_EQ(errorOf(store.SaveReportChecked(unknown->fullPath(), unknown->version, "x")),
             "文字コードを判別できないため、このファイルは読み取り専用です: 1221.txt");
   EXPECT_EQ(read("2026/1221.txt"), kUnknown);
+}
+
+// A save looks at the old bytes' encoding only as far as needed: not at all while the file is
+// as this process last wrote or read it, and in full once another program has changed it, so
+// that a report turned Shift_JIS outside is still written back in Shift_JIS.
+TEST_F(StoreTest, ASaveLooksAtTheOldBytesOnlyWhenTheFileChangedElsewhere) {
+  put("2026/1220.txt", "最初");
+  const std::string path = full("2026/1220.txt");
+  auto readsOfTheReport = [&](const std::function<void()>& step) {
+    std::uint64_t reads = 0;
+    setFileFaultHook([&](FileCall call, std::string_view at) {
+      if (call == FileCall::read && at == path) ++reads;
+      return 0;
+    });
+    step();
+    setFileFaultHook({});
+    return reads;
+  };
+  ASSERT_TRUE(store.OpenOrCreateDaily(2026, 12, 20, "", "txt"));
+  EXPECT_EQ(readsOfTheReport([&] { ASSERT_TRUE(store.SaveReport("daily", 2026, 12, 20, "一回目", "", "txt")); }), 0u)
+      << "opened by us just now";
+  EXPECT_EQ(readsOfTheReport([&] { ASSERT_TRUE(store.SaveReport("daily", 2026, 12, 20, "二回目", "", "txt")); }), 0u)
+      << "written by us just now";
+
+  put("2026/1220.txt", kSjis);  // another program, in Shift_JIS
+  EXPECT_GT(readsOfTheReport([&] { ASSERT_TRUE(store.SaveReport("daily", 2026, 12, 20, kText, "", "txt")); }), 0u);
+  EXPECT_EQ(read("2026/1220.txt"), kSjis) << "written back in the file's own encoding";
 }
 
 }  // namespace
