@@ -59,6 +59,8 @@ xdotool type --delay 20 "kbd"
 xdotool key Return
 renamed=$year_dir/$(date +%m%d)-kbd.txt
 expect_file "$renamed" "keys only" "the title"
+# The page takes the rename's answer in after the file has moved: the format switch waits for it.
+wait_for 10 sh -c "$tree names | grep -q '|[0-9]*/[0-9]*-kbd.txt$'" || fail "the header never showed the new name"
 # Switched to Markdown: Escape to the header, Tab to .md, Enter.
 xdotool key Escape
 sleep 0.3

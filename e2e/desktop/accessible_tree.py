@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # What a screen reader sees of the Tomeliq window, through AT-SPI.
-#   accessible_tree.py names   prints "role|name|text" for each named node of the window
+#   accessible_tree.py names   prints "role|name|text" for each node of the window with a name or text
 #   accessible_tree.py focused prints "role|name" of the node that has the keyboard focus
 import signal
 import sys
@@ -44,7 +44,7 @@ def main():
         return 1
     if sys.argv[1] == 'names':
         for node in walk(window):
-            if node.name or node.getRoleName() in ('status bar', 'entry', 'text'):
+            if node.name or text_of(node) or node.getRoleName() in ('status bar', 'entry'):
                 print(f'{node.getRoleName()}|{node.name}|{text_of(node)}')
     else:
         # The web view holds the focus too: the deepest node that has it is the control.

@@ -79,6 +79,8 @@ describe('the keyboard alone', () => {
     await page.keyboard.press('Enter');
     const renamed = fileOf(place.dataDir, today, '-定例会議.txt');
     await eventually(() => read(renamed) === '本日の作業。', { what: 'the renamed file' });
+    // The header shows the new name once the page has the rename's answer.
+    await page.locator('#file-path-display', { hasText: '定例会議.txt' }).waitFor();
     assert.equal(await focusedId(page), 'report-editor');
 
     // Switched to Markdown, and previewed.
