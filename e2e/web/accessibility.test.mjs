@@ -88,6 +88,9 @@ describe('the page for assistive technology', () => {
     await page.keyboard.press('Control+f');
     await page.locator('#find-input').fill('朝会');
     await page.locator('#find-count', { hasText: '1/1' }).waitFor();
+    // The match is selected: the copy button takes its colours for a selection only on the
+    // editor's select event, which comes after the count.
+    await page.locator('#btn-copy-monthly.has-selection').waitFor();
     found.findBar = await seriousViolations(page);
 
     assert.deepEqual(found, { main: [], preview: [], search: [], settings: [], history: [], findBar: [] });
