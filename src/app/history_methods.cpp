@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "history/line_changes.h"
+#include "util/conflict_copy.h"
 #include "store/report_names.h"
 #include "util/file_io.h"
 #include "util/file_version.h"
@@ -31,24 +32,15 @@ std::string keyOf(const std::string& type, std::int64_t year, std::int64_t month
   return ReportStore::reportKeyOf(type, year, month, day);
 }
 
-// What the names of a report's conflict copies begin with: its file name's leading digits
-// (MMDD of a daily report, MM of a monthly one) and ".conflict-".
+// What the names of a report's conflict copies begin with.
 std::string conflictPrefix(const std::string& type, std::int64_t month, std::int64_t day) {
-  char prefix[48];
+  char digits[24];
   if (type == kMonthlyType) {
-    std::snprintf(prefix, sizeof prefix, "%02lld.conflict-", static_cast<long long>(month));
+    std::snprintf(digits, sizeof digits, "%02lld", static_cast<long long>(month));
   } else {
-    std::snprintf(prefix, sizeof prefix, "%02lld%02lld.conflict-", static_cast<long long>(month),
-                  static_cast<long long>(day));
+    std::snprintf(digits, sizeof digits, "%02lld%02lld", static_cast<long long>(month), static_cast<long long>(day));
   }
-  return prefix;
-}
-
-// Whether the name is a conflict copy's: two or four digits, then ".conflict-".
-bool isConflictCopyName(std::string_view name) {
-  std::size_t digits = 0;
-  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
-  return (digits == 2 || digits == 4) && name.substr(digits).starts_with(".conflict-");
+  return conflictCopyPrefix(digits);
 }
 
 }  // namespace
@@ -87,7 +79,7 @@ Result<std::string> App::ReadConflictCopy(const std::string& fullPath) const {
   const std::string folder = parentDir(path);
   const bool inYearFolder = cleanPath(parentDir(folder)) == cleanPath(current().store->dataDir()) &&
                             matchYearFolder(baseName(folder)).has_value();
-  if (!inYearFolder || !isConflictCopyName(baseName(path))) {
+  if (!inYearFolder || !isReportConflictCopyName(baseName(path))) {
     return fail(ErrorKind::invalidInput, "競合コピーではありません: " + fullPath);
   }
   return decodeFileText(TRY(readFile(path))).text;

@@ -8,16 +8,27 @@
 
 namespace tomeliq {
 
+namespace {
+
+constexpr std::string_view kConflictMark = ".conflict-";
+
+std::size_t leadingDigitCount(std::string_view name) {
+  std::size_t n = 0;
+  while (n < name.size() && name[n] >= '0' && name[n] <= '9') ++n;
+  return n;
+}
+
+}  // namespace
+
 std::string conflictCopyName(std::string_view fileName, std::string_view stamp, int n) {
-  std::size_t cut = 0;
-  while (cut < fileName.size() && fileName[cut] >= '0' && fileName[cut] <= '9') ++cut;
+  std::size_t cut = leadingDigitCount(fileName);
   if (cut == 0) {
     const std::size_t dot = fileName.rfind('.');
     cut = dot == std::string_view::npos || dot == 0 ? fileName.size() : dot;
   }
   std::string name;
   name.reserve(fileName.size() + stamp.size() + 16);
-  name.append(fileName.substr(0, cut)).append(".conflict-").append(stamp);
+  name.append(fileName.substr(0, cut)).append(kConflictMark).append(stamp);
   if (n > 1) name.append("-").append(std::to_string(n));
   const std::string_view rest = fileName.substr(cut);
   // The leading digits are followed by "-title" or ".ext"; a dot after the stamp would read
@@ -25,6 +36,15 @@ std::string conflictCopyName(std::string_view fileName, std::string_view stamp, 
   if (!rest.empty() && rest.front() != '-' && rest.front() != '.') name.push_back('-');
   name.append(rest);
   return name;
+}
+
+std::string conflictCopyPrefix(std::string_view leadingDigits) {
+  return std::string(leadingDigits).append(kConflictMark);
+}
+
+bool isReportConflictCopyName(std::string_view name) {
+  const std::size_t digits = leadingDigitCount(name);
+  return (digits == 2 || digits == 4) && name.substr(digits).starts_with(kConflictMark);
 }
 
 std::string conflictStamp(std::chrono::system_clock::time_point now) {

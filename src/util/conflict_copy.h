@@ -16,6 +16,13 @@ namespace tomeliq {
 // extension.
 [[nodiscard]] std::string conflictCopyName(std::string_view fileName, std::string_view stamp, int n);
 
+// What the names of the copies of a report begin with, given its name's leading digits
+// (MMDD of a daily report, MM of a monthly one).
+[[nodiscard]] std::string conflictCopyPrefix(std::string_view leadingDigits);
+
+// Whether `name` is that of a report's copy: two or four digits, then the copy's mark.
+[[nodiscard]] bool isReportConflictCopyName(std::string_view name);
+
 // "YYYYMMDD-HHMMSS" of `now` in local time.
 [[nodiscard]] std::string conflictStamp(std::chrono::system_clock::time_point now);
 

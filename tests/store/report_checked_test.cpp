@@ -255,6 +255,12 @@ TEST(ConflictCopyNames, KeepTheExtensionAndMatchNoReport) {
     EXPECT_FALSE(matchDailyName(name)) << name;
     EXPECT_FALSE(matchMonthlyName(name)) << name;
     EXPECT_FALSE(parseLeftoverName(name)) << name;
+    // What the history panel lists as the report's copies, and takes to read.
+    const std::string_view report = row.report;
+    const bool isReport = report[0] >= '0' && report[0] <= '9';
+    EXPECT_EQ(isReportConflictCopyName(name), isReport) << name;
+    if (isReport) EXPECT_TRUE(name.starts_with(conflictCopyPrefix(report.substr(0, report.find_first_of("-.")))));
+    EXPECT_FALSE(isReportConflictCopyName(row.report)) << row.report;
   }
 }
 
