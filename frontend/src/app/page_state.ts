@@ -87,6 +87,8 @@ export interface WriteState {
   lastSaveTakenIn: Promise<void>;
   /** A look at the open report waiting for the page's writes under way. */
   recheckAfterWrites: (() => void) | null;
+  /** The title commit under way; a format switch waits for its rename. */
+  titleCommit: Promise<boolean> | null;
 }
 
 /** The digest of a period shown in the editor's place, with the 月報 draft built from it. */
@@ -192,7 +194,7 @@ export function createPageState(): PageState {
     isComposing: false,
     changeBar: null,
     missingDataDir: null,
-    writes: { openGeneration: 0, inFlight: 0, fileChange: null, lastSaveTakenIn: Promise.resolve(), recheckAfterWrites: null },
+    writes: { openGeneration: 0, inFlight: 0, fileChange: null, lastSaveTakenIn: Promise.resolve(), recheckAfterWrites: null, titleCommit: null },
     monthList: {
       fetching: new Set(),
       stale: new Set(),

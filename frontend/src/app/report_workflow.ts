@@ -398,6 +398,17 @@ export function scheduleAutoSave(): void {
 
 /** Renames the open daily report after its title field; resolves false when the rename failed. */
 export async function commitTitle(): Promise<boolean> {
+  const writes = pageState.writes;
+  const commit = commitTitleOnce();
+  writes.titleCommit = commit;
+  try {
+    return await commit;
+  } finally {
+    if (writes.titleCommit === commit) writes.titleCommit = null;
+  }
+}
+
+async function commitTitleOnce(): Promise<boolean> {
   const doc = pageState.currentDoc;
   const field = views.header;
   if (!doc || doc.type !== 'daily' || isReadOnlyDoc(doc)) return true;
@@ -450,6 +461,9 @@ export async function changeExt(ext: ReportExt): Promise<void> {
   if (!doc || doc.ext === ext || isReadOnlyDoc(doc)) return;
   const generation = pageState.writes.openGeneration;
   try {
+    // A rename under way is the file's last name and version: the switch is based on its answer.
+    const renaming = pageState.writes.titleCommit;
+    if (renaming) await renaming;
     if (!(await flushPending())) return;
     await afterFileChanges();
     const base = pageState.currentDoc ?? doc;

@@ -363,6 +363,23 @@ describe('late results', () => {
     expect(saveStatus()).toBe('未保存 (dirty)');
   });
 
+  it('a format switch pressed while the rename of the title is under way is based on its answer', async () => {
+    const held = deferred<CheckedWrite>();
+    page.app.RenameDailyTitleChecked.mockImplementationOnce(() => held.promise);
+    typeTitle('新しい題');
+    editor().focus();
+    await settle();
+    click('btn-ext-md');
+    await settle();
+    expect(page.app.ChangeReportExtChecked).not.toHaveBeenCalled();
+    const renamed = page.store.put(dailyDoc('2026-01-05', { title: '新しい題', content: '本文' }));
+    held.resolve(written(renamed));
+    await settle();
+    expect(page.app.ChangeReportExtChecked).toHaveBeenCalledWith(renamed.fullPath, anyVersion, 'md');
+    expect(toasts()).toContain('success: ファイル形式を .md に変更しました');
+    expect(pageState.currentDoc?.ext).toBe('md');
+  });
+
   it('a rename answered after another report opened leaves the new report and its title alone', async () => {
     const held = deferred<CheckedWrite>();
     page.app.RenameDailyTitleChecked.mockImplementationOnce(() => held.promise);
