@@ -522,6 +522,8 @@ void DesktopShell::finishClose() {
   if (drainTimer_ != 0) g_source_remove(drainTimer_);
   beforeCloseTimer_ = drainTimer_ = 0;
   if (beforeCloseCancel_ != nullptr) g_cancellable_cancel(beforeCloseCancel_);
+  // Before the window is hidden: the XIM server may drop its input context once it is unmapped.
+  if (ximWithServer_) releaseToplevelInputMethod(webkit_web_view_get_input_method_context(view_));
   gtk_widget_hide(window_);
   gtk_main_quit();
 }

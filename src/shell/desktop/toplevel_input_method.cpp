@@ -13,6 +13,7 @@ struct ToplevelContext {
   GtkWidget* view;     // not owned: the view owns this context
   std::string* surrounding;  // the text around the caret, as the page last told it
   guint surroundingCursor;
+  bool released;  // the window is let go of: the input method has no window from then on
 };
 
 struct ToplevelContextClass {
@@ -31,7 +32,8 @@ GdkWindow* toplevelWindow(GtkWidget* view) {
 }
 
 void onRealize(GtkWidget* view, gpointer data) {
-  gtk_im_context_set_client_window(static_cast<ToplevelContext*>(data)->im, toplevelWindow(view));
+  auto* context = static_cast<ToplevelContext*>(data);
+  if (!context->released) gtk_im_context_set_client_window(context->im, toplevelWindow(view));
 }
 
 void onUnrealize(GtkWidget*, gpointer data) {
@@ -127,6 +129,7 @@ void toplevel_context_init(ToplevelContext* context) {
   context->view = nullptr;
   context->surrounding = new std::string();
   context->surroundingCursor = 0;
+  context->released = false;
   g_signal_connect(context->im, "preedit-start", G_CALLBACK(onPreeditStart), context);
   g_signal_connect(context->im, "preedit-changed", G_CALLBACK(onPreeditChanged), context);
   g_signal_connect(context->im, "preedit-end", G_CALLBACK(onPreeditEnd), context);
@@ -171,6 +174,12 @@ void toplevel_context_class_init(ToplevelContextClass* klass) {
 }
 
 }  // namespace
+
+void releaseToplevelInputMethod(WebKitInputMethodContext* context) {
+  ToplevelContext* c = self(context);
+  c->released = true;
+  gtk_im_context_set_client_window(c->im, nullptr);
+}
 
 WebKitInputMethodContext* newToplevelInputMethodContext(GtkWidget* view) {
   auto* context = static_cast<ToplevelContext*>(g_object_new(toplevel_context_get_type(), nullptr));

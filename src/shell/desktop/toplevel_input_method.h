@@ -12,4 +12,9 @@ namespace tomeliq {
 // the candidate window by the caret's position in it. Owned by the caller (a new reference).
 [[nodiscard]] WebKitInputMethodContext* newToplevelInputMethodContext(GtkWidget* view);
 
+// Lets the input method go of the toplevel's window for good, while the window is still shown:
+// a query the XIM server leaves unanswered (one for a window it has dropped) blocks for ever,
+// and the teardown's focus change would otherwise send one. Nothing reaches the server after.
+void releaseToplevelInputMethod(WebKitInputMethodContext* context);
+
 }  // namespace tomeliq
