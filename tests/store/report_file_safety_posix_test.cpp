@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store_fixture.h"
 #include "unprivileged_run.h"
@@ -119,8 +120,11 @@ TEST_F(StoreTest, ReportsThatCannotBeWrittenOpenReadOnly) {
     unsigned mode;
     bool readOnly;
   };
-  for (const Row& row : {Row{"0644", 0644, false}, Row{"0444", 0444, true}, Row{"0400", 0400, true},
-                         Row{"0000", 0000, true}}) {
+  std::vector<Row> rows = {{"0644", 0644, false}, {"0444", 0444, true}, {"0400", 0400, true}};
+  // A file nobody may read opens only for root, which still must not write it; anyone else is
+  // refused the read itself.
+  if (::geteuid() == 0) rows.push_back({"0000", 0000, true});
+  for (const Row& row : rows) {
     put("2026/1220.txt", "本文");
     put("2026/12-月報.md", "月報");
     ASSERT_EQ(::chmod(full("2026/1220.txt").c_str(), row.mode), 0);
