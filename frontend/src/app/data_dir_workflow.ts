@@ -7,15 +7,16 @@ import { pageState } from './page_state';
 import { openDaily } from './report_workflow';
 import { showFailure, views } from './views';
 
-function show(state: DataDirState): boolean {
+/** Shows the bar when the folder is away; whether it is there. */
+export function showDataDirState(state: DataDirState): boolean {
   pageState.missingDataDir = state.exists ? null : state.dataDir;
   views.dataDirBar.render(pageState);
   return state.exists;
 }
 
 /** Whether the data folder is there; shows the bar when it is not. */
-export async function checkDataDir(): Promise<boolean> {
-  return show(await GetDataDirState());
+async function checkDataDir(): Promise<boolean> {
+  return showDataDirState(await GetDataDirState());
 }
 
 /** The folder is in use again (found, made, or another chosen): the bar goes. */
@@ -41,7 +42,7 @@ export async function retryDataDir(): Promise<void> {
 
 export async function createDataDir(): Promise<void> {
   try {
-    if (show(await CreateDataDir())) await resumeStart();
+    if (showDataDirState(await CreateDataDir())) await resumeStart();
   } catch (err) {
     showFailure('データフォルダを作成できませんでした: ', err);
   }

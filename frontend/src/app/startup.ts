@@ -1,7 +1,7 @@
 // Start-up: write the layout, make each view with the handlers it calls, fetch what the page
 // needs and open today's daily report. From then on the page is driven by the user's actions,
 // its timers and the backend's events.
-import { GetConfig, GetSystemFonts, GetTodayDate } from '../bridge/bridge';
+import { GetConfig, GetDataDirState, GetSystemFonts, GetTodayDate } from '../bridge/bridge';
 import { createCalendarView } from '../calendar/calendar_view';
 import { createDigestView } from '../digest/digest_view';
 import { createContextMenuView } from '../editor/context_menu_view';
@@ -23,7 +23,7 @@ import { buildLayout } from '../ui/layout';
 import { createRegionsView } from '../ui/regions_view';
 import { createToastView } from '../ui/toasts';
 import { guardClose } from './close_guard';
-import { checkDataDir, createDataDir, retryDataDir } from './data_dir_workflow';
+import { createDataDir, retryDataDir, showDataDirState } from './data_dir_workflow';
 import {
   addDraftToMonthly,
   changeDraftRules,
@@ -210,7 +210,13 @@ export async function initPage(): Promise<void> {
   listenForOutsideChanges();
   let today: string;
   try {
-    const [config, fonts, todayKey] = await Promise.all([GetConfig(), GetSystemFonts(), GetTodayDate()]);
+    // The folder's state is asked with the rest, so a start waits for one round trip, not two.
+    const [config, fonts, todayKey, dataDirState] = await Promise.all([
+      GetConfig(),
+      GetSystemFonts(),
+      GetTodayDate(),
+      GetDataDirState(),
+    ]);
     pageState.config = config;
     pageState.fonts = fonts ?? [];
     populateFontSelects();
@@ -219,7 +225,7 @@ export async function initPage(): Promise<void> {
     today = todayKey;
     pageState.today = todayKey;
     // A folder that is away gets its bar, and nothing is opened that would write there.
-    if (!(await checkDataDir())) return;
+    if (!showDataDirState(dataDirState)) return;
   } catch (err) {
     showFailure('初期化に失敗しました: ', err);
     return;
