@@ -147,7 +147,8 @@ if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" 2>&1
   # milliseconds and prints nothing. So each failed case runs once more, one at a time, and must
   # pass then; the first failure stays in the log above. The cases are named from ctest's own
   # list of failures: its test numbers are not the same from one run to the next here.
-  failed=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) ([A-Za-z ]*)$/\1/p' "$first_run" | sed 's/[.[\*^$()+?{|]/\\&/g')
+  failed=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/s/^[[:space:]]*[0-9][0-9]* - \(.*\) ([A-Za-z ]*)$/\1/p' "$first_run" |
+    sed 's/[.[\*^$()+?{|]/\\&/g')
   [ -n "$failed" ] || { echo "test-windows: ctest failed with no failed case named" >&2; exit 1; }
   echo "test-windows: running the failed cases once more, one at a time:" $failed >&2
   ctest --test-dir "$build" --output-on-failure -j 1 -R "^($(echo "$failed" | paste -sd'|'))\$"

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <expected>
 
-#include "util/file_version.h"
 
 namespace tomeliq {
 
@@ -28,12 +27,14 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
 
 Status readFileInto(const std::string& path, std::string& content) {
   content.clear();
-  // Sized once from the file's length, rather than grown (and copied) piece by piece.
-  if (const auto version = fileVersionOf(path); version && *version) content.reserve((*version)->size);
-  return readFileInPieces(path, [&](std::string_view piece) {
-    content.append(piece);
-    return true;
-  });
+  // Sized once from the open file's length, rather than grown (and copied) piece by piece.
+  return readFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        content.append(piece);
+        return true;
+      },
+      [&](std::uint64_t size) { content.reserve(size); });
 }
 
 Result<std::string> readFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ namespace tomeliq {
 
 // Reads the file at `path` from its start in pieces of at most 64 KiB, handing each to `take`,
 // until the end or until `take` returns false: a look at a large file that never holds it whole.
-// On failure returns the file system's error.
-[[nodiscard]] Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take);
+// `sized`, when given, first learns the length of the file opened. On failure returns the file
+// system's error.
+[[nodiscard]] Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                                      const std::function<void(std::uint64_t)>& sized = {});
 
 // Replaces the file at `path` with `bytes`, atomically and durably: the bytes go to a new
 // file beside it whose name begins with ".", which is flushed to disk and renamed over

@@ -312,9 +312,11 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   return Error{std::move(text), errnoKind(errnum)};
 }
 
-Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
+Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                        const std::function<void(std::uint64_t)>& sized) {
   const int fd = sysOpen(path, O_RDONLY);
   if (fd < 0) return std::unexpected(fileError("open", path, errno));
+  if (struct stat st {}; sized && ::fstat(fd, &st) == 0) sized(static_cast<std::uint64_t>(st.st_size));
   char buffer[64 * 1024];
   for (;;) {
     if (faulted(FileCall::read, path)) {

@@ -440,10 +440,12 @@ Error fileError(std::string_view operation, std::string_view path, int errnum) {
   return Error{std::move(text), errnoKind(errnum)};
 }
 
-Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take) {
+Status readFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                        const std::function<void(std::uint64_t)>& sized) {
   Failure failure;
   const HANDLE h = sysOpen(path, GENERIC_READ, OPEN_EXISTING, failure);
   if (h == INVALID_HANDLE_VALUE) return std::unexpected(failureError("open", path, failure));
+  if (LARGE_INTEGER size{}; sized && GetFileSizeEx(h, &size)) sized(static_cast<std::uint64_t>(size.QuadPart));
   char buffer[64 * 1024];
   for (;;) {
     DWORD n = 0;
