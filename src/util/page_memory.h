@@ -17,4 +17,10 @@ void freePages(void* pages, std::size_t bytes) noexcept;
 // of other threads' heaps); nothing where the heap does so by itself.
 void returnFreeHeapMemory() noexcept;
 
+// Makes every block of a megabyte or more come from the system and go back to it when freed.
+// glibc otherwise raises its threshold after the first large block is freed and serves the
+// next ones from its heaps, which keep them: a session that saved a few large reports would
+// hold their size for good. Call once at start, before any thread.
+void returnLargeBlocksToTheSystem() noexcept;
+
 }  // namespace tomeliq

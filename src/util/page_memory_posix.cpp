@@ -22,4 +22,11 @@ void returnFreeHeapMemory() noexcept {
 #endif
 }
 
+void returnLargeBlocksToTheSystem() noexcept {
+#if defined(__GLIBC__)
+  // A fixed threshold also turns off glibc's raising of it.
+  (void)::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 }  // namespace tomeliq

@@ -13,4 +13,7 @@ void freePages(void* pages, std::size_t) noexcept { VirtualFree(pages, 0, MEM_RE
 // The Windows heap decommits large free ranges itself.
 void returnFreeHeapMemory() noexcept {}
 
+// The Windows heap takes large blocks from the system and gives them back by itself.
+void returnLargeBlocksToTheSystem() noexcept {}
+
 }  // namespace tomeliq

@@ -9,7 +9,7 @@
 #include "shell/desktop/desktop_options.h"
 #include "shell/desktop/desktop_shell.h"
 #include "shell/program_version.h"
-#include "util/large_blocks.h"
+#include "util/page_memory.h"
 
 int main(int argc, char** argv) {
   auto request = tomeliq::parseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));

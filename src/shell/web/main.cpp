@@ -20,7 +20,7 @@
 #include "shell/bridge/session_token.h"
 #include "shell/web/web_server.h"
 #include "shell/web/web_shell_context.h"
-#include "util/large_blocks.h"
+#include "util/page_memory.h"
 
 namespace {
 
