@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
 #include "search/index_file.h"
+#include "util/local_app_data.h"
 #include "util/paths.h"
 #include "util/wide_text.h"
 
@@ -20,6 +20,17 @@ HANDLE handleOf(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 Error failed(std::string_view operation, std::string_view path) {
   return Error{std::string(operation) + " " + std::string(path) + ": " + windowsErrorText(GetLastError()), ErrorKind::io};
 }
+
+// A positioned call's offset: threads never share a file position.
+OVERLAPPED offsetAt(std::uint64_t pos) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(pos);
+  where.OffsetHigh = static_cast<DWORD>(pos >> 32);
+  return where;
+}
+
+// At most this much in one call.
+DWORD piece(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
 
 // The folder and its parent; the user's profile keeps them to this user.
 Status makeFolder(const std::string& folder) {
@@ -49,46 +60,31 @@ Result<std::shared_ptr<IndexFile>> IndexFile::create(const std::string& folder) 
 IndexFile::~IndexFile() { CloseHandle(handleOf(handle_)); }
 
 Result<std::uint64_t> IndexFile::append(std::span<const std::byte> bytes) {
-  const std::uint64_t at = end_.fetch_add(bytes.size(), std::memory_order_relaxed);
+  const std::uint64_t start = end_.fetch_add(bytes.size(), std::memory_order_relaxed);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    // The offset goes with each call, so threads never share a file position.
-    OVERLAPPED where{};
-    const std::uint64_t pos = at + done;
-    where.Offset = static_cast<DWORD>(pos);
-    where.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    OVERLAPPED where = offsetAt(start + done);
     DWORD wrote = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!WriteFile(handleOf(handle_), bytes.data() + done, want, &wrote, &where) || wrote == 0) {
+    if (!WriteFile(handleOf(handle_), bytes.data() + done, piece(bytes.size() - done), &wrote, &where) || wrote == 0) {
       return std::unexpected(failed("write", "the search's file"));
     }
     done += wrote;
   }
-  return at;
+  return start;
 }
 
 bool IndexFile::read(std::uint64_t at, std::span<std::byte> out) const {
   std::size_t done = 0;
   while (done < out.size()) {
-    OVERLAPPED where{};
-    const std::uint64_t pos = at + done;
-    where.Offset = static_cast<DWORD>(pos);
-    where.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    OVERLAPPED where = offsetAt(at + done);
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
-    if (!ReadFile(handleOf(handle_), out.data() + done, want, &got, &where) || got == 0) return false;
+    if (!ReadFile(handleOf(handle_), out.data() + done, piece(out.size() - done), &got, &where) || got == 0) return false;
     done += got;
   }
   return true;
 }
 
-Result<std::string> indexFileFolder() {
-  // The narrow environment is in the ANSI code page; paths are carried as UTF-8.
-  const wchar_t* value = _wgetenv(L"LOCALAPPDATA");
-  const std::string localAppData = value == nullptr ? std::string() : toUtf8(value);
-  if (localAppData.empty()) return fail("%LOCALAPPDATA% is not defined");
-  return joinPath(localAppData, "Brivane", "Cache");
-}
+Result<std::string> indexFileFolder() { return joinPath(TRY(localAppDataDir()), "Brivane", "Cache"); }
 
 }  // namespace tomeliq
 
