@@ -216,7 +216,7 @@ Status rewriteKeepingLinks(const std::string& target, const struct stat& st, std
   if (!old) return std::unexpected(old.error());
   const std::string keep = joinPath(
       parentDir(target), keptCopyName(static_cast<std::uint64_t>(::getpid()), ++nameCounter,
-                                      static_cast<std::uint64_t>(st.st_ino), hashBytes(bytes), old->size()));
+                                      static_cast<std::uint64_t>(st.st_ino), stableHashBytes(bytes), old->size()));
   std::string both;
   both.reserve(old->size() + bytes.size());
   both.append(*old).append(bytes);

@@ -364,7 +364,7 @@ Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, st
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
   const std::string keep = joinPath(
-      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, hashBytes(bytes), old->size()));
+      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, stableHashBytes(bytes), old->size()));
   std::string both;
   both.reserve(old->size() + bytes.size());
   both.append(*old).append(bytes);

@@ -357,9 +357,9 @@ TEST_F(FileSafetyTest, SweepPutsBackOnlyATornRewriteOfOurOwn) {
                     static_cast<unsigned long long>(ended), static_cast<unsigned long long>(number));
       dir.put(name, row.oldText);
     } else {
-      dir.put(keptCopyName(ended, 1, number, hashBytes(row.newText), row.oldText.size()), row.oldText + row.newText);
+      dir.put(keptCopyName(ended, 1, number, stableHashBytes(row.newText), row.oldText.size()), row.oldText + row.newText);
     }
-    const std::string orphan = keptCopyName(ended, 2, 1, hashBytes(row.newText), 3);
+    const std::string orphan = keptCopyName(ended, 2, 1, stableHashBytes(row.newText), 3);
     dir.put(orphan, "copy of a file that is gone");
 
     ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "") << row.what;

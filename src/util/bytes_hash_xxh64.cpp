@@ -1,3 +1,4 @@
+// XXH64 with seed 0, from its published description.
 #include "util/bytes_hash.h"
 
 #include <cstring>
@@ -75,7 +76,7 @@ std::uint64_t finish(const std::uint64_t (&lanes)[4], bool striped, std::uint64_
 
 }  // namespace
 
-std::uint64_t hashBytes(std::string_view bytes) noexcept {
+std::uint64_t stableHashBytes(std::string_view bytes) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::uint64_t lanes[4];
   startLanes(lanes);
