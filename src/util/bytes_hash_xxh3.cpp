@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "util/bytes_hash.h"
+#include "util/bytes_hash_words.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,14 +14,8 @@ namespace tomeliq {
 
 namespace {
 
-constexpr std::uint64_t kPrime32_1 = 0x9E3779B1U;
-constexpr std::uint64_t kPrime32_2 = 0x85EBCA77U;
-constexpr std::uint64_t kPrime32_3 = 0xC2B2AE3DU;
-constexpr std::uint64_t kPrime64_1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t kPrime64_2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t kPrime64_3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t kPrime64_4 = 0x85EBCA77C2B2AE63ULL;
-constexpr std::uint64_t kPrime64_5 = 0x27D4EB2F165667C5ULL;
+using namespace hash_words;
+
 constexpr std::uint64_t kPrimeMx1 = 0x165667919E3779F9ULL;
 constexpr std::uint64_t kPrimeMx2 = 0x9FB21C651E98DF25ULL;
 
@@ -43,20 +38,6 @@ alignas(64) constexpr unsigned char kSecret[192] = {
 constexpr std::size_t kStripe = 64;
 constexpr std::size_t kStripesPerBlock = (sizeof kSecret - kStripe) / 8;
 constexpr std::size_t kBlock = kStripe * kStripesPerBlock;
-
-// Little-endian loads whatever the alignment; the platforms we build for are little-endian.
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline std::uint32_t load32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
 // The 128-bit product of a and b, its halves xor-ed together.
 inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
