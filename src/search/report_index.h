@@ -52,7 +52,7 @@ struct ReportTexts {
 
 // Gives indexed reports' texts, from memory or read from the index's file into a buffer of
 // the thread's: reports taken in the order of their list, as a refresh wrote them, come
-// many to a read. Valid until the next call. One for each thread.
+// many to a read. What it gives is valid until the next call of a reader on the same thread.
 class IndexedTextReader {
  public:
   explicit IndexedTextReader(const IndexedReports& reports) : reports_(reports) {}

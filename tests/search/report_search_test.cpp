@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -314,6 +320,44 @@ TEST_P(ReportSearchTest, AReportChangedAgainAndAgainKeepsTheFileSmall) {
   // unused ones take more than those in use and a megabyte.
   EXPECT_LT(cache.index.fileBytes(), 1536u * 1024u);
 }
+
+#ifndef _WIN32
+// A file that takes no more (a full disk, here the process's file size limit): the blocks
+// written stay in the file, the rest is held in memory, and every search finds the same.
+TEST(ReportIndexFileTest, TextsTheFileDoesNotTakeAreHeldInMemory) {
+  TempFolder tmp;
+  ReportStore store{tmp.at("data")};
+  std::string filler;
+  while (filler.size() < 1000) filler += "埋め草の行\n";
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 28; ++day) {
+      char name[32];
+      std::snprintf(name, sizeof name, "data/2026/%02d%02d-t.txt", month, day);
+      tmp.put(name, filler + "共通 " + std::to_string(month * 100 + day) + "\n");
+    }
+  }
+  SearchCache cache{WatchMode::lookOnly, kSearchKeptFor, tmp.at("cache")};
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 128 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto all = searchReports(cache, store, "共通", 1000);
+  const auto one = searchReports(cache, store, "共通 1215", 10);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  ASSERT_TRUE(all && one);
+  EXPECT_EQ(all->reports, 12 * 28);
+  EXPECT_EQ(all->hits.front().text, "共通 1228");
+  EXPECT_EQ(all->hits.back().text, "共通 101");
+  ASSERT_EQ(one->hits.size(), 1u);
+  EXPECT_EQ(one->hits[0].report.dateKey(), "2026-12-15");
+  // Part in the file, the rest in memory.
+  EXPECT_GT(cache.index.fileBytes(), 0u);
+  EXPECT_GT(cache.index.memoryBytes(), 12u * 28u * filler.size() / 2);
+}
+#endif
 
 }  // namespace
 }  // namespace tomeliq
