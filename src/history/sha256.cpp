@@ -1,5 +1,6 @@
 #include "history/sha256.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -119,18 +120,18 @@ bool haveInstructions() {
 #endif
 }
 
-Sha256Digest digest(std::string_view bytes, bool instructions) {
-  std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t left = bytes.size() % 64;
-  compressBlocks(h, p, bytes.size() / 64, instructions);
-  p += bytes.size() - left;
-  // The tail, a one bit, zeros and the length in bits fill one or two last blocks.
+constexpr std::uint32_t kStartState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+// The last `left` bytes (fewer than a block), a one bit, zeros and the length in bits fill one
+// or two last blocks; then the state read out as the digest.
+Sha256Digest finish(std::uint32_t (&h)[8], const unsigned char* last, std::size_t left, std::uint64_t size,
+                    bool instructions) {
   unsigned char tail[128] = {};
-  std::memcpy(tail, p, left);
+  std::memcpy(tail, last, left);
   tail[left] = 0x80;
   const std::size_t blocks = left + 9 <= 64 ? 1 : 2;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  const std::uint64_t bits = size * 8;
   for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   compressBlocks(h, tail, blocks, instructions);
   Sha256Digest out{};
@@ -140,10 +141,46 @@ Sha256Digest digest(std::string_view bytes, bool instructions) {
   return out;
 }
 
+Sha256Digest digest(std::string_view bytes, bool instructions) {
+  std::uint32_t h[8];
+  std::memcpy(h, kStartState, sizeof h);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t left = bytes.size() % 64;
+  compressBlocks(h, p, bytes.size() / 64, instructions);
+  return finish(h, p + bytes.size() - left, left, bytes.size(), instructions);
+}
+
 }  // namespace
 
 Sha256Digest sha256(std::string_view bytes) { return digest(bytes, haveInstructions()); }
 
 Sha256Digest sha256Portable(std::string_view bytes) { return digest(bytes, false); }
+
+Sha256Hasher::Sha256Hasher() noexcept : instructions_(haveInstructions()) { std::memcpy(h_, kStartState, sizeof h_); }
+
+void Sha256Hasher::feed(std::string_view piece) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t n = piece.size();
+  total_ += n;
+  if (held_ > 0) {
+    const std::size_t top = std::min(n, sizeof block_ - held_);
+    std::memcpy(block_ + held_, p, top);
+    held_ += top;
+    p += top;
+    n -= top;
+    if (held_ < sizeof block_) return;
+    compressBlocks(h_, block_, 1, instructions_);
+    held_ = 0;
+  }
+  compressBlocks(h_, p, n / 64, instructions_);
+  held_ = n % 64;
+  std::memcpy(block_, p + n - held_, held_);
+}
+
+Sha256Digest Sha256Hasher::digest() const noexcept {
+  std::uint32_t h[8];
+  std::memcpy(h, h_, sizeof h);
+  return finish(h, block_, held_, total_, instructions_);
+}
 
 }  // namespace tomeliq

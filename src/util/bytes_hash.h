@@ -12,6 +12,23 @@ namespace tomeliq {
 // disk, so a later release may choose another. Not a guard against anyone who wants a collision.
 [[nodiscard]] std::uint64_t hashBytes(std::string_view bytes) noexcept;
 
+// hashBytes of bytes handed over piece by piece, the same value wherever they are cut, holding
+// only a few hundred of them: a large file's hash without reading it whole.
+class BytesHasher {
+ public:
+  BytesHasher() noexcept;
+  void feed(std::string_view piece) noexcept;
+  [[nodiscard]] std::uint64_t value() const noexcept;
+
+ private:
+  std::uint64_t lanes_[8];
+  unsigned char hold_[256];   // the bytes not yet taken into the lanes, the last always among them
+  unsigned char before_[64];  // the stripe taken last, for a last stripe that reaches back into it
+  std::size_t held_ = 0;
+  std::size_t stripe_ = 0;    // stripes of the block taken so far
+  std::uint64_t total_ = 0;
+};
+
 // A hash that stays the same from release to release (the XXH64 construction, seed 0), for what
 // goes into names on disk: whether a rewrite that a crash cut off had finished, told by the next
 // start, whichever release it runs.

@@ -165,20 +165,25 @@ struct Lanes {
 
 #endif
 
-std::uint64_t longInput(const unsigned char* p, std::size_t n) {
-  constexpr std::uint64_t kStart[8] = {kPrime32_3, kPrime64_1, kPrime64_2, kPrime64_3,
-                                       kPrime64_4, kPrime32_2, kPrime64_5, kPrime32_1};
-  Lanes lanes(kStart);
-  const std::size_t blocks = (n - 1) / kBlock;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    for (std::size_t s = 0; s < kStripesPerBlock; ++s) lanes.accumulate(p + b * kBlock + s * kStripe, kSecret + s * 8);
-    lanes.scramble(kSecret + sizeof kSecret - kStripe);
-  }
-  const std::size_t stripes = (n - 1 - blocks * kBlock) / kStripe;
-  for (std::size_t s = 0; s < stripes; ++s) lanes.accumulate(p + blocks * kBlock + s * kStripe, kSecret + s * 8);
-  // The last 64 bytes, overlapping what came before when the length is not a whole stripe.
-  lanes.accumulate(p + n - kStripe, kSecret + sizeof kSecret - kStripe - 7);
+constexpr std::uint64_t kStart[8] = {kPrime32_3, kPrime64_1, kPrime64_2, kPrime64_3,
+                                     kPrime64_4, kPrime32_2, kPrime64_5, kPrime32_1};
 
+// Takes `count` whole stripes into the lanes, `stripe` counting the stripes of the block so far;
+// each of them has bytes after it, so a finished block is always scrambled.
+void takeStripes(Lanes& lanes, std::size_t& stripe, const unsigned char* p, std::size_t count) {
+  for (; count > 0; --count, p += kStripe) {
+    lanes.accumulate(p, kSecret + stripe * 8);
+    if (++stripe == kStripesPerBlock) {
+      lanes.scramble(kSecret + sizeof kSecret - kStripe);
+      stripe = 0;
+    }
+  }
+}
+
+// The last 64 bytes, overlapping what came before when the length is not a whole stripe, and
+// the lanes folded into the value for `n` bytes.
+std::uint64_t finish(Lanes& lanes, const unsigned char* lastStripe, std::uint64_t n) {
+  lanes.accumulate(lastStripe, kSecret + sizeof kSecret - kStripe - 7);
   std::uint64_t acc[8];
   lanes.store(acc);
   std::uint64_t h = n * kPrime64_1;
@@ -186,6 +191,13 @@ std::uint64_t longInput(const unsigned char* p, std::size_t n) {
     h += foldedProduct(acc[2 * i] ^ load64(kSecret + 11 + 16 * i), acc[2 * i + 1] ^ load64(kSecret + 11 + 16 * i + 8));
   }
   return avalanche(h);
+}
+
+std::uint64_t longInput(const unsigned char* p, std::size_t n) {
+  Lanes lanes(kStart);
+  std::size_t stripe = 0;
+  takeStripes(lanes, stripe, p, (n - 1) / kStripe);
+  return finish(lanes, p + n - kStripe, n);
 }
 
 }  // namespace
@@ -197,6 +209,57 @@ std::uint64_t hashBytes(std::string_view bytes) noexcept {
   if (n <= 128) return upTo128(p, n);
   if (n <= 240) return upTo240(p, n);
   return longInput(p, n);
+}
+
+BytesHasher::BytesHasher() noexcept { std::memcpy(lanes_, kStart, sizeof lanes_); }
+
+void BytesHasher::feed(std::string_view piece) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t n = piece.size();
+  total_ += n;
+  if (held_ + n <= sizeof hold_) {
+    std::memcpy(hold_ + held_, p, n);
+    held_ += n;
+    return;
+  }
+  // More bytes follow whatever is taken here: at least one stays held for value().
+  Lanes lanes(lanes_);
+  const unsigned char* last = nullptr;
+  if (held_ > 0) {
+    const std::size_t top = sizeof hold_ - held_;
+    std::memcpy(hold_ + held_, p, top);
+    p += top;
+    n -= top;
+    takeStripes(lanes, stripe_, hold_, sizeof hold_ / kStripe);
+    last = hold_ + sizeof hold_ - kStripe;
+  }
+  if (n > sizeof hold_) {
+    const std::size_t stripes = (n - 1) / kStripe;
+    takeStripes(lanes, stripe_, p, stripes);
+    p += stripes * kStripe;
+    n -= stripes * kStripe;
+    last = p - kStripe;
+  }
+  std::memcpy(before_, last, kStripe);
+  std::memcpy(hold_, p, n);
+  held_ = n;
+  lanes.store(lanes_);
+}
+
+std::uint64_t BytesHasher::value() const noexcept {
+  // Nothing taken yet: all the bytes are held, for whichever form their length asks.
+  if (total_ == held_) return hashBytes(std::string_view(reinterpret_cast<const char*>(hold_), held_));
+  Lanes lanes(lanes_);
+  std::size_t stripe = stripe_;
+  takeStripes(lanes, stripe, hold_, (held_ - 1) / kStripe);
+  unsigned char lastStripe[kStripe];
+  if (held_ >= kStripe) {
+    std::memcpy(lastStripe, hold_ + held_ - kStripe, kStripe);
+  } else {
+    std::memcpy(lastStripe, before_ + held_, kStripe - held_);
+    std::memcpy(lastStripe + kStripe - held_, hold_, held_);
+  }
+  return finish(lanes, lastStripe, total_);
 }
 
 }  // namespace tomeliq

@@ -98,6 +98,22 @@ TEST(Sha256, GivesTheStandardDigests) {
   }
 }
 
+// The digest taken piece by piece is the whole text's: lengths around the block's edges, cut
+// into pieces of every kind of size, one byte at a time included.
+TEST(Sha256Hasher, GivesTheWholeTextsDigestWhereverItIsCut) {
+  std::string text;
+  for (int n = 0; n < 70000; ++n) text.push_back(static_cast<char>((n * 2654435761U) >> 13));
+  const std::size_t pieceSizes[] = {1, 3, 55, 56, 63, 64, 65, 128, 1000, 65536};
+  for (const std::size_t length : {0, 1, 55, 56, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 4096, 70000}) {
+    const std::string_view input = std::string_view(text).substr(0, length);
+    for (const std::size_t piece : pieceSizes) {
+      Sha256Hasher hasher;
+      for (std::size_t at = 0; at < length; at += piece) hasher.feed(input.substr(at, piece));
+      EXPECT_EQ(hasher.digest(), sha256(input)) << length << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(Retention, KeepsAWeekThinsToOneADayUpToNinetyDaysThenRemoves) {
   constexpr std::int64_t kHour = 60 * 60 * 1000;
   const std::int64_t now = 1000 * kDayMs;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace tomeliq {
 namespace {
@@ -38,6 +40,50 @@ TEST(BytesHash, GivesTheKnownValues) {
   for (const Row& row : rows) EXPECT_EQ(hashBytes(std::string_view(bytes).substr(0, row.size)), row.want) << row.size;
 
   EXPECT_NE(hashBytes("line p1 r001\n"), hashBytes("line p2 r001\n"));
+}
+
+// The hash taken piece by piece gives the whole input's value: lengths on either side of every
+// form's edge, of the held bytes (256), of stripes and of blocks, random bytes cut into pieces
+// of every kind of size, one byte at a time included.
+TEST(BytesHasher, GivesTheWholeInputsValueWhereverItIsCut) {
+  std::vector<std::size_t> lengths;
+  for (const std::size_t edge : {0, 16, 128, 240, 256, 320, 512, 1024, 2048, 3072, 4096, 65536}) {
+    for (std::size_t d = 0; d <= 3; ++d) {
+      lengths.push_back(edge + d);
+      if (edge >= d) lengths.push_back(edge - d);
+    }
+    if (edge >= 64) lengths.push_back(edge - 63);
+    lengths.push_back(edge + 63);
+    lengths.push_back(edge + 64);
+    lengths.push_back(edge + 65);
+  }
+  std::mt19937_64 random(26);
+  std::string bytes(70000, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  const std::size_t pieceSizes[] = {1, 7, 63, 64, 65, 200, 255, 256, 257, 1000, 1024, 4099};
+  for (const std::size_t length : lengths) {
+    const std::string_view input = std::string_view(bytes).substr(0, length);
+    const std::uint64_t want = hashBytes(input);
+    for (const std::size_t piece : pieceSizes) {
+      BytesHasher hasher;
+      for (std::size_t at = 0; at < length; at += piece) hasher.feed(input.substr(at, piece));
+      EXPECT_EQ(hasher.value(), want) << length << " in pieces of " << piece;
+    }
+    // Pieces of changing sizes, empty ones among them, so that the held bytes end anywhere.
+    BytesHasher hasher;
+    for (std::size_t at = 0; at < length;) {
+      const std::size_t piece = random() % 300;
+      hasher.feed(input.substr(at, piece));
+      at += piece;
+    }
+    EXPECT_EQ(hasher.value(), want) << length << " in random pieces";
+  }
+  // The value may be asked for on the way without changing what comes after.
+  BytesHasher hasher;
+  hasher.feed(std::string_view(bytes).substr(0, 1000));
+  EXPECT_EQ(hasher.value(), hashBytes(std::string_view(bytes).substr(0, 1000)));
+  hasher.feed(std::string_view(bytes).substr(1000, 1000));
+  EXPECT_EQ(hasher.value(), hashBytes(std::string_view(bytes).substr(0, 2000)));
 }
 
 // XXH64 (seed 0), which names on disk carry from one release to the next, on its published
