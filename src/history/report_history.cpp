@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "history/retention.h"
+#include "history/sha256.h"
 #include "util/file_io.h"
 #include "util/local_time.h"
 #include "util/paths.h"
@@ -126,13 +127,21 @@ Result<HistoryDatabase*> ReportHistory::startAfresh() {
   return db_.get();
 }
 
-void ReportHistory::beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
+void ReportHistory::beforeReplace(const ReplacedReport& report, const PreviousText& previous, std::string_view next,
                                   ReplaceReason reason) noexcept {
   try {
     std::unique_lock lock(mutex_);
     const Clock::time_point now = now_();
-    const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous, next, reason, now);
-    if (plan.keepPrevious) enqueue(lock, report, previous, now, 0);
+    // The previous text is read whole only when it is to be kept.
+    const auto digest = [&] {
+      Sha256Hasher hasher;
+      previous.eachPiece([&](std::string_view piece) { hasher.feed(piece); });
+      return hasher.digest();
+    };
+    const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous.size(), digest, next, reason, now);
+    if (plan.keepPrevious) {
+      if (const std::string_view kept = previous.whole(); !kept.empty()) enqueue(lock, report, kept, now, 0);
+    }
     // Nothing to go back to in an empty text.
     if (!next.empty() && !writeNow(lock, report, next, now, plan.window)) enqueue(lock, report, next, now, plan.window);
   } catch (...) {

@@ -41,7 +41,7 @@ class ReportHistory final : public ReplaceObserver {
   ReportHistory(const ReportHistory&) = delete;
   ReportHistory& operator=(const ReportHistory&) = delete;
 
-  void beforeReplace(const ReplacedReport& report, std::string_view previous, std::string_view next,
+  void beforeReplace(const ReplacedReport& report, const PreviousText& previous, std::string_view next,
                      ReplaceReason reason) noexcept override;
   void keepText(const ReplacedReport& report, std::string_view text) noexcept override;
   [[nodiscard]] Status keepBeforeRemoval(const ReplacedReport& report, std::string_view text) override;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ class SnapshotPace {
   // What to keep as the report's file goes from `previous` to `next` at `now`; counts `next`
   // as written by this session.
   [[nodiscard]] Plan replacing(std::string_view reportKey, std::string_view previous, std::string_view next,
+                               ReplaceReason reason, Clock::time_point now);
+  // The same for a previous text known by its length, whose digest `previousDigest` gives only
+  // when the length alone cannot tell.
+  [[nodiscard]] Plan replacing(std::string_view reportKey, std::size_t previousSize,
+                               const std::function<Sha256Digest()>& previousDigest, std::string_view next,
                                ReplaceReason reason, Clock::time_point now);
 
  private:

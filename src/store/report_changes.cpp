@@ -31,7 +31,8 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   const auto lock = TRY(lockStore(dataDir_));
   if (reportType == kMonthlyType) {
     ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
-    const WrittenText written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
+    const HeldText previous(doc.content);
+    const WrittenText written = TRY(replaceContent(doc, &previous, content, ReplaceReason::edit));
     doc.content = std::move(content);
     doc.encoding = encodingName(written.encoding);
     stampWrittenVersion(doc, written.hash);
@@ -49,7 +50,7 @@ Result<ReportDocument> ReportStore::SaveReport(std::string_view reportType, std:
   // The file went away while the report was open: create it again, then save over it.
   ReportDocument doc = TRY(OpenOrCreateDaily(year, month, day, defaultTitle, defaultExt));
   // The carried-over text is another day's, kept in that day's history.
-  const std::string nothingEarlier;
+  const HeldText nothingEarlier{std::string_view()};
   const WrittenText written = TRY(replaceContent(doc, &nothingEarlier, content, ReplaceReason::edit));
   doc.content = std::move(content);
   doc.encoding = encodingName(written.encoding);
@@ -89,7 +90,8 @@ Result<ReportSummary> ReportStore::AppendToMonthly(std::int64_t year, std::int64
   const ReportDocument doc = TRY(OpenOrCreateMonthly(year, month, defaultExt));
   std::string content = doc.content;
   appendOnItsOwnLine(content, text);
-  const WrittenText written = TRY(replaceContent(doc, &doc.content, content, ReplaceReason::edit));
+  const HeldText previous(doc.content);
+  const WrittenText written = TRY(replaceContent(doc, &previous, content, ReplaceReason::edit));
   ReportSummary appended = static_cast<ReportSummary>(doc);
   stampWrittenVersion(appended, written.hash);
   return appended;

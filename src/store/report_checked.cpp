@@ -24,10 +24,10 @@ CheckedWrite writtenAnswer(ReportDocument doc) { return CheckedWrite{false, std:
 
 // What a checked write found at the summary's path: whether it is still the version `base`
 // (both nothing: no file is there), and, when the stamps agreed and the bytes were read to
-// compare their hash, those bytes.
+// compare their hash, their length and hash.
 struct BaseCheck {
   bool same = false;
-  std::optional<CurrentBytes> current;
+  std::optional<CurrentFile> current;
 };
 
 // Whether the file's version `now` has the stamp of `base` (both nothing: no file is there).
@@ -39,9 +39,8 @@ bool stampAgrees(const std::optional<FileVersion>& now, const std::optional<File
 Result<BaseCheck> checkBytes(const std::string& path, const std::optional<FileVersion>& base) {
   // A version from a listing carries no hash: its stamp is all there is to go by.
   if (!base || !base->hash) return BaseCheck{true, std::nullopt};
-  CurrentBytes current = TRY(readCurrentBytes(path));
-  const bool same = current.hash == *base->hash;
-  return BaseCheck{same, std::move(current)};
+  const CurrentFile current = TRY(hashCurrentFile(path));
+  return BaseCheck{current.hash == *base->hash, current};
 }
 
 Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
@@ -100,17 +99,13 @@ Result<std::optional<WrittenText>> ReportStore::replaceIfStill(const ReportSumma
                                                               ReplaceReason reason) const {
   const std::string path(report.fullPath());
   return replaceReportTextIf(path, content, encoding, [&]() -> Result<bool> {
-    CurrentBytes current = TRY(readCurrentBytes(path));
+    const CurrentFile current = TRY(hashCurrentFile(path));
     const bool same = current.hash == hash;
     if (same && observer_) {
-      // The text to keep, as the page shows it: a Shift_JIS file's decoded.
-      std::string decoded;
-      std::string_view previous = current.bytes;
-      if (encoding != TextEncoding::utf8) previous = decoded = decodeFileText(current.bytes).text;
+      const FileTextBefore previous(path, current.size, encoding);
       observer_->beforeReplace(ReplacedReport{dataDir_, reportKeyOf(report), report.relPath()}, previous, content,
                                reason);
     }
-    recycleCurrentBytes(std::move(current.bytes));
     return same;
   });
 }
@@ -140,12 +135,11 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
   } else if (BaseCheck check = TRY(checkBytes(path, base)); !check.same) {
     return conflictAt(*this, fullPath);
   } else if (base && check.current) {
-    // The bytes were read for their hash: they give the text to keep and the encoding.
-    CurrentBytes& current = *check.current;
-    std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)
-                                                                  : decodeFileText(std::move(current.bytes)).text;
-    written = TRY(replaceContent(*summary, &previous, content, reason, current.encoding));
-    recycleCurrentBytes(std::move(previous));
+    // The bytes were read for their hash: the encoding is looked at from there, and the text to
+    // keep read again only as the observer asks.
+    const TextEncoding encoding = TRY(encodingOfCurrentFile(path, check.current->hash));
+    const FileTextBefore previous(path, check.current->size, encoding);
+    written = TRY(replaceContent(*summary, &previous, content, reason, encoding));
   } else if (base) {
     written = TRY(replaceContent(*summary, nullptr, content, reason));
   } else {
@@ -157,8 +151,8 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
     }
     // The first text of a report made by typing is the newest to keep as well.
     if (observer_) {
-      observer_->beforeReplace(ReplacedReport{dataDir_, reportKeyOf(*summary), summary->relPath()}, {}, content,
-                               reason);
+      observer_->beforeReplace(ReplacedReport{dataDir_, reportKeyOf(*summary), summary->relPath()},
+                               HeldText(std::string_view()), content, reason);
     }
     written.hash = hashBytes(content);
   }
@@ -233,7 +227,8 @@ Result<CheckedWrite> ReportStore::AppendToMonthlyChecked(std::int64_t year, std:
   const ReportDocument current = TRY(readDocument(*summary));
   std::string content = current.content;
   appendOnItsOwnLine(content, text);
-  const WrittenText written = TRY(replaceContent(*summary, &current.content, content, ReplaceReason::edit));
+  const HeldText previous(current.content);
+  const WrittenText written = TRY(replaceContent(*summary, &previous, content, ReplaceReason::edit));
   ReportSummary appended = *summary;
   stampWrittenVersion(appended, written.hash);
   ReportDocument doc = documentOf(std::move(appended), {}, false, {});

@@ -32,23 +32,30 @@ std::string ReportStore::reportKeyOf(std::string_view reportType, std::int64_t y
   return key;
 }
 
-Result<WrittenText> ReportStore::replaceContent(const ReportSummary& report, const std::string* previous,
+Result<WrittenText> ReportStore::replaceContent(const ReportSummary& report, const PreviousText* previous,
                                                 std::string_view content, ReplaceReason reason,
                                                 std::optional<TextEncoding> encoding) const {
   const std::string path(report.fullPath());
   // The text goes back in the file's own encoding.
   if (!observer_) return encoding ? replaceReportTextAs(path, content, *encoding) : replaceReportText(path, content);
-  std::string read;
+  const HeldText nothing{std::string_view()};
+  std::optional<FileTextBefore> read;
   if (previous == nullptr) {
-    // One read gives the text to keep (as the page shows it: a Shift_JIS file's decoded) and
-    // the encoding to write in. A file that cannot be read now has nothing to keep; the
+    // One look in pieces tells a UTF-8 file, whose text is kept only as the observer asks;
+    // another is read and decoded (as the page shows it: a Shift_JIS file's decoded), which
+    // gives the encoding to write in. A file that cannot be read now has nothing to keep; the
     // write then checks it again and reports its own failure.
-    if (auto bytes = readFile(path)) {
-      DecodedText decoded = decodeFileText(std::move(*bytes));
-      read = std::move(decoded.text);
-      encoding = decoded.encoding;
+    std::uint64_t size = 0;
+    Utf8Checker utf8;
+    const Status looked = readFileInPieces(path, [&](std::string_view piece) {
+      size += piece.size();
+      return utf8.feed(piece);
+    });
+    if (looked) {
+      read.emplace(path, size, utf8.valid() ? std::optional(TextEncoding::utf8) : std::nullopt);
+      encoding = read->encoding();
     }
-    previous = &read;
+    previous = read ? static_cast<const PreviousText*>(&*read) : &nothing;
   }
   const std::string key = reportKeyOf(report);
   observer_->beforeReplace(ReplacedReport{dataDir_, key, report.relPath()}, *previous, content, reason);

@@ -189,7 +189,7 @@ class ReportStore {
   // first telling the observer what it held (`previous` when the caller has just read it,
   // else read here). `encoding`, when the caller knows it, is the file's, looked at no more.
   // Gives the encoding and hash written.
-  [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
+  [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const PreviousText* previous,
                                                    std::string_view content, ReplaceReason reason,
                                                    std::optional<TextEncoding> encoding = std::nullopt) const;
   // Writes `content` over the report's file in `encoding`, the encoding of the bytes whose hash

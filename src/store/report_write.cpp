@@ -69,31 +69,58 @@ Result<std::optional<WrittenText>> replaceReportTextIf(const std::string& path, 
   return WrittenText{encoding, hash};
 }
 
-namespace {
-
-// Only an ordinary report's buffer is kept: a huge one goes back to the system.
-constexpr std::size_t kKeptBuffer = 4u << 20;
-thread_local std::string spareBuffer;
-
-}  // namespace
-
-void recycleCurrentBytes(std::string&& bytes) {
-  if (bytes.capacity() <= kKeptBuffer && bytes.capacity() > spareBuffer.capacity()) spareBuffer = std::move(bytes);
+Result<CurrentFile> hashCurrentFile(const std::string& path) {
+  CurrentFile current;
+  BytesHasher hasher;
+  TRY(readFileInPieces(path, [&](std::string_view piece) {
+    current.size += piece.size();
+    hasher.feed(piece);
+    return true;
+  }));
+  current.hash = hasher.value();
+  return current;
 }
 
-Result<CurrentBytes> readCurrentBytes(const std::string& path) {
-  CurrentBytes current;
-  current.bytes = std::move(spareBuffer);
-  spareBuffer = std::string();
-  TRY(readFileInto(path, current.bytes));
-  current.hash = hashBytes(current.bytes);
-  if (auto known = knownEncoding(current.hash)) {
-    current.encoding = *known;
-  } else {
-    current.encoding = detectEncoding(current.bytes);
-    rememberEncoding(current.hash, current.encoding);
+Result<TextEncoding> encodingOfCurrentFile(const std::string& path, std::uint64_t hash) {
+  if (const auto known = knownEncoding(hash)) return *known;
+  Utf8Checker utf8;
+  TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
+  const TextEncoding encoding = utf8.valid() ? TextEncoding::utf8 : detectEncoding(TRY(readFile(path)));
+  rememberEncoding(hash, encoding);
+  return encoding;
+}
+
+FileTextBefore::FileTextBefore(std::string path, std::uint64_t size, std::optional<TextEncoding> encoding)
+    : path_(std::move(path)), size_(static_cast<std::size_t>(size)) {
+  if (encoding == TextEncoding::utf8) return;
+  // Another encoding's text is not its bytes: decoded whole, as only small files have one. One
+  // that can no longer be read is taken for what no write may replace.
+  encoding_ = encoding.value_or(TextEncoding::unknown);
+  text_.emplace();
+  if (auto bytes = readFile(path_)) {
+    DecodedText decoded = decodeFileText(std::move(*bytes));
+    encoding_ = decoded.encoding;
+    text_ = std::move(decoded.text);
   }
-  return current;
+  size_ = text_->size();
+}
+
+std::size_t FileTextBefore::size() const noexcept { return size_; }
+
+bool FileTextBefore::eachPiece(const std::function<void(std::string_view)>& take) const {
+  if (text_) {
+    take(*text_);
+    return true;
+  }
+  return readFileInPieces(path_, [&](std::string_view piece) {
+           take(piece);
+           return true;
+         }).has_value();
+}
+
+std::string_view FileTextBefore::whole() const {
+  if (!text_) text_ = readFile(path_).value_or(std::string());
+  return *text_;
 }
 
 Result<Placement> createReportFile(const std::string& path, std::string_view bytes) {

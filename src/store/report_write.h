@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/replace_observer.h"
 #include "util/error.h"
 #include "util/file_io.h"
 #include "util/text_encoding.h"
@@ -40,17 +41,34 @@ struct WrittenText {
                                                                      TextEncoding encoding,
                                                                      const BeforeReplace& beforeReplace);
 
-// The file's bytes as a checked write found them, with their hash and encoding (from the memo
-// of known encodings, else looked at and remembered).
-struct CurrentBytes {
-  std::string bytes;
+// The length and hash (hashBytes) of the file at `path` as a checked write found it, read in
+// pieces so that a large report is never held beside the text that replaces it.
+struct CurrentFile {
+  std::uint64_t size = 0;
   std::uint64_t hash = 0;
-  TextEncoding encoding = TextEncoding::utf8;
 };
-// The bytes go into a buffer kept per thread; hand it back with recycleCurrentBytes once done,
-// so that the next save of a large report does not map fresh memory for it.
-[[nodiscard]] Result<CurrentBytes> readCurrentBytes(const std::string& path);
-void recycleCurrentBytes(std::string&& bytes);
+[[nodiscard]] Result<CurrentFile> hashCurrentFile(const std::string& path);
+// The encoding of the file at `path`, whose bytes have `hash`: from the memo of known encodings,
+// else looked at (UTF-8 piece by piece) and remembered.
+[[nodiscard]] Result<TextEncoding> encodingOfCurrentFile(const std::string& path, std::uint64_t hash);
+
+// What the file at `path` holds, told to the observer before a replace. A UTF-8 file's text is
+// its bytes, read only as the observer asks; a file of another encoding, or of one not yet
+// looked at, is read and decoded at once. A file that cannot be read gives an empty text.
+class FileTextBefore final : public PreviousText {
+ public:
+  FileTextBefore(std::string path, std::uint64_t size, std::optional<TextEncoding> encoding);
+  [[nodiscard]] TextEncoding encoding() const noexcept { return encoding_; }
+  [[nodiscard]] std::size_t size() const noexcept override;
+  bool eachPiece(const std::function<void(std::string_view)>& take) const override;
+  [[nodiscard]] std::string_view whole() const override;
+
+ private:
+  std::string path_;
+  std::size_t size_;
+  TextEncoding encoding_ = TextEncoding::utf8;
+  mutable std::optional<std::string> text_;
+};
 
 // Puts a new report at `path` unless a file holds the name (createFileExclusive).
 [[nodiscard]] Result<Placement> createReportFile(const std::string& path, std::string_view bytes);

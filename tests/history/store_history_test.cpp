@@ -198,6 +198,61 @@ TEST_F(StoreHistoryTest, ThePagesSaveKeepsTheTextItReplacesAndOnlyThat) {
   }
 }
 
+// Large texts, which the store reads back in pieces: a save over this session's own text of the
+// same length keeps nothing more, one over another program's text of the same length that
+// differs only at its end keeps that text, and a save that keeps everything keeps the whole text.
+TEST_F(StoreHistoryTest, LargeTextsOfOneLengthAreToldApartToTheirLastByte) {
+  namespace fs = std::filesystem;
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += "日報の本文。";  // characters cut between pieces
+  const std::string original = "o" + body, mine = body + "a", theirs = body + "z", next = body + "b";
+  const auto labelOf = [&](const std::string& text) -> std::string {
+    if (text == original) return "original";
+    if (text == mine) return "mine";
+    if (text == theirs) return "theirs";
+    if (text == next) return "next";
+    return "another text of " + std::to_string(text.size()) + " bytes";
+  };
+  struct Row {
+    const char* what;
+    bool checked;    // saved with the version the page was given, else by date
+    bool elsewhere;  // another program writes `theirs` between the two saves
+    ReplaceReason reason;
+    Texts kept;      // newest first
+  };
+  const Row rows[] = {
+      {"over its own text", false, false, ReplaceReason::edit, Texts{"next", "original"}},
+      {"checked, over its own text", true, false, ReplaceReason::edit, Texts{"next", "original"}},
+      {"over another program's text", false, true, ReplaceReason::edit, Texts{"next", "theirs", "mine", "original"}},
+      {"checked, keeping everything", true, false, ReplaceReason::keepAll, Texts{"next", "mine", "original"}},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
+    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
+    tmp.put("data/2026/1220.txt", original);
+    const std::string path = tmp.at("data/2026/1220.txt");
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    if (row.checked) {
+      const auto opened = store.OpenOrCreateDaily(2026, 12, 20, "", "txt");
+      ASSERT_TRUE(opened) << row.what;
+      const auto first = store.SaveReportChecked(path, opened->version, mine, ReplaceReason::edit);
+      ASSERT_TRUE(first && !first->conflict) << row.what;
+      const auto second = store.SaveReportChecked(path, first->record->version, next, row.reason);
+      ASSERT_TRUE(second && !second->conflict) << row.what;
+    } else {
+      ASSERT_TRUE(save(store, mine)) << row.what;
+      if (row.elsewhere) tmp.put("data/2026/1220.txt", theirs);
+      ASSERT_TRUE(save(store, next)) << row.what;
+    }
+    EXPECT_EQ(tmp.read("data/2026/1220.txt"), next) << row.what;
+    Texts kept;
+    for (const std::string& text : snapshotTexts(*history, "daily:2026-12-20")) kept.push_back(labelOf(text));
+    EXPECT_EQ(kept, row.kept) << row.what;
+    EXPECT_EQ(history->problem(), "") << row.what;
+  }
+}
+
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
   const std::int64_t now = epochMs(clock.now->load());
   {
