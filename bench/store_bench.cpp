@@ -216,6 +216,18 @@ void BM_HashBytes1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_HashBytes1MiB)->Unit(benchmark::kMicrosecond);
+// The same hash taken in the 64 KiB pieces a file is read in, as a save over a large report does.
+void BM_HashBytesInPieces1MiB(benchmark::State& state) {
+  const std::string_view bytes = mebibyte();
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (auto _ : state) {
+    BytesHasher hasher;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) hasher.feed(bytes.substr(at, kPiece));
+    benchmark::DoNotOptimize(hasher.value());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_HashBytesInPieces1MiB)->Unit(benchmark::kMicrosecond);
 void BM_StableHashBytes1MiB(benchmark::State& state) {
   const std::string& bytes = mebibyte();
   for (auto _ : state) benchmark::DoNotOptimize(stableHashBytes(bytes));
