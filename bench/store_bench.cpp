@@ -287,11 +287,12 @@ double median(std::vector<double> values) {
 
 // A save beside its peer in one loop: each iteration times one save and one bare write back to
 // back, in turns first, so that the load of a shared machine, which swings by more than the
-// difference measured, falls on both alike. The counters are the medians of the pairs' ratios.
+// difference measured, falls on both alike. The counters are the medians of the pairs' ratios,
+// and of what the save took beyond the bare write (µs), which a slower disk moves less.
 void pairedWithRaw(benchmark::State& state, const std::function<bool()>& save) {
   const RawAtomicWrite raw;
   const std::string& bytes = mebibyte();
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, wallBeyond, cpuBeyond;
   bool saveFirst = false;
   for (auto _ : state) {
     const Clocks start = Clocks::now();
@@ -309,10 +310,14 @@ void pairedWithRaw(benchmark::State& state, const std::function<bool()>& save) {
     const Clocks& rawEnd = saveFirst ? end : middle;
     wall.push_back((saveEnd.wall - saveStart.wall) / (rawEnd.wall - rawStart.wall));
     cpu.push_back((saveEnd.cpu - saveStart.cpu) / (rawEnd.cpu - rawStart.cpu));
+    wallBeyond.push_back((saveEnd.wall - saveStart.wall) - (rawEnd.wall - rawStart.wall));
+    cpuBeyond.push_back((saveEnd.cpu - saveStart.cpu) - (rawEnd.cpu - rawStart.cpu));
     saveFirst = !saveFirst;
   }
   state.counters["wall_ratio"] = median(std::move(wall));
   state.counters["cpu_ratio"] = median(std::move(cpu));
+  state.counters["wall_beyond_us"] = median(std::move(wallBeyond));
+  state.counters["cpu_beyond_us"] = median(std::move(cpuBeyond));
 }
 
 void BM_SaveReport1MiB_BesideRaw(benchmark::State& state) {
