@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -190,7 +191,7 @@ const fs::path& yearsOfReports(int years) {
   static struct Remover {
     ~Remover() {
       std::error_code ec;
-      for (const auto& [years, dir] : made) fs::remove_all(dir, ec);
+      for (const auto& [years, dir] : made) fs::remove_all(dir.parent_path(), ec);  // the folder mkdtemp made
     }
   } remover;
   if (auto it = made.find(years); it != made.end()) return it->second;
@@ -292,6 +293,51 @@ void measureStart(benchmark::State& state, const std::vector<std::string>& argv,
   state.counters["font_matches"] = benchmark::Counter(fontMatches / static_cast<double>(state.iterations()));
 }
 
+// Spawn to the marker line, in seconds; nothing when the marker never comes.
+std::optional<double> timeToMarker(const std::vector<std::string>& argv, const std::string& marker,
+                                   const fs::path& data = {}) {
+  TempHome home(data);
+  const auto start = Clock::now();
+  Child child = spawn(argv, home.env());
+  std::string buffer;
+  const auto line = readUntil(child.out, marker, buffer);
+  const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  endChild(child);
+  if (!line) return std::nullopt;
+  return elapsed;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The peer and the window started by turns, one of each per iteration, so that both see the
+// same load on a shared machine; `ratio` is the window's median start over the peer's.
+// The iteration time is the window's. Argument: the years of reports in the data folder.
+void BM_DesktopWindowStartAgainstPeer(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  const fs::path data = years > 0 ? yearsOfReports(years) : fs::path();
+  std::vector<double> peer;
+  std::vector<double> window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto peerTime = timeToMarker({TOMELIQ_PEER_WINDOW}, "answered");
+    state.ResumeTiming();
+    const auto windowTime = timeToMarker({TOMELIQ_MEASURED_WINDOW}, "answered ListMonthOutline", data);
+    if (!peerTime || !windowTime) {
+      state.SkipWithError(peerTime ? "no first listing from the window" : "no answer from the peer");
+      return;
+    }
+    state.SetIterationTime(*windowTime);
+    peer.push_back(*peerTime);
+    window.push_back(*windowTime);
+  }
+  state.counters["peer_ms"] = median(peer) * 1000;
+  state.counters["ratio"] = median(window) / median(peer);
+}
+
 void BM_PeerWindowStart(benchmark::State& state) {
   std::vector<std::string> argv = {TOMELIQ_PEER_WINDOW};
   if (state.range(0) != 0) argv.push_back("--accel");
@@ -353,6 +399,13 @@ BENCHMARK(BM_DesktopWindowStart)
     ->Args({0, 1})
     ->Args({0, 100})
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowStartAgainstPeer)
+    ->ArgName("years")
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopWindowSearched)
