@@ -5,7 +5,7 @@ THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
 .PHONY: deps test-deps configure configure-tests build build-tests test test-sanitizers test-thread-sanitizer run web \
-        bench package test-windows package-windows clean
+        bench package test-windows package-windows clean release-suites sanitizer-suites thread-sanitizer-suites
 
 # What building and running need; test-deps adds the test tools.
 deps:
@@ -29,16 +29,35 @@ build: configure
 build-tests: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The plain build first; then its suites, the sanitizer passes and the Windows suites under wine
+# at the same time, each with a log of its own (scripts/run-stages.sh). The sanitizer builds
+# compile at a lower priority, beside the browser and window tests, which wait on timeouts.
+# Their -j values share the cores among the builds that run at once.
+STAGE_LOGS = $(BUILD_DIR)/stage-logs
+BACKGROUND = nice -n 10
 test: build-tests
+	@./scripts/run-stages.sh $(STAGE_LOGS) \
+	  'release=$(MAKE) --no-print-directory release-suites' \
+	  'sanitizers=$(BACKGROUND) $(MAKE) --no-print-directory sanitizer-suites JOBS=$(SANITIZE_JOBS)' \
+	  'thread-sanitizer=$(BACKGROUND) $(MAKE) --no-print-directory thread-sanitizer-suites JOBS=$(THREAD_SANITIZE_JOBS)' \
+	  $(if $(WINDOWS_SUITES),'windows=TOMELIQ_PAGE_IS_BUILT=1 JOBS=$(WINDOWS_JOBS) ./scripts/test-windows.sh')
+
+# The Windows suites run wherever wine and the script are there.
+WINDOWS_SUITES = $(shell { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ] && echo yes)
+SANITIZE_JOBS ?= 6
+THREAD_SANITIZE_JOBS ?= 6
+WINDOWS_JOBS ?= 8
+
+release-suites:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	$(MAKE) test-sanitizers
-	$(MAKE) test-thread-sanitizer
-	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
 
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
 # browser and window tests and the benchmarks are left to the plain build. The page files that
 # the shells embed come from the plain build's run of npm.
 test-sanitizers: build-tests
+	@$(MAKE) --no-print-directory sanitizer-suites
+
+sanitizer-suites:
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
@@ -52,6 +71,9 @@ test-sanitizers: build-tests
 # ThreadSanitizer, which ends a suite at the first data race. The shells' call runner is theirs too.
 THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests shell_bridge_tests app_tests
 test-thread-sanitizer: build-tests
+	@$(MAKE) --no-print-directory thread-sanitizer-suites
+
+thread-sanitizer-suites:
 	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE_THREAD=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(THREAD_SANITIZE_BUILD_DIR) -j $(JOBS) --target $(THREAD_SANITIZE_SUITES)

@@ -97,8 +97,9 @@ if ! cmp -s "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.ins
   cp "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.installed-lock"
 fi
 
-# The page that tomeliq.exe embeds, as the Linux build makes it.
-if [ -f frontend/package.json ]; then
+# The page that tomeliq.exe embeds, as the Linux build makes it. `make test` has built it already
+# (TOMELIQ_PAGE_IS_BUILT=1) and runs this beside other builds that read it, so it stays as it is.
+if [ -f frontend/package.json ] && [ "${TOMELIQ_PAGE_IS_BUILT:-}" != 1 ]; then
   if [ ! -d frontend/node_modules ]; then
     echo "test-windows: frontend/node_modules is missing (make deps installs it)" >&2
     exit 1
