@@ -29,26 +29,29 @@ build: configure
 build-tests: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The plain build first; then its suites, the sanitizer passes and the Windows suites under wine
-# at the same time, each with a log of its own (scripts/run-stages.sh). The sanitizer builds
-# compile at a lower priority, beside the browser and window tests, which wait on timeouts.
-# Their -j values share the cores among the builds that run at once.
+# The page first, which every build embeds; then the plain build and its suites, the sanitizer
+# passes and the Windows suites under wine at the same time, each with a log of its own
+# (scripts/run-stages.sh). The plain and Windows builds lead the run: the sanitizer builds compile
+# at a lower priority, in the cores that the browser and window tests (which wait on timeouts)
+# leave free. Their -j values share the cores among the builds that run at once.
 STAGE_LOGS = $(BUILD_DIR)/stage-logs
 BACKGROUND = nice -n 10
-test: build-tests
+SANITIZE_JOBS ?= 10
+THREAD_SANITIZE_JOBS ?= 5
+WINDOWS_JOBS ?= 10
+# The Windows suites run wherever wine and the script are there.
+WINDOWS_SUITES = $(shell { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ] && echo yes)
+test: configure-tests
+	cmake --build $(BUILD_DIR) --target frontend_dist
 	@./scripts/run-stages.sh $(STAGE_LOGS) \
 	  'release=$(MAKE) --no-print-directory release-suites' \
 	  'sanitizers=$(BACKGROUND) $(MAKE) --no-print-directory sanitizer-suites JOBS=$(SANITIZE_JOBS)' \
 	  'thread-sanitizer=$(BACKGROUND) $(MAKE) --no-print-directory thread-sanitizer-suites JOBS=$(THREAD_SANITIZE_JOBS)' \
 	  $(if $(WINDOWS_SUITES),'windows=TOMELIQ_PAGE_IS_BUILT=1 JOBS=$(WINDOWS_JOBS) ./scripts/test-windows.sh')
 
-# The Windows suites run wherever wine and the script are there.
-WINDOWS_SUITES = $(shell { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ] && echo yes)
-SANITIZE_JOBS ?= 6
-THREAD_SANITIZE_JOBS ?= 6
-WINDOWS_JOBS ?= 8
-
+# The plain build and all its suites.
 release-suites:
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the

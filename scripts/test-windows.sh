@@ -67,6 +67,19 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(cat "$WINEPREFIX/.display")"
 fi
 
+# One wine server for the whole run: starting it afresh for each test costs seconds. The prefix is
+# made while GoogleTest, SQLite and the page are fetched and built; the build waits for it, as it
+# runs the test programs under wine to list their cases.
+(
+  export HOME="$wine_home"
+  "$wineserver" -p
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+  # The default browser that tomeliq.exe falls back to is a program that shows nothing: no test
+  # opens a browser on this machine.
+  "$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f >/dev/null 2>&1 || true
+) &
+prefix_made=$!
+
 # GoogleTest for Windows, from the sources Debian's googletest package installs; and
 # nlohmann/json, header-only, through a prefix of its own so that the host's /usr/include
 # never stands on the cross compiler's path.
@@ -107,16 +120,11 @@ if [ -f frontend/package.json ] && [ "${TOMELIQ_PAGE_IS_BUILT:-}" != 1 ]; then
   (cd frontend && npm run build --silent)
 fi
 
-# One wine server for the whole run: starting it afresh for each test costs seconds.
 export HOME="$wine_home"
-"$wineserver" -p
-"$wine" cmd /c exit >/dev/null 2>&1 || true
-# The default browser that tomeliq.exe falls back to is a program that shows nothing: no test
-# opens a browser on this machine.
-"$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f >/dev/null 2>&1 || true
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=ON -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
+wait "$prefix_made"
 cmake --build "$build" -j "$jobs"
 if $build_only; then exit 0; fi
 
@@ -159,15 +167,15 @@ fi
 # tomeliq-web, where the Windows program behaves alike (e2e/web/wine_server.sh starts it on
 # each test's throw-away home).
 # Left out: connections, whose caps come from prlimit's Linux descriptor limit.
-wine_browser_suites=(security page editing search calendar encodings history outside_changes digest)
+# Each suite has homes and a Chromium of its own and asks its own tomeliq.exe to close, so three
+# run at once, the longest first.
+wine_browser_suites=(editing outside_changes security page history encodings digest calendar search)
 if command -v node >/dev/null && [ -d e2e/node_modules ]; then
   build_path="$(cd "$build" && pwd)"
-  for suite in "${wine_browser_suites[@]}"; do
-    echo "test-windows: the browser suite $suite against tomeliq.exe under wine"
-    (cd e2e && TOMELIQ_WEB_KIND=windows TOMELIQ_WEB="$build_path/tomeliq.exe" \
-       TOMELIQ_WEB_LAUNCHER="[\"$PWD/web/wine_server.sh\"]" TOMELIQ_E2E_ARTEFACTS="$build_path/e2e/web" \
-       node --test --test-concurrency=1 "web/$suite.test.mjs")
-  done
+  echo "test-windows: the browser suites against tomeliq.exe under wine:" "${wine_browser_suites[@]}"
+  (cd e2e && TOMELIQ_WEB_KIND=windows TOMELIQ_WEB="$build_path/tomeliq.exe" \
+     TOMELIQ_WEB_LAUNCHER="[\"$PWD/web/wine_server.sh\"]" TOMELIQ_E2E_ARTEFACTS="$build_path/e2e/web" \
+     node --test --test-concurrency=3 $(printf 'web/%s.test.mjs ' "${wine_browser_suites[@]}"))
 else
   echo "test-windows: node or e2e/node_modules missing: the browser suites against tomeliq.exe did not run" >&2
   exit 1
