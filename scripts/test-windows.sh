@@ -14,6 +14,8 @@ if [ "${1:-}" = "--only" ]; then only="${2:?--only needs a pattern}"; fi
 
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
+# The builds' niceness: `make test` lets the tests that run beside them go first.
+build_nice=(nice -n "${BUILD_NICENESS:-0}")
 toolchain="$PWD/cmake/mingw-w64.cmake"
 
 # Debian installs the 64-bit loader outside PATH.
@@ -87,7 +89,7 @@ if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   log="$build/googletest-build.log"
   if ! { cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON &&
-         cmake --build "$build/googletest" -j "$jobs" --target install; } >"$log" 2>&1; then
+         "${build_nice[@]}" cmake --build "$build/googletest" -j "$jobs" --target install; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
   fi
@@ -125,7 +127,7 @@ export HOME="$wine_home"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=ON -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 wait "$prefix_made"
-cmake --build "$build" -j "$jobs"
+"${build_nice[@]}" cmake --build "$build" -j "$jobs"
 if $build_only; then exit 0; fi
 
 # Cases that check what Windows does differently on purpose; each has a Windows counterpart
