@@ -31,27 +31,27 @@ build-tests: configure-tests
 
 # The page first, which every build embeds; then the plain build and its suites, the sanitizer
 # passes and the Windows suites under wine at the same time, each with a log of its own
-# (scripts/run-stages.sh). The browser, window and wine tests wait on timeouts, so they come
-# first on the cores: the plain and Windows builds next (niceness 5), the sanitizer passes in
-# what is left (10). The -j values share the cores among the builds that run at once.
+# (scripts/run-stages.sh). The plain build leads, as the window tests after it are the longest
+# chain; the browser, window and wine tests wait on timeouts, so the Windows build yields to them
+# (niceness 5) and the sanitizer passes take what is left (10). The -j values share the cores
+# among the builds that run at once.
 STAGE_LOGS = $(BUILD_DIR)/stage-logs
 SANITIZE_JOBS ?= 10
 THREAD_SANITIZE_JOBS ?= 5
 WINDOWS_JOBS ?= 10
-BUILD_NICENESS ?= 0
 # The Windows suites run wherever wine and the script are there.
 WINDOWS_SUITES = $(shell { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ] && echo yes)
 test: configure-tests
 	cmake --build $(BUILD_DIR) --target frontend_dist
 	@./scripts/run-stages.sh $(STAGE_LOGS) \
-	  'release=$(MAKE) --no-print-directory release-suites BUILD_NICENESS=5' \
+	  'release=$(MAKE) --no-print-directory release-suites' \
 	  'sanitizers=nice -n 10 $(MAKE) --no-print-directory sanitizer-suites JOBS=$(SANITIZE_JOBS)' \
 	  'thread-sanitizer=nice -n 10 $(MAKE) --no-print-directory thread-sanitizer-suites JOBS=$(THREAD_SANITIZE_JOBS)' \
 	  $(if $(WINDOWS_SUITES),'windows=TOMELIQ_PAGE_IS_BUILT=1 BUILD_NICENESS=5 JOBS=$(WINDOWS_JOBS) ./scripts/test-windows.sh')
 
 # The plain build and all its suites.
 release-suites:
-	nice -n $(BUILD_NICENESS) cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
