@@ -138,6 +138,8 @@ void BM_SearchWarm(benchmark::State& state) {
   }
   state.counters["cache_MB"] = static_cast<double>(cache.index.memoryBytes()) / 1e6;
   state.counters["cache_per_tree_byte"] = static_cast<double>(cache.index.memoryBytes()) / static_cast<double>(tree.bytes);
+  // The texts in the index's file, outside the process's memory.
+  state.counters["file_MB"] = static_cast<double>(cache.index.fileBytes()) / 1e6;
 }
 BENCHMARK(BM_SearchWarm)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

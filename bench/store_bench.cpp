@@ -15,6 +15,7 @@
 #include "report_tree.h"
 #include "store/report_json.h"
 #include "store/report_store.h"
+#include "util/bytes_hash.h"
 
 namespace tomeliq::bench {
 namespace {
@@ -188,6 +189,21 @@ void BM_SaveReportChecked1MiB(benchmark::State& state) { saveChecked(state, mebi
 BENCHMARK(BM_SaveReportChecked1MiB)->Unit(benchmark::kMicrosecond);
 void BM_SaveReportChecked1MiB_Japanese(benchmark::State& state) { saveChecked(state, japaneseMebibyte()); }
 BENCHMARK(BM_SaveReportChecked1MiB_Japanese)->Unit(benchmark::kMicrosecond);
+
+// The versions' hash of 1 MiB, beside the stable one the names on disk keep (XXH64), which the
+// versions took before.
+void BM_HashBytes1MiB(benchmark::State& state) {
+  const std::string& bytes = mebibyte();
+  for (auto _ : state) benchmark::DoNotOptimize(hashBytes(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_HashBytes1MiB)->Unit(benchmark::kMicrosecond);
+void BM_StableHashBytes1MiB(benchmark::State& state) {
+  const std::string& bytes = mebibyte();
+  for (auto _ : state) benchmark::DoNotOptimize(stableHashBytes(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_StableHashBytes1MiB)->Unit(benchmark::kMicrosecond);
 
 // The same durable replacement with bare system calls: temporary file, write, fsync, close,
 // rename over the target, fsync of the folder.

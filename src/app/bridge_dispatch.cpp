@@ -111,7 +111,7 @@ Status decodeArg(const Json& v, AppConfig& out) {
 
 // Runs `run` with the arguments decoded by the types of `P...`; `names` label them in messages.
 template <class... P, class Run>
-Result<std::string> callWith(std::string_view method, const std::array<std::string_view, sizeof...(P)>& names,
+Result<JsonPieces> callWith(std::string_view method, const std::array<std::string_view, sizeof...(P)>& names,
                              const Json& args, Run run) {
   if (args.size() != sizeof...(P)) {
     std::string list;
@@ -138,69 +138,78 @@ Result<std::string> callWith(std::string_view method, const std::array<std::stri
 }
 
 // Result encoding: records as objects with their JSON keys, lists as arrays, nothing as null.
+// A document goes in pieces, its long text written out only as the answer is sent.
 template <class T>
-Result<std::string> encoded(const Result<T>& result) {
+Result<JsonPieces> encoded(const Result<T>& result) {
   if (!result) return std::unexpected(result.error());
   // The records' text is written directly: the same bytes, without building a tree first.
   if constexpr (requires { toJsonText(*result); }) {
-    return toJsonText(*result);
+    return JsonPieces(toJsonText(*result));
   } else {
-    return dumpJson(Json(toJson(*result)));
+    return JsonPieces(dumpJson(Json(toJson(*result))));
   }
+}
+Result<JsonPieces> encoded(Result<ReportDocument> result) {
+  if (!result) return std::unexpected(result.error());
+  return toJsonPieces(*std::move(result));
 }
 // {"conflict":false,"record":{...}} or {"conflict":true,"record":{...} or null}.
-Result<std::string> encoded(const Result<CheckedWrite>& result) {
+Result<JsonPieces> encoded(Result<CheckedWrite> result) {
   if (!result) return std::unexpected(result.error());
-  std::string out = result->conflict ? R"({"conflict":true,"record":)" : R"({"conflict":false,"record":)";
-  out += result->record ? toJsonText(*result->record) : "null";
-  out += "}";
+  JsonPieces out(result->conflict ? R"({"conflict":true,"record":)" : R"({"conflict":false,"record":)");
+  if (result->record) {
+    out.append(toJsonPieces(*std::move(result->record)));
+  } else {
+    out.append("null");
+  }
+  out.push_back('}');
   return out;
 }
-Result<std::string> encoded(const Result<std::optional<ReportDocument>>& result) {
+Result<JsonPieces> encoded(Result<std::optional<ReportDocument>> result) {
   if (!result) return std::unexpected(result.error());
-  return *result ? toJsonText(**result) : std::string("null");
+  return *result ? toJsonPieces(**std::move(result)) : JsonPieces("null");
 }
 // {"reports":[...]}: the period's reports, oldest first.
-Result<std::string> encoded(const Result<std::vector<ReportDocument>>& result) {
+Result<JsonPieces> encoded(Result<std::vector<ReportDocument>> result) {
   if (!result) return std::unexpected(result.error());
-  std::string out = R"({"reports":[)";
+  JsonPieces out(R"({"reports":[)");
   for (std::size_t i = 0; i < result->size(); ++i) {
-    if (i > 0) out += ',';
-    out += toJsonText((*result)[i]);
+    if (i > 0) out.push_back(',');
+    out.append(toJsonPieces(std::move((*result)[i])));
   }
-  out += "]}";
+  out.append("]}");
   return out;
 }
 // {"outcome":"saved","path":"..."}, "cancelled" or "download" with the empty path.
-Result<std::string> encoded(const Result<ExportOutcome>& result) {
+Result<JsonPieces> encoded(const Result<ExportOutcome>& result) {
   if (!result) return std::unexpected(result.error());
   const char* outcome = result->kind == ExportOutcome::Kind::saved       ? "saved"
                         : result->kind == ExportOutcome::Kind::download ? "download"
                                                                         : "cancelled";
-  return dumpJson(Json{{"outcome", outcome}, {"path", toValidUtf8(result->path)}});
+  return JsonPieces(dumpJson(Json{{"outcome", outcome}, {"path", toValidUtf8(result->path)}}));
 }
-Result<std::string> encoded(const Status& result) {
+Result<JsonPieces> encoded(const Status& result) {
   if (!result) return std::unexpected(result.error());
-  return std::string("null");
+  return JsonPieces("null");
 }
-Result<std::string> encoded(const Result<AppConfig>& result) {
+Result<JsonPieces> encoded(const Result<AppConfig>& result) {
   if (!result) return std::unexpected(result.error());
-  return dumpJson(configToJson(*result));
+  return JsonPieces(dumpJson(configToJson(*result)));
 }
-Result<std::string> encoded(const Result<DataDirState>& result) {
+Result<JsonPieces> encoded(const Result<DataDirState>& result) {
   if (!result) return std::unexpected(result.error());
-  return dumpJson(Json{{"dataDir", toValidUtf8(result->dataDir)}, {"exists", result->exists}});
+  return JsonPieces(dumpJson(Json{{"dataDir", toValidUtf8(result->dataDir)}, {"exists", result->exists}}));
 }
-Result<std::string> encoded(const Result<std::string>& result) {
+Result<JsonPieces> encoded(const Result<std::string>& result) {
   if (!result) return std::unexpected(result.error());
-  return dumpJson(Json(*result));
+  return JsonPieces(dumpJson(Json(*result)));
 }
-Result<std::string> encoded(const Result<std::vector<std::string>>& result) {
+Result<JsonPieces> encoded(const Result<std::vector<std::string>>& result) {
   if (!result) return std::unexpected(result.error());
-  return dumpJson(Json(*result));
+  return JsonPieces(dumpJson(Json(*result)));
 }
 
-using Call = Result<std::string> (*)(App&, std::string_view method, const Json& args);
+using Call = Result<JsonPieces> (*)(App&, std::string_view method, const Json& args);
 
 struct BoundMethod {
   std::string_view name;
@@ -304,7 +313,7 @@ const std::array<BoundMethod, 38> kMethods{{
            [&](std::string path, std::optional<FileVersion> v, std::string content) {
              auto saved = app.SaveReportChecked(path, v, content);
              release(content);  // the record holds the text now
-             return encoded(saved);
+             return encoded(std::move(saved));
            });
      }},
     {"RenameDailyTitleChecked",
@@ -439,8 +448,9 @@ const std::vector<std::string>& boundMethodNames() {
 
 namespace {
 
-Result<std::string> dispatchParsed(App& app, std::string_view method, std::string_view argsJson,
-                                   std::string* ownedText) {
+// `parse` gives the arguments, once the method is known.
+template <class Parse>
+Result<JsonPieces> dispatchParsed(App& app, std::string_view method, Parse parse) {
   const BoundMethod* found = nullptr;
   for (const BoundMethod& m : kMethods) {
     if (m.name == method) found = &m;
@@ -448,8 +458,7 @@ Result<std::string> dispatchParsed(App& app, std::string_view method, std::strin
   const std::string name = toValidUtf8(method);
   if (found == nullptr) return fail(ErrorKind::invalidInput, name + ": no such method");
   try {
-    auto args = parseCallArguments(argsJson);
-    if (ownedText != nullptr) release(*ownedText);
+    Result<Json> args = parse();
     if (!args) return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array: " + args.error().message);
     if (!args->is_array()) {
       return fail(ErrorKind::invalidInput, name + ": the arguments are not a JSON array but " + kindOf(*args));
@@ -464,11 +473,17 @@ Result<std::string> dispatchParsed(App& app, std::string_view method, std::strin
 }  // namespace
 
 Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson) {
-  return dispatchParsed(app, method, argsJson, nullptr);
+  Result<JsonPieces> answer = dispatchParsed(app, method, [&] { return parseCallArguments(argsJson); });
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  try {
+    return answer->joined();
+  } catch (const std::exception& ex) {
+    return fail(toValidUtf8(method) + ": " + ex.what());
+  }
 }
 
-Result<std::string> dispatchCallTakingArguments(App& app, std::string_view method, std::string argsJson) {
-  return dispatchParsed(app, method, argsJson, &argsJson);
+Result<JsonPieces> dispatchReadCall(App& app, std::string_view method, CallArgumentsReader arguments) {
+  return dispatchParsed(app, method, [&] { return arguments.finish(); });
 }
 
 }  // namespace tomeliq

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/call_arguments.h"
 #include "util/error.h"
+#include "util/json_pieces.h"
 
 namespace tomeliq {
 
@@ -15,9 +17,11 @@ class App;
 // the page's promise rejects with. Safe to call from several threads at once.
 [[nodiscard]] Result<std::string> dispatchCall(App& app, std::string_view method, std::string_view argsJson);
 
-// The same, for a shell that hands over the argument text: it is freed once parsed, and a
-// string argument is moved out of the parsed value, so a large call holds its text once.
-[[nodiscard]] Result<std::string> dispatchCallTakingArguments(App& app, std::string_view method, std::string argsJson);
+// The same, for a shell that reads the argument text as it arrives and sends the answer as it
+// is written out: `arguments` has taken the whole text, which is freed as it is parsed; a
+// string argument is moved out of the parsed value, and a long text in the answer is written
+// out only as the pieces are read. A large call so holds its text once.
+[[nodiscard]] Result<JsonPieces> dispatchReadCall(App& app, std::string_view method, CallArgumentsReader arguments);
 
 // The names of the bound methods, in the order the bridge script defines them.
 [[nodiscard]] const std::vector<std::string>& boundMethodNames();

@@ -6,6 +6,9 @@
 #include "desktop/font_source.h"
 
 namespace tomeliq {
+
+const PreferredFonts kSystemPreferredFonts = PreferredFonts::WhenInstalled;
+
 namespace {
 
 struct PatternDeleter {

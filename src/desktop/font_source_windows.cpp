@@ -4,6 +4,9 @@
 #include "util/wide_text.h"
 
 namespace tomeliq {
+
+const PreferredFonts kSystemPreferredFonts = PreferredFonts::Always;
+
 namespace {
 
 constexpr wchar_t kFontsKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";

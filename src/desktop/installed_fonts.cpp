@@ -70,11 +70,7 @@ std::string trimFontStyleSuffix(std::string_view name) {
   return std::string(name);
 }
 
-std::vector<std::string> fontListFromRawNames(const std::vector<std::string>& rawNames) {
-  std::vector<std::string> result;
-  std::unordered_set<std::string> seen;
-  for (const std::string& name : preferredFonts()) appendFamily(result, seen, name);
-
+std::vector<std::string> fontListFromRawNames(const std::vector<std::string>& rawNames, PreferredFonts preferred) {
   std::vector<std::string> families;
   for (const std::string& raw : rawNames) {
     std::string_view rest = withoutTrailingGroup(raw);
@@ -89,12 +85,21 @@ std::vector<std::string> fontListFromRawNames(const std::vector<std::string>& ra
       rest.remove_prefix(amp + 1);
     }
   }
+  std::unordered_set<std::string> present;
+  if (preferred == PreferredFonts::WhenInstalled) {
+    for (const std::string& family : families) present.insert(toLowerUnicode(family));
+  }
+  std::vector<std::string> result;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : preferredFonts()) {
+    if (preferred == PreferredFonts::Always || present.contains(toLowerUnicode(name))) appendFamily(result, seen, name);
+  }
   // std::string compares its chars as unsigned, so this is byte order of the UTF-8.
   std::sort(families.begin(), families.end());
   for (const std::string& family : families) appendFamily(result, seen, family);
   return result;
 }
 
-std::vector<std::string> getInstalledFonts() { return fontListFromRawNames(systemFontNames()); }
+std::vector<std::string> getInstalledFonts() { return fontListFromRawNames(systemFontNames(), kSystemPreferredFonts); }
 
 }  // namespace tomeliq

@@ -38,8 +38,13 @@ std::size_t lineEnd(std::string_view folded, std::size_t start) {
 
 }  // namespace
 
-SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor)
-    : watch(mode), idle(keptFor, [this] {
+std::string defaultIndexFolder() {
+  auto folder = indexFileFolder();
+  return folder ? std::move(*folder) : std::string();
+}
+
+SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor, std::string indexFolder)
+    : watch(mode), index(std::move(indexFolder)), idle(keptFor, [this] {
         index.release();
         listing.release();
         returnFreeHeapMemory();
@@ -73,7 +78,7 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   return reports;
 }
 
-SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
+SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
                            const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
@@ -86,23 +91,33 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
     bool titleHit = false;
     std::size_t lines = 0;
   };
+  const auto& entries = indexed.entries;
   std::vector<Tally> tallies(entries.size());
-  parallelFor(entries.size(), 512, 64, [&](std::size_t i) {
-    const auto& entry = entries[i];
-    if (!entry) return;
-    const std::string_view body = entry->body().folded();
-    std::vector<std::size_t> starts;
-    bool titleHit = false;
-    for (const auto& f : finders) {
-      std::vector<std::size_t> lines = lineStartsOf(body, *f);
-      const bool inTitle = f->in(entry->foldedTitle());
-      if (lines.empty() && !inTitle) return;  // a term the report does not hold
-      titleHit = titleHit || inTitle;
-      mergeLineStarts(starts, lines);
+  parallelForBlocks(entries.size(), 512, 64, [&](std::size_t begin, std::size_t end) {
+    IndexedTextReader reader(indexed);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!entries[i]) continue;
+      const auto texts = reader.texts(i);
+      if (!texts) continue;
+      const std::string_view body = texts->body.folded();
+      std::vector<std::size_t> starts;
+      bool titleHit = false;
+      bool holds = true;
+      for (const auto& f : finders) {
+        std::vector<std::size_t> lines = lineStartsOf(body, *f);
+        const bool inTitle = f->in(texts->foldedTitle);
+        if (lines.empty() && !inTitle) {  // a term the report does not hold
+          holds = false;
+          break;
+        }
+        titleHit = titleHit || inTitle;
+        mergeLineStarts(starts, lines);
+      }
+      if (holds) tallies[i] = {true, titleHit, starts.size()};
     }
-    tallies[i] = {true, titleHit, starts.size()};
   });
   const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+  IndexedTextReader reader(indexed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Tally& t = tallies[i];
     if (!t.holds) continue;
@@ -111,9 +126,11 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
     if (result.hits.size() >= wanted) continue;
 
     const auto& entry = entries[i];
+    const auto texts = reader.texts(i);
+    if (!texts) continue;
     ReportSummary report = reports.summary(i);
     report.version = entry->version;  // of the bytes searched
-    const std::string_view body = entry->body().folded();
+    const std::string_view body = texts->body.folded();
     const bool titleHit = t.titleHit;
     const std::vector<std::size_t> starts = matchingLineStarts(body, finders);
 
@@ -126,7 +143,7 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
                          body.begin() + static_cast<std::ptrdiff_t>(start), '\n');
       counted = start;
       std::size_t end = lineEnd(body, start);
-      std::string original = entry->body().original(start, end);
+      std::string original = texts->body.original(start, end);
       if (!original.empty() && original.back() == '\r') original.pop_back();
       result.hits.push_back(hitOf(report, line, original, terms));
     }

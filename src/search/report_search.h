@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +25,16 @@ namespace tomeliq {
 // made again while refining a query finds them, and an idle window holds none of them.
 inline constexpr std::chrono::milliseconds kSearchKeptFor = std::chrono::minutes(3);
 
-// What searches keep between calls: the list of reports and their folded texts, let go
-// `keptFor` after the last search (the next one then reads every report again).
+// The folder of the index's file: the user's cache folder, or none (texts in memory) when the
+// system names none.
+[[nodiscard]] std::string defaultIndexFolder();
+
+// What searches keep between calls: the list of reports and their folded texts (in a file
+// made in `indexFolder`, in memory when it is empty or takes no file), let go `keptFor`
+// after the last search (the next one then reads every report again).
 struct SearchCache {
-  explicit SearchCache(WatchMode mode = WatchMode::watch, std::chrono::milliseconds keptFor = kSearchKeptFor);
+  explicit SearchCache(WatchMode mode = WatchMode::watch, std::chrono::milliseconds keptFor = kSearchKeptFor,
+                       std::string indexFolder = defaultIndexFolder());
 
   ReportWatch watch;
   ReportListing listing;
@@ -41,9 +48,9 @@ struct SearchCache {
 [[nodiscard]] Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store, std::string_view query,
                                                  std::int64_t limit);
 
-// The same over reports already indexed, `entries` in the order of `reports`; for callers
+// The same over reports already indexed, in the order of `reports`; for callers
 // that refreshed.
-[[nodiscard]] SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& entries,
+[[nodiscard]] SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
                                          const std::vector<std::string>& terms, std::int64_t limit);
 
 }  // namespace tomeliq

@@ -7,6 +7,7 @@
 #include "store/report_results.h"
 #include "store/monthly_append.h"
 #include "store/report_store.h"
+#include "store/known_encodings.h"
 #include "store/report_write.h"
 #include "store/store_lock.h"
 #include "util/bytes_hash.h"
@@ -29,16 +30,24 @@ struct BaseCheck {
   std::optional<CurrentBytes> current;
 };
 
-Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  const std::string path(summary.fullPath());
-  const auto now = TRY(fileVersionOf(path));
-  if (!now || !base) return BaseCheck{!now && !base, std::nullopt};
-  if (!now->sameStamp(*base)) return BaseCheck{};
+// Whether the file's version `now` has the stamp of `base` (both nothing: no file is there).
+bool stampAgrees(const std::optional<FileVersion>& now, const std::optional<FileVersion>& base) {
+  return now && base ? now->sameStamp(*base) : !now && !base;
+}
+
+// The rest of the check for a file whose stamp agreed with `base`.
+Result<BaseCheck> checkBytes(const std::string& path, const std::optional<FileVersion>& base) {
   // A version from a listing carries no hash: its stamp is all there is to go by.
-  if (!base->hash) return BaseCheck{true, std::nullopt};
+  if (!base || !base->hash) return BaseCheck{true, std::nullopt};
   CurrentBytes current = TRY(readCurrentBytes(path));
   const bool same = current.hash == *base->hash;
   return BaseCheck{same, std::move(current)};
+}
+
+Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
+  const std::string path(summary.fullPath());
+  if (!stampAgrees(TRY(fileVersionOf(path)), base)) return BaseCheck{};
+  return checkBytes(path, base);
 }
 
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
@@ -86,6 +95,26 @@ Result<std::optional<ReportDocument>> ReportStore::readReportAt(std::string_view
   return std::optional(TRY(readDocument(std::move(*found))));
 }
 
+Result<std::optional<WrittenText>> ReportStore::replaceIfStill(const ReportSummary& report, std::uint64_t hash,
+                                                              TextEncoding encoding, std::string_view content,
+                                                              ReplaceReason reason) const {
+  const std::string path(report.fullPath());
+  return replaceReportTextIf(path, content, encoding, [&]() -> Result<bool> {
+    CurrentBytes current = TRY(readCurrentBytes(path));
+    const bool same = current.hash == hash;
+    if (same && observer_) {
+      // The text to keep, as the page shows it: a Shift_JIS file's decoded.
+      std::string decoded;
+      std::string_view previous = current.bytes;
+      if (encoding != TextEncoding::utf8) previous = decoded = decodeFileText(current.bytes).text;
+      observer_->beforeReplace(ReplacedReport{dataDir_, reportKeyOf(report), report.relPath()}, previous, content,
+                               reason);
+    }
+    recycleCurrentBytes(std::move(current.bytes));
+    return same;
+  });
+}
+
 // A refused write: what is on disk for the report now.
 static Result<CheckedWrite> conflictAt(const ReportStore& store, const std::string& fullPath) {
   return CheckedWrite{true, TRY(store.readReportAt(fullPath))};
@@ -97,11 +126,20 @@ Result<CheckedWrite> ReportStore::SaveReportChecked(std::string_view fullPathTex
   const auto summary = summaryOfPath(fullPath);
   if (!summary) return notAReportError(fullPath);
   const auto lock = TRY(lockStore(dataDir_));
-  BaseCheck check = TRY(checkBase(*summary, base));
-  if (!check.same) return conflictAt(*this, fullPath);
+  const std::string path(summary->fullPath());
+  if (!stampAgrees(TRY(fileVersionOf(path)), base)) return conflictAt(*this, fullPath);
 
   WrittenText written;
-  if (base && check.current) {
+  const auto knownBase = base && base->hash ? knownEncoding(*base->hash) : std::nullopt;
+  if (knownBase) {
+    // The encoding of the bytes the version names is known, so the new bytes need not wait for
+    // the old ones: those are read and compared while the new ones go to the disk.
+    const auto replaced = TRY(replaceIfStill(*summary, *base->hash, *knownBase, content, reason));
+    if (!replaced) return conflictAt(*this, fullPath);
+    written = *replaced;
+  } else if (BaseCheck check = TRY(checkBytes(path, base)); !check.same) {
+    return conflictAt(*this, fullPath);
+  } else if (base && check.current) {
     // The bytes were read for their hash: they give the text to keep and the encoding.
     CurrentBytes& current = *check.current;
     std::string previous = current.encoding == TextEncoding::utf8 ? std::move(current.bytes)

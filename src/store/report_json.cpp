@@ -3,11 +3,13 @@
 #include <charconv>
 #include <concepts>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
+#include "util/json_pieces.h"
 #include "util/json_text.h"
-#include "util/utf8_decode.h"
 
 namespace tomeliq {
 
@@ -122,58 +124,24 @@ nlohmann::ordered_json treeOf(const T& value) {
 
 // ---- The text, byte for byte what dumpJson gives for the tree ----
 
-constexpr char kHex[] = "0123456789abcdef";
-
 // A string value as nlohmann writes it without ASCII escaping: quote, backslash and control
 // characters escaped, bytes that are not UTF-8 replaced the way toValidUtf8 replaces them.
 void putString(std::string& out, std::string_view text) {
   out.push_back('"');
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  std::size_t run = 0;  // start of the bytes not yet copied
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned b = bytes[i];
-    if (b >= 0x20 && b != '"' && b != '\\' && b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b >= 0x80) {
-      if (size - i >= 3 && isPlainThreeByte(bytes + i)) {
-        i += 3;
-        continue;
-      }
-      const Utf8Step step = decodeUtf8(text.substr(i));
-      if (step.valid) {
-        i += step.length;
-        continue;
-      }
-    }
-    out.append(text.substr(run, i - run));
-    switch (b) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      default:
-        if (b < 0x20) {
-          const char escape[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
-          out.append(escape, sizeof escape);
-        } else {
-          out.append("\xEF\xBF\xBD");
-        }
-    }
-    run = ++i;
-  }
-  out.append(text.substr(run));
+  (void)appendJsonStringPart(out, text, 0, std::numeric_limits<std::size_t>::max());
   out.push_back('"');
 }
 
-template <class T>
-void putValue(std::string& out, const T& value) {
+// The same into pieces, where a long text stays a view of the record.
+void putString(JsonPieces& out, std::string_view text) {
+  out.push_back('"');
+  out.appendString(text);
+  out.push_back('"');
+}
+
+// `Out` is a std::string or JsonPieces.
+template <class Out, class T>
+void putValue(Out& out, const T& value) {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     putString(out, value);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -181,7 +149,7 @@ void putValue(std::string& out, const T& value) {
   } else if constexpr (std::is_integral_v<T>) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   } else if constexpr (IsOptional<T>::value) {
     if (value) {
       putValue(out, *value);
@@ -209,7 +177,7 @@ void putValue(std::string& out, const T& value) {
       std::memcpy(head + 2, key, N - 1);
       head[N + 1] = '"';
       head[N + 2] = ':';
-      out.append(first ? head + 1 : head, first ? N + 2 : N + 3);
+      out.append(first ? std::string_view(head + 1, N + 2) : std::string_view(head, N + 3));
       first = false;
       putValue(out, field);
     });
@@ -243,6 +211,15 @@ std::string toJsonText(const ReportSummary& summary) { return textOf(summary, su
 
 std::string toJsonText(const ReportDocument& document) {
   return textOf(document, summarySize(document) + document.content.size() + document.content.size() / 8 + 64);
+}
+
+JsonPieces toJsonPieces(ReportDocument document) {
+  // Held where it stays put, so that the views of its texts hold as long as the pieces.
+  auto held = std::make_shared<const ReportDocument>(std::move(document));
+  JsonPieces out;
+  putValue(out, *held);
+  out.keep(std::move(held));
+  return out;
 }
 
 std::string toJsonText(const MonthGroup& group) { return textOf(group, 0); }

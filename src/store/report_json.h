@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/report_records.h"
+#include "util/json_pieces.h"
 
 namespace tomeliq {
 
@@ -28,6 +29,9 @@ namespace tomeliq {
 [[nodiscard]] std::string toJsonText(const ReportSummary& summary);
 [[nodiscard]] std::string toJsonText(const ReportDocument& document);
 [[nodiscard]] std::string toJsonText(const MonthGroup& group);
+// The document's text in pieces, the same bytes as toJsonText: a long content is written out
+// only as the pieces are read (see json_pieces.h), so an answer never holds it twice.
+[[nodiscard]] JsonPieces toJsonPieces(ReportDocument document);
 [[nodiscard]] std::string toJsonText(const std::vector<MonthGroup>& listing);
 [[nodiscard]] std::string toJsonText(const std::vector<YearOutline>& outline);
 

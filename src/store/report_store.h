@@ -192,6 +192,13 @@ class ReportStore {
   [[nodiscard]] Result<WrittenText> replaceContent(const ReportSummary& report, const std::string* previous,
                                                    std::string_view content, ReplaceReason reason,
                                                    std::optional<TextEncoding> encoding = std::nullopt) const;
+  // Writes `content` over the report's file in `encoding`, the encoding of the bytes whose hash
+  // is `hash`, and lets it take the file's place only when the file still holds those bytes:
+  // they are read while the new ones go to the disk (replaceReportTextIf), and told to the
+  // observer. Nothing when the file holds other bytes, which it then keeps.
+  [[nodiscard]] Result<std::optional<WrittenText>> replaceIfStill(const ReportSummary& report, std::uint64_t hash,
+                                                                  TextEncoding encoding, std::string_view content,
+                                                                  ReplaceReason reason) const;
   struct CarryOver {
     std::string title;
     std::string content;

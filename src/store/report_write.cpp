@@ -24,9 +24,9 @@ void sweepFolderOnce(const std::string& folder) {
   (void)sweepLeftovers(folder);
 }
 
-Status replaceReportFile(const std::string& path, std::string_view bytes) {
+Result<bool> replaceReportFile(const std::string& path, std::string_view bytes, const BeforeReplace& beforeReplace) {
   sweepFolderOnce(parentDir(path));
-  return writeFileAtomic(path, bytes);
+  return writeFileAtomicIf(path, bytes, beforeReplace);
 }
 
 Result<WrittenText> replaceReportText(const std::string& path, std::string_view text) {
@@ -45,19 +45,26 @@ Result<WrittenText> replaceReportText(const std::string& path, std::string_view 
 }
 
 Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text, TextEncoding encoding) {
+  return *TRY(replaceReportTextIf(path, text, encoding, {}));
+}
+
+Result<std::optional<WrittenText>> replaceReportTextIf(const std::string& path, std::string_view text,
+                                                       TextEncoding encoding, const BeforeReplace& beforeReplace) {
   if (encoding == TextEncoding::unknown) {
     return fail(ErrorKind::readOnly,
                 "文字コードを判別できないため、このファイルは読み取り専用です: " + std::string(baseName(path)));
   }
-  std::uint64_t hash;
-  if (encoding == TextEncoding::utf8) {
-    TRY(replaceReportFile(path, text));
-    hash = hashBytes(text);
-  } else {
-    const std::string bytes = TRY(encodeFileText(text, encoding));
-    TRY(replaceReportFile(path, bytes));
+  std::string encoded;
+  if (encoding != TextEncoding::utf8) encoded = TRY(encodeFileText(text, encoding));
+  const std::string_view bytes = encoding == TextEncoding::utf8 ? text : std::string_view(encoded);
+  std::uint64_t hash = 0;
+  // The new bytes are hashed while they go to the disk.
+  const bool replaced = TRY(replaceReportFile(path, bytes, [&]() -> Result<bool> {
+    if (beforeReplace && !TRY(beforeReplace())) return false;
     hash = hashBytes(bytes);
-  }
+    return true;
+  }));
+  if (!replaced) return std::optional<WrittenText>();
   rememberEncoding(hash, encoding);
   return WrittenText{encoding, hash};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ namespace tomeliq {
 // Every change the store makes to a report file passes through these, with the store
 // lock held: a check of the file before it is replaced or moved belongs here, once.
 
-// Replaces the bytes of the existing (or vanished) report at `path` (writeFileAtomic).
-[[nodiscard]] Status replaceReportFile(const std::string& path, std::string_view bytes);
+// Replaces the bytes of the existing (or vanished) report at `path` once `beforeReplace` lets
+// it (writeFileAtomicIf): false when it said no, and the file is as it was.
+[[nodiscard]] Result<bool> replaceReportFile(const std::string& path, std::string_view bytes,
+                                             const BeforeReplace& beforeReplace);
 
 // What a replace put on the disk: the encoding, and the hash of the bytes (hashBytes) that
 // goes into the file's new version.
@@ -31,6 +34,11 @@ struct WrittenText {
 // so that a large report is not read twice.
 [[nodiscard]] Result<WrittenText> replaceReportTextAs(const std::string& path, std::string_view text,
                                                       TextEncoding encoding);
+// The same, asking `beforeReplace` once the new bytes are written, before they take the file's
+// place (replaceReportFile): nothing when it said no, and the file is as it was.
+[[nodiscard]] Result<std::optional<WrittenText>> replaceReportTextIf(const std::string& path, std::string_view text,
+                                                                     TextEncoding encoding,
+                                                                     const BeforeReplace& beforeReplace);
 
 // The file's bytes as a checked write found them, with their hash and encoding (from the memo
 // of known encodings, else looked at and remembered).

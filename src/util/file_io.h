@@ -47,6 +47,16 @@ namespace tomeliq {
 // takes no new file: "create a file in <folder>: <reason>").
 [[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
 
+// What a replace asks once its new bytes are written and, where the system allows, on their way
+// to the disk, before they take the file's place: true lets them, false leaves the file as it
+// was. Work done here overlaps the wait for the disk.
+using BeforeReplace = std::function<Result<bool>()>;
+// writeFileAtomic, asking `beforeReplace` before the rename (for a file with several hard links,
+// before anything is written). Its false, or its error, leaves the old content intact and no
+// temporary file behind, and is returned.
+[[nodiscard]] Result<bool> writeFileAtomicIf(const std::string& path, std::string_view bytes,
+                                             const BeforeReplace& beforeReplace);
+
 // The refusal writeFileAtomic gives for the existing file at `path`, for a change that
 // does not write it (a move): nothing when the file may be written.
 [[nodiscard]] Status requireWritable(const std::string& path);

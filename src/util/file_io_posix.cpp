@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "util/bytes_hash.h"
 #include "util/file_fault.h"
@@ -120,8 +121,10 @@ std::string tempPathBeside(const std::string& target) {
 }
 
 // Makes a new file at `temp` holding `bytes`, flushed and closed. Errors name `temp`, the file
-// the system refused: the target itself may well be writable. Nothing stays behind on failure.
-Status writeNewFile(const std::string& temp, std::string_view bytes, const mode_t* keepMode, int& openErr) {
+// the system refused: the target itself may well be writable. Nothing stays behind on failure,
+// nor when `beforeReplace`, asked before the flush, says no (then false).
+Result<bool> writeNewFile(const std::string& temp, std::string_view bytes, const mode_t* keepMode, int& openErr,
+                          const BeforeReplace& beforeReplace) {
   openErr = 0;
   const int fd = sysOpen(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) {
@@ -142,25 +145,45 @@ Status writeNewFile(const std::string& temp, std::string_view bytes, const mode_
     if (faulted(FileCall::chmod, temp) || ::fchmod(fd, *keepMode) < 0) return failWith("chmod");
   }
   if (!writeAll(fd, bytes, temp)) return failWith("write");
+  if (beforeReplace) {
+    // The bytes start for the disk now, so that the work asked for overlaps their journey; the
+    // fsync below is still what makes them durable, and a failure here only loses the head start.
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    auto go = beforeReplace();
+    if (!go || !*go) {
+      ::close(fd);
+      discard(temp);
+      return go;
+    }
+  }
   if (sysFsync(fd, temp) < 0) return failWith("fsync");
   if (sysClose(fd, temp) < 0) {
     const int err = errno;
     discard(temp);
     return std::unexpected(fileError("close", temp, err));
   }
-  return {};
+  return true;
 }
 
-// A flushed and closed new file beside `target` holding `bytes`; its path, or the error.
-Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes, const mode_t* keepMode) {
+// A flushed and closed new file beside `target` holding `bytes`; its path, or the error; nothing
+// when `beforeReplace` said no.
+Result<std::optional<std::string>> writeTempBesideIf(const std::string& target, std::string_view bytes,
+                                                     const mode_t* keepMode, const BeforeReplace& beforeReplace) {
   for (int attempt = 0;; ++attempt) {
     std::string temp = tempPathBeside(target);
     int openErr = 0;
-    Status made = writeNewFile(temp, bytes, keepMode, openErr);
-    if (made) return temp;
+    auto made = writeNewFile(temp, bytes, keepMode, openErr, beforeReplace);
+    if (made) return *made ? std::optional(std::move(temp)) : std::nullopt;
     // EEXIST: a leftover of a crashed process holds the name; take the next one.
     if (openErr != EEXIST || attempt == 99) return std::unexpected(made.error());
   }
+}
+
+// A new file beside `target` for a write that asks nothing first.
+Result<std::string> writeTempBeside(const std::string& target, std::string_view bytes, const mode_t* keepMode) {
+  auto made = writeTempBesideIf(target, bytes, keepMode, {});
+  if (!made) return std::unexpected(made.error());
+  return std::move(**made);
 }
 
 // Rewrites the file at `path` in place, the same file with every one of its names: the bytes
@@ -193,7 +216,7 @@ Status rewriteKeepingLinks(const std::string& target, const struct stat& st, std
   if (!old) return std::unexpected(old.error());
   const std::string keep = joinPath(
       parentDir(target), keptCopyName(static_cast<std::uint64_t>(::getpid()), ++nameCounter,
-                                      static_cast<std::uint64_t>(st.st_ino), hashBytes(bytes), old->size()));
+                                      static_cast<std::uint64_t>(st.st_ino), stableHashBytes(bytes), old->size()));
   std::string both;
   both.reserve(old->size() + bytes.size());
   both.append(*old).append(bytes);
@@ -338,22 +361,33 @@ Status readFileInPieces(const std::string& path, const std::function<bool(std::s
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  TRY(writeFileAtomicIf(path, bytes, {}));
+  return {};
+}
+
+Result<bool> writeFileAtomicIf(const std::string& path, std::string_view bytes, const BeforeReplace& beforeReplace) {
   auto target = resolveLinks(path);
   if (!target) return std::unexpected(target.error());
   struct stat st {};
   mode_t mode = 0;
   const mode_t* keepMode = nullptr;
   if (sysStat(*target, &st) == 0) {
-    if (Status writable = checkWritable(*target, st, path); !writable) return writable;
-    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return rewriteKeepingLinks(*target, st, bytes);
+    if (Status writable = checkWritable(*target, st, path); !writable) return std::unexpected(writable.error());
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      if (beforeReplace && !TRY(beforeReplace())) return false;
+      TRY(rewriteKeepingLinks(*target, st, bytes));
+      return true;
+    }
     mode = st.st_mode & 07777;
     keepMode = &mode;
   } else if (errno != ENOENT) {
     return std::unexpected(fileError("stat", path, errno));
   }
 
-  auto temp = writeTempBeside(*target, bytes, keepMode);
-  if (!temp) return std::unexpected(temp.error());
+  auto made = writeTempBesideIf(*target, bytes, keepMode, beforeReplace);
+  if (!made) return std::unexpected(made.error());
+  if (!*made) return false;
+  const std::string* temp = &**made;
   int rc = -1;
   if (!faulted(FileCall::rename, *temp)) rc = ::rename(temp->c_str(), target->c_str());
   if (rc < 0) {
@@ -361,7 +395,8 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     discard(*temp);
     return std::unexpected(fileError("rename", *temp, *target, err));
   }
-  return syncDir(parentDir(*target));
+  TRY(syncDir(parentDir(*target)));
+  return true;
 }
 
 Status requireWritable(const std::string& path) {

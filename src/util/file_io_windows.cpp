@@ -364,7 +364,7 @@ Status rewriteKeepingLinks(const std::string& target, const FileIdentity& id, st
   auto old = readFile(target);
   if (!old) return std::unexpected(old.error());
   const std::string keep = joinPath(
-      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, hashBytes(bytes), old->size()));
+      parentDir(target), keptCopyName(GetCurrentProcessId(), ++nameCounter, id.number, stableHashBytes(bytes), old->size()));
   std::string both;
   both.reserve(old->size() + bytes.size());
   both.append(*old).append(bytes);
@@ -461,6 +461,11 @@ Status readFileInPieces(const std::string& path, const std::function<bool(std::s
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  TRY(writeFileAtomicIf(path, bytes, {}));
+  return {};
+}
+
+Result<bool> writeFileAtomicIf(const std::string& path, std::string_view bytes, const BeforeReplace& beforeReplace) {
   Failure failure;
   DWORD attributes = sysAttributes(path, failure);
   std::string target = path;
@@ -475,13 +480,25 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
       attributes = sysAttributes(target, failure);
       if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(failureError("stat", path, failure));
     }
-    if (Status writable = checkWritable(target, attributes, path); !writable) return writable;
+    if (Status writable = checkWritable(target, attributes, path); !writable) return std::unexpected(writable.error());
     FileIdentity id;
     if (!identityOf(target, id, failure)) return std::unexpected(failureError("stat", path, failure));
-    if (id.links > 1) return rewriteKeepingLinks(target, id, bytes);
+    if (id.links > 1) {
+      if (beforeReplace && !TRY(beforeReplace())) return false;
+      TRY(rewriteKeepingLinks(target, id, bytes));
+      return true;
+    }
   }
   auto temp = writeTempBeside(target, bytes);
   if (!temp) return std::unexpected(temp.error());
+  // Windows has no flush to start early: the question comes after it.
+  if (beforeReplace) {
+    auto go = beforeReplace();
+    if (!go || !*go) {
+      discard(*temp);
+      return go;
+    }
+  }
   // The report keeps its own attributes; the temporary file's "hidden" goes with its name.
   if (!setAttributes(*temp, attributes, failure)) {
     discard(*temp);
@@ -492,7 +509,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     discard(*temp);
     return std::unexpected(failureError("rename", *temp, target, failure));
   }
-  return {};
+  return true;
 }
 
 // Windows lets a folder's read-only attribute pass and keeps its refusals in access lists,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ namespace tomeliq {
 
 // True when `bytes` is well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes) noexcept;
+
+// Writes `text` from byte `from` on as the inside of a JSON string, byte for byte as dumpJson
+// writes a string value: quote, backslash and control characters escaped, other characters as
+// they are, each byte that is not UTF-8 as U+FFFD. Stops at the first character once `out` has
+// grown by `budget` bytes or more, and answers where: text.size() once all of it is written.
+// A long text can so be written out in parts, each of a bounded size.
+std::size_t appendJsonStringPart(std::string& out, std::string_view text, std::size_t from, std::size_t budget);
 
 // Compact JSON text of `value`; a string that is still not valid UTF-8 has its bad bytes
 // replaced with U+FFFD rather than failing.

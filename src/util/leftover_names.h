@@ -25,7 +25,7 @@ struct LeftoverName {
   Kind kind = Kind::temporary;
   std::uint64_t pid = 0;
   std::uint64_t fileNumber = 0;  // kept copies only
-  std::uint64_t newHash = 0;     // kept copies only (hashBytes)
+  std::uint64_t newHash = 0;     // kept copies only (stableHashBytes)
   // Kept copies only: where the old bytes end and the new ones begin. Nothing for a copy of an
   // earlier release, which held the old bytes alone and a hash of another kind.
   std::optional<std::uint64_t> oldSize;

@@ -10,7 +10,7 @@ namespace tomeliq {
 
 RewriteState judgeRewrite(std::string_view now, std::string_view old, std::optional<std::string_view> next,
                           std::uint64_t nextHash) {
-  if (next ? now == *next : hashBytes(now) == nextHash) return RewriteState::finished;
+  if (next ? now == *next : stableHashBytes(now) == nextHash) return RewriteState::finished;
   if (now == old) return RewriteState::notBegun;
   if (!next) return RewriteState::changedSince;
   // The rewrite writes the new bytes from the start over the old ones, then cuts the file to

@@ -40,13 +40,19 @@ std::vector<std::vector<std::string>> fontsFromFcList() {
   return fonts;
 }
 
-TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
+// Windows' preferred families head the list only where fontconfig has them: the page names
+// no family the web view would look up in vain.
+TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnesItHas) {
   const std::vector<std::string> fonts = getInstalledFonts();
   const std::vector<std::string>& preferred = preferredFonts();
-  ASSERT_GT(fonts.size(), preferred.size()) << "fontconfig gave no family";
-  EXPECT_TRUE(std::equal(preferred.begin(), preferred.end(), fonts.begin()));
+  ASSERT_FALSE(fonts.empty()) << "fontconfig gave no family";
+  std::size_t head = 0;
+  while (head < fonts.size() && std::find(preferred.begin(), preferred.end(), fonts[head]) != preferred.end()) ++head;
+  EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.begin() + static_cast<long>(head), [&](const std::string& a, const std::string& b) {
+    return std::find(preferred.begin(), preferred.end(), a) < std::find(preferred.begin(), preferred.end(), b);
+  })) << "the preferred families in their own order";
 
-  const std::vector<std::string> rest(fonts.begin() + static_cast<long>(preferred.size()), fonts.end());
+  const std::vector<std::string> rest(fonts.begin() + static_cast<long>(head), fonts.end());
   EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end()));
   std::set<std::string> keys;
   for (const std::string& font : fonts) {
@@ -57,6 +63,7 @@ TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
   if (listed.empty()) GTEST_SKIP() << "fc-list is not installed";
   const std::set<std::string> shown(rest.begin(), rest.end());
   std::set<std::string> known;
+  std::set<std::string> preferredKnown;
   for (const std::vector<std::string>& names : listed) {
     // Each font is listed under one of its names, after the same cleanup; a preferred family
     // heads the list already.
@@ -64,8 +71,14 @@ TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
     bool preferredName = false;
     for (const std::string& name : names) {
       const std::vector<std::string> alone = fontListFromRawNames({name});
-      if (alone.size() > preferred.size()) cleaned.insert(alone.back());
-      else preferredName = true;
+      if (alone.size() > preferred.size()) {
+        cleaned.insert(alone.back());
+      } else {
+        preferredName = true;
+        for (const std::string& family : fontListFromRawNames({name}, PreferredFonts::WhenInstalled)) {
+          preferredKnown.insert(family);
+        }
+      }
     }
     known.insert(cleaned.begin(), cleaned.end());
     const auto listedNames = std::count_if(cleaned.begin(), cleaned.end(), [&](const std::string& n) { return shown.contains(n); });
@@ -74,6 +87,8 @@ TEST(InstalledFonts, FontconfigFamiliesFollowThePreferredOnes) {
     }
   }
   for (const std::string& font : rest) EXPECT_TRUE(known.contains(font)) << "not a font of fc-list: " << font;
+  const std::set<std::string> headed(fonts.begin(), fonts.begin() + static_cast<long>(head));
+  EXPECT_EQ(headed, preferredKnown) << "the preferred families are those fc-list has";
 }
 
 }  // namespace

@@ -87,5 +87,26 @@ TEST(FontList, CleansRawNamesAfterThePreferredFamilies) {
   }
 }
 
+TEST(FontList, PreferredFamiliesWhenInstalledAreThoseAmongTheNames) {
+  struct Row {
+    std::string what;
+    std::vector<std::string> raw;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"no names, no families", {}, {}},
+      {"none preferred", {"IPAGothic", "DejaVu Sans"}, {"DejaVu Sans", "IPAGothic"}},
+      {"a preferred family first, in its own place among them",
+       {"IPAGothic", "Segoe UI", "Meiryo"},
+       {"Meiryo", "Segoe UI", "IPAGothic"}},
+      {"a letter-case twin counts, spelled as preferred", {"meiryo", "MS GOTHIC"}, {"Meiryo", "MS Gothic"}},
+      {"style words reduce to a preferred family", {"Yu Gothic UI Semilight"}, {"Yu Gothic UI"}},
+      {"a longer name is not the family", {"Yu Gothic UI Variable", "Meiryo UI"}, {"Meiryo UI", "Yu Gothic UI Variable"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(fontListFromRawNames(row.raw, PreferredFonts::WhenInstalled), row.expected) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace tomeliq

@@ -153,6 +153,51 @@ TEST_F(StoreHistoryTest, AppendsOutsideChangesAndRestoresKeepThePreviousTextBesi
   EXPECT_EQ(snapshotTexts(*history, "monthly:2026-12"), (Texts{"一\n二\n三", "一\n二"}));
 }
 
+// The page's save, based on the version it opened (hash included): the text it replaces is kept
+// as the page showed it (a Shift_JIS file's decoded), and a change made elsewhere under the
+// same stamp and length is refused, keeping nothing and leaving no file beside the report.
+TEST_F(StoreHistoryTest, ThePagesSaveKeepsTheTextItReplacesAndOnlyThat) {
+  namespace fs = std::filesystem;
+  const std::string sjis = "\x93\xfa\x95\xf1\x82\xcc\x96\x7b\x95\xb6";  // 日報の本文
+  struct Row {
+    const char* what;
+    std::string bytes;      // the file as the page opened it
+    std::string elsewhere;  // written under the same stamp before the save; empty: none
+    bool conflict;
+    Texts kept;
+  };
+  const Row rows[] = {
+      {"UTF-8", "朝の本文", "", false, Texts{"ページの本文", "朝の本文"}},
+      {"Shift_JIS", sjis, "", false, Texts{"ページの本文", "日報の本文"}},
+      {"UTF-8 changed elsewhere", "朝の本文", "夕の本文", true, Texts{}},
+      {"Shift_JIS changed elsewhere", sjis, "\x93\xfa\x95\xf1\x82\xcc\x96\x7b\x95\x5c" /* 日報の本表 */, true, Texts{}},
+  };
+  const auto stamp = std::chrono::floor<seconds>(fs::file_time_type::clock::now()) - seconds(10);
+  for (const Row& row : rows) {
+    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
+    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
+    tmp.put("data/2026/1220.txt", row.bytes);
+    const std::string path = tmp.at("data/2026/1220.txt");
+    fs::last_write_time(TempFolder::fsPath(path), stamp);
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    const auto opened = store.OpenOrCreateDaily(2026, 12, 20, "", "txt");
+    ASSERT_TRUE(opened && opened->version && opened->version->hash) << row.what;
+    if (!row.elsewhere.empty()) {
+      tmp.put("data/2026/1220.txt", row.elsewhere);
+      fs::last_write_time(TempFolder::fsPath(path), stamp);
+      ASSERT_TRUE(fileVersionOf(path).value()->sameStamp(*opened->version)) << row.what;
+    }
+    const auto saved = store.SaveReportChecked(path, opened->version, "ページの本文", ReplaceReason::keepAll);
+    ASSERT_TRUE(saved.has_value()) << row.what << ": " << saved.error().message;
+    EXPECT_EQ(saved->conflict, row.conflict) << row.what;
+    EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), row.kept) << row.what;
+    EXPECT_EQ(tmp.names("data/2026"), std::vector<std::string>{"1220.txt"}) << row.what;
+    if (row.conflict) EXPECT_EQ(tmp.read("data/2026/1220.txt"), row.elsewhere) << row.what;
+    EXPECT_EQ(history->problem(), "") << row.what;
+  }
+}
+
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
   const std::int64_t now = epochMs(clock.now->load());
   {

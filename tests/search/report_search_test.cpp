@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <csignal>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,9 +25,37 @@ using testing::TempFolder;
 // Paths are UTF-8 text; a narrow path on Windows would be read in the ANSI code page.
 std::filesystem::path fsPath(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
+// Where the index keeps its texts: every search must find the same in each.
+enum class TextsKept {
+  inFile,         // a file in the cache folder
+  inMemory,       // no cache folder
+  noFileCanBeMade  // a cache folder that cannot be made, so in memory after all
+};
+
+std::string keptName(const ::testing::TestParamInfo<TextsKept>& info) {
+  switch (info.param) {
+    case TextsKept::inFile: return "InFile";
+    case TextsKept::inMemory: return "InMemory";
+    case TextsKept::noFileCanBeMade: return "NoFileCanBeMade";
+  }
+  return "";
+}
+
 // A data folder on disk, searched through one index that lives as long as the test.
-class ReportSearchTest : public ::testing::Test {
+class ReportSearchTest : public ::testing::TestWithParam<TextsKept> {
  protected:
+  // The cache folder for the index's file, as the test's parameter says.
+  std::string indexFolder() const {
+    switch (GetParam()) {
+      case TextsKept::inFile: return tmp.at("cache/Brivane");
+      case TextsKept::inMemory: return "";
+      case TextsKept::noFileCanBeMade:
+        tmp.put("not-a-folder", "a file where the cache folder's parent would be");
+        return tmp.at("not-a-folder/Brivane");
+    }
+    return "";
+  }
+
   void put(const std::string& rel, const std::string& content) const { tmp.put("data/" + rel, content); }
 
   SearchResult search(const std::string& query, std::int64_t limit = 100) {
@@ -38,12 +73,16 @@ class ReportSearchTest : public ::testing::Test {
 
   TempFolder tmp;
   ReportStore store{tmp.at("data")};
-  SearchCache cache{WatchMode::lookOnly};
+  SearchCache cache{WatchMode::lookOnly, kSearchKeptFor, indexFolder()};
 };
+
+INSTANTIATE_TEST_SUITE_P(TextsKept, ReportSearchTest,
+                         ::testing::Values(TextsKept::inFile, TextsKept::inMemory, TextsKept::noFileCanBeMade),
+                         keptName);
 
 using Places = std::vector<std::string>;
 
-TEST_F(ReportSearchTest, FindsLinesLatestReportFirst) {
+TEST_P(ReportSearchTest, FindsLinesLatestReportFirst) {
   put("2025/1231-年末.txt", "大掃除\nＡＰＩ設計のレビュー\n");
   put("2026/0105-仕事始め.md", "# 予定\n- api の設計\n- 会議\n- API レビュー\n");
   put("2026/01-月報.txt", "1月: API を整理\n");
@@ -61,7 +100,7 @@ TEST_F(ReportSearchTest, FindsLinesLatestReportFirst) {
   EXPECT_EQ(r.hits[3].report.fullPath(), tmp.at("data/2025/1231-年末.txt"));
 }
 
-TEST_F(ReportSearchTest, EveryTermMustBeInTheReport) {
+TEST_P(ReportSearchTest, EveryTermMustBeInTheReport) {
   put("2026/0105-a.txt", "設計\nレビュー\n");
   put("2026/0106-b.txt", "設計だけ\n");
   put("2026/0107-c.txt", "設計\u3000レビュー\n");
@@ -74,13 +113,13 @@ TEST_F(ReportSearchTest, EveryTermMustBeInTheReport) {
   EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{0, 2}, {3, 7}}));
 }
 
-TEST_F(ReportSearchTest, ATermAcrossALineBreakDoesNotMatch) {
+TEST_P(ReportSearchTest, ATermAcrossALineBreakDoesNotMatch) {
   put("2026/0105-a.txt", "会\n議\r\n");
   EXPECT_EQ(search("会議").reports, 0);
   EXPECT_EQ(search("議").hits.at(0).text, "議");  // without the carriage return
 }
 
-TEST_F(ReportSearchTest, TitlesAreSearchedToo) {
+TEST_P(ReportSearchTest, TitlesAreSearchedToo) {
   put("2026/0105-ＡＷＳ移行.txt", "移行作業\n");
   put("2026/0106-雑務.txt", "aws の請求\n");
   const SearchResult r = search("aws");
@@ -91,7 +130,7 @@ TEST_F(ReportSearchTest, TitlesAreSearchedToo) {
   EXPECT_EQ(places(search("aws 作業")), (Places{"2026-01-05:0", "2026-01-05:1"}));
 }
 
-TEST_F(ReportSearchTest, LimitCutsHitsButNotCounts) {
+TEST_P(ReportSearchTest, LimitCutsHitsButNotCounts) {
   for (int day = 1; day <= 9; ++day) {
     put("2026/010" + std::to_string(day) + "-d.txt", "定例\n定例会\n");
   }
@@ -103,7 +142,7 @@ TEST_F(ReportSearchTest, LimitCutsHitsButNotCounts) {
   EXPECT_TRUE(search("定例", 0).hits.empty());
 }
 
-TEST_F(ReportSearchTest, EmptyAndLongQueries) {
+TEST_P(ReportSearchTest, EmptyAndLongQueries) {
   put("2026/0105-a.txt", "text\n");
   EXPECT_EQ(search(""), SearchResult{});
   EXPECT_EQ(search(" \u3000 "), SearchResult{});
@@ -112,7 +151,7 @@ TEST_F(ReportSearchTest, EmptyAndLongQueries) {
   EXPECT_EQ(refused.error().message, "検索語が長すぎます（256文字まで、入力は300文字）");
 }
 
-TEST_F(ReportSearchTest, UndecodableBytesMatchAsReplacementCharacter) {
+TEST_P(ReportSearchTest, UndecodableBytesMatchAsReplacementCharacter) {
   put("2026/0105-a.txt", "ok \xff\xfe bad\n");
   const SearchResult r = search("\uFFFD");
   ASSERT_EQ(r.hits.size(), 1u);
@@ -120,7 +159,7 @@ TEST_F(ReportSearchTest, UndecodableBytesMatchAsReplacementCharacter) {
   EXPECT_EQ(r.hits[0].matches, (std::vector<std::array<std::int64_t, 2>>{{3, 4}, {4, 5}}));
 }
 
-TEST_F(ReportSearchTest, ShiftJisReportsAreSearchedDecoded) {
+TEST_P(ReportSearchTest, ShiftJisReportsAreSearchedDecoded) {
   // 「会議の資料」 and 「ＡＢＣ」 in code page 932.
   put("2026/0105-a.txt", "\x89\xef\x8b\x63\x82\xcc\x8e\x91\x97\xbf\r\n\x82\x60\x82\x61\x82\x62\r\n");
   const SearchResult r = search("資料 abc");
@@ -130,7 +169,7 @@ TEST_F(ReportSearchTest, ShiftJisReportsAreSearchedDecoded) {
   EXPECT_EQ(r.hits[1].text, "ＡＢＣ");
 }
 
-TEST_F(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
+TEST_P(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
   put("2026/0105-a.txt", "first\n");
   put("2026/0105-b.txt", "second first\n");
   const SearchResult r = search("first");
@@ -138,7 +177,7 @@ TEST_F(ReportSearchTest, OnlyTheFileADateOpensIsSearched) {
   EXPECT_EQ(r.hits.at(0).report.fileName(), "0105-a.txt");
 }
 
-TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
+TEST_P(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
   put("2026/0105-a.txt", "古い内容\n");
   put("2026/0106-b.txt", "古い内容\n");
   EXPECT_EQ(search("古い").reports, 2);
@@ -159,7 +198,7 @@ TEST_F(ReportSearchTest, TheCacheFollowsChangedAddedAndRemovedFiles) {
   EXPECT_EQ(renamed.hits[0].report.title(), "改名");
 }
 
-TEST_F(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
+TEST_P(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
   const std::filesystem::path file(tmp.at("data/2026/0105-a.txt"));
   const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   put("2026/0105-a.txt", "古い内容\n");
@@ -178,12 +217,12 @@ TEST_F(ReportSearchTest, AnUnchangedStampKeepsTheCachedText) {
   EXPECT_EQ(search("新規").reports, 1);
 }
 
-TEST_F(ReportSearchTest, AMissingDataFolderFindsNothing) {
+TEST_P(ReportSearchTest, AMissingDataFolderFindsNothing) {
   EXPECT_EQ(search("x"), SearchResult{});
 }
 
-TEST_F(ReportSearchTest, TheCacheIsLetGoAfterATimeWithoutASearchAndReadAgainWhenNeeded) {
-  SearchCache brief{WatchMode::lookOnly, std::chrono::milliseconds(50)};
+TEST_P(ReportSearchTest, TheCacheIsLetGoAfterATimeWithoutASearchAndReadAgainWhenNeeded) {
+  SearchCache brief{WatchMode::lookOnly, std::chrono::milliseconds(50), indexFolder()};
   put("2026/0105-a.txt", "今日の内容 ＡＢＣ\n");
   const auto first = searchReports(brief, store, "abc", 10);
   ASSERT_TRUE(first);
@@ -203,7 +242,7 @@ TEST_F(ReportSearchTest, TheCacheIsLetGoAfterATimeWithoutASearchAndReadAgainWhen
   EXPECT_EQ(again->hits.at(1), first->hits.at(0));
 }
 
-TEST_F(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {
+TEST_P(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {
   // Enough files for the threaded path; each day names itself.
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= 28; ++day) {
@@ -220,6 +259,105 @@ TEST_F(ReportSearchTest, ManyReportsAreIndexedOnSeveralThreadsAlike) {
   ASSERT_EQ(one.hits.size(), 1u);
   EXPECT_EQ(one.hits[0].report.dateKey(), "2026-12-15");
 }
+
+TEST_P(ReportSearchTest, TheTextsLieOutsideMemoryInAFileThatGoesWithTheIndex) {
+  const std::string line = "毎日の作業を記録する。\n";
+  std::string text;
+  while (text.size() < 64 * 1024) text += line;
+  put("2026/0105-a.txt", text + "最後の行 ＡＢＣ\n");
+  const SearchResult r = search("abc");
+  ASSERT_EQ(r.hits.size(), 1u);
+  EXPECT_EQ(r.hits[0].text, "最後の行 ＡＢＣ");
+  if (GetParam() == TextsKept::inFile) {
+    EXPECT_GT(cache.index.fileBytes(), text.size());
+    EXPECT_LT(cache.index.memoryBytes(), 4096u);
+    const std::filesystem::path folder = fsPath(indexFolder());
+#ifndef _WIN32
+    // Made for this user alone, and no name in it leads to the texts.
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+#endif
+    // Let go, the file is gone.
+    cache.index.release();
+    EXPECT_EQ(cache.index.fileBytes(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  } else {
+    EXPECT_EQ(cache.index.fileBytes(), 0u);
+    EXPECT_GT(cache.index.memoryBytes(), text.size());
+  }
+}
+
+TEST_P(ReportSearchTest, LargeAndSmallReportsSideBySideAreReadWhole) {
+  // One text larger than a read of many at once, between small ones, each with its match last.
+  std::string large;
+  while (large.size() < 600 * 1024) large += "ｶﾀｶﾅの行\n";
+  put("2026/0104-小.txt", "前の日 一致\n");
+  put("2026/0105-大.txt", large + "大きな報告の 一致\n");
+  put("2026/0106-小.txt", "次の日\n一致\n");
+  const auto lines = std::count(large.begin(), large.end(), '\n');
+  const SearchResult r = search("一致");
+  EXPECT_EQ(places(r), (Places{"2026-01-06:2", "2026-01-05:" + std::to_string(lines + 1), "2026-01-04:1"}));
+  ASSERT_EQ(r.hits.size(), 3u);
+  EXPECT_EQ(r.hits[1].text, "大きな報告の 一致");
+  EXPECT_EQ(search("カタカナの行").total, lines);
+}
+
+TEST_P(ReportSearchTest, AReportChangedAgainAndAgainKeepsTheFileSmall) {
+  const std::string line = "書き直される報告の行\n";
+  std::string text;
+  for (int round = 1; round <= 30; ++round) {
+    // Another size each time: the file's stamp changes even within one clock tick.
+    text.clear();
+    for (int i = 0; i < 3000 + round; ++i) text += line;
+    put("2026/0105-a.txt", text + "版 " + std::to_string(round) + "\n");
+    put("2026/0106-b.txt", "変わらない報告 版\n");
+    const SearchResult r = search("版");
+    ASSERT_EQ(r.hits.size(), 2u) << round;
+    EXPECT_EQ(r.hits[1].text, "版 " + std::to_string(round));
+    EXPECT_EQ(r.hits[0].text, "変わらない報告 版");
+  }
+  // Thirty versions of about 100 kB each were written; the file is made anew before the
+  // unused ones take more than those in use and a megabyte.
+  EXPECT_LT(cache.index.fileBytes(), 1536u * 1024u);
+}
+
+#ifndef _WIN32
+// A file that takes no more (a full disk, here the process's file size limit): the blocks
+// written stay in the file, the rest is held in memory, and every search finds the same.
+TEST(ReportIndexFileTest, TextsTheFileDoesNotTakeAreHeldInMemory) {
+  TempFolder tmp;
+  ReportStore store{tmp.at("data")};
+  std::string filler;
+  while (filler.size() < 1000) filler += "埋め草の行\n";
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 28; ++day) {
+      char name[32];
+      std::snprintf(name, sizeof name, "data/2026/%02d%02d-t.txt", month, day);
+      tmp.put(name, filler + "共通 " + std::to_string(month * 100 + day) + "\n");
+    }
+  }
+  SearchCache cache{WatchMode::lookOnly, kSearchKeptFor, tmp.at("cache")};
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 128 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto all = searchReports(cache, store, "共通", 1000);
+  const auto one = searchReports(cache, store, "共通 1215", 10);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  ASSERT_TRUE(all && one);
+  EXPECT_EQ(all->reports, 12 * 28);
+  EXPECT_EQ(all->hits.front().text, "共通 1228");
+  EXPECT_EQ(all->hits.back().text, "共通 101");
+  ASSERT_EQ(one->hits.size(), 1u);
+  EXPECT_EQ(one->hits[0].report.dateKey(), "2026-12-15");
+  // Part in the file, the rest in memory.
+  EXPECT_GT(cache.index.fileBytes(), 0u);
+  EXPECT_GT(cache.index.memoryBytes(), 12u * 28u * filler.size() / 2);
+}
+#endif
 
 }  // namespace
 }  // namespace tomeliq

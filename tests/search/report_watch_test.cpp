@@ -48,7 +48,7 @@ class ReportWatchTest : public ::testing::Test {
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   TempFolder tmp;
   ReportStore store{tmp.at("data")};
-  SearchCache cache{WatchMode::watch};
+  SearchCache cache{WatchMode::watch, kSearchKeptFor, tmp.at("cache")};
 };
 
 TEST_F(ReportWatchTest, AQuietFolderIsNotLookedAtAndAWriteIsSeen) {
@@ -73,7 +73,7 @@ TEST_F(ReportWatchTest, AQuietFolderIsNotLookedAtAndAWriteIsSeen) {
 }
 
 TEST_F(ReportWatchTest, WithoutTheWatcherEverySearchLooksAtTheFiles) {
-  SearchCache lookOnly{WatchMode::lookOnly};
+  SearchCache lookOnly{WatchMode::lookOnly, kSearchKeptFor, tmp.at("cache")};
   putOld("2026/0105-a.txt", "内容\n");
   for (int i = 0; i < 3; ++i) {
     ScopedFileFault counter(0, 0);

@@ -131,5 +131,39 @@ TEST(ReportJson, TextWriterGivesTheTreesBytes) {
   EXPECT_NO_THROW((void)toJson(doc).dump());
 }
 
+// A document's pieces, read out in parts or joined, give the text writer's bytes, whether its
+// content is short and written at once or long and written only as the parts are read.
+TEST(ReportJson, DocumentPiecesGiveTheTextWritersBytes) {
+  using namespace std::string_literals;
+  ReportDocument doc;
+  static_cast<ReportSummary&>(doc) = daily();
+  doc.version = FileVersion{5, 3, 7, 0x00ab0000000000cdULL};
+  doc.copiedFrom = "2026-12-18";
+  const std::string unit = "本文\0\n\"<b>\"\r\n\x93\xfa 😀\t"s;
+  const struct {
+    const char* what;
+    std::string content;
+  } rows[] = {
+      {"empty", ""},
+      {"short", unit},
+      {"long", [&] {
+         std::string long_;
+         while (long_.size() < 300 * 1024) long_ += unit;
+         return long_;
+       }()},
+  };
+  for (const auto& row : rows) {
+    doc.content = row.content;
+    const std::string want = toJsonText(doc);
+    const JsonPieces pieces = toJsonPieces(doc);
+    EXPECT_EQ(pieces.joined(), want) << row.what;
+    EXPECT_EQ(pieces.size(), want.size()) << row.what;
+    JsonPieces::Reader reader(pieces, 1000);
+    std::string read;
+    for (std::string_view next = reader.next(); !next.empty(); next = reader.next()) read += next;
+    EXPECT_EQ(read, want) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace tomeliq

@@ -209,6 +209,61 @@ TEST_F(FileSafetyTest, HardLinkedWriteFailingAtAnyCallKeepsOneWholeVersion) {
   }
 }
 
+// A replace that asks before its rename: a plain file is asked once the new bytes sit whole in
+// a hidden file beside it, a linked one before anything is written; only a yes replaces, and a
+// no or an error leaves the old bytes under every name and nothing beside them.
+TEST_F(FileSafetyTest, AReplaceAskedFirstGoesOnOnlyOnAYes) {
+  const std::string oldText = "old text\n", newText = "new text, longer than the old\n";
+  struct Row {
+    const char* what;
+    bool linked;
+    std::function<Result<bool>()> answer;
+    std::string error;  // the write's error; empty: none
+    bool replaced;
+  };
+  const Row rows[] = {
+      {"plain, yes", false, [] { return Result<bool>(true); }, "", true},
+      {"plain, no", false, [] { return Result<bool>(false); }, "", false},
+      {"plain, error", false, [] { return Result<bool>(fail(ErrorKind::io, "読めません")); }, "読めません", false},
+      {"linked, yes", true, [] { return Result<bool>(true); }, "", true},
+      {"linked, no", true, [] { return Result<bool>(false); }, "", false},
+      {"linked, error", true, [] { return Result<bool>(fail(ErrorKind::io, "読めません")); }, "読めません", false},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& name : dir.names()) ::unlink(dir.at(name).c_str());
+    dir.put("a.txt", oldText);
+    if (row.linked) ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0) << row.what;
+    const Names clean = row.linked ? Names{"a.txt", "b.txt"} : Names{"a.txt"};
+    int asked = 0;
+    auto written = writeFileAtomicIf(dir.at("a.txt"), newText, [&]() -> Result<bool> {
+      ++asked;
+      EXPECT_EQ(dir.read("a.txt"), oldText) << row.what;
+      const Names now = dir.names();
+      if (row.linked) {
+        EXPECT_EQ(now, clean) << row.what << ": asked before anything is written";
+      } else {
+        EXPECT_EQ(now.size(), 2u) << row.what;
+        for (const std::string& name : now) {
+          if (name != "a.txt") EXPECT_EQ(dir.read(name), newText) << row.what << ": the new bytes wait beside it";
+        }
+      }
+      return row.answer();
+    });
+    EXPECT_EQ(asked, 1) << row.what;
+    if (row.error.empty()) {
+      ASSERT_TRUE(written) << row.what << ": " << written.error().message;
+      EXPECT_EQ(*written, row.replaced) << row.what;
+    } else {
+      ASSERT_FALSE(written) << row.what;
+      EXPECT_EQ(written.error().message, row.error) << row.what;
+    }
+    const std::string& want = row.replaced ? newText : oldText;
+    EXPECT_EQ(dir.read("a.txt"), want) << row.what;
+    if (row.linked) EXPECT_EQ(dir.read("b.txt"), want) << row.what;
+    EXPECT_EQ(dir.names(), clean) << row.what;
+  }
+}
+
 // Kills a write at each of its calls, then sweeps as the next start would: the file holds one
 // whole version and nothing of the killed write stays.
 TEST_F(FileSafetyTest, WriteKilledAtAnyCallIsClearedByTheNextSweep) {
@@ -302,9 +357,9 @@ TEST_F(FileSafetyTest, SweepPutsBackOnlyATornRewriteOfOurOwn) {
                     static_cast<unsigned long long>(ended), static_cast<unsigned long long>(number));
       dir.put(name, row.oldText);
     } else {
-      dir.put(keptCopyName(ended, 1, number, hashBytes(row.newText), row.oldText.size()), row.oldText + row.newText);
+      dir.put(keptCopyName(ended, 1, number, stableHashBytes(row.newText), row.oldText.size()), row.oldText + row.newText);
     }
-    const std::string orphan = keptCopyName(ended, 2, 1, hashBytes(row.newText), 3);
+    const std::string orphan = keptCopyName(ended, 2, 1, stableHashBytes(row.newText), 3);
     dir.put(orphan, "copy of a file that is gone");
 
     ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "") << row.what;

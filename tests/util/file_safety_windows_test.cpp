@@ -248,7 +248,7 @@ TEST(FileSafetyOnWindows, SweepRemovesTheLeftoversOfEndedWritersOnly) {
   ASSERT_TRUE(GetFileInformationByHandle(a, &info));
   CloseHandle(a);
   const std::uint64_t number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  dir.put(keptCopyName(0, 4, number, hashBytes("new"), 14), "old whole textnew");
+  dir.put(keptCopyName(0, 4, number, stableHashBytes("new"), 14), "old whole textnew");
 
   ASSERT_EQ(errorOf(sweepLeftovers(dir.path())), "");
   EXPECT_EQ(dir.names(), (Names{temporaryName(self, 2), "1220.txt", "a.txt", "b.txt"}));

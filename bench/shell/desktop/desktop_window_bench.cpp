@@ -1,5 +1,5 @@
-// Start-up time, memory, font-matching requests and bridge round trips of the desktop window,
-// measured against a bare GTK + WebKitGTK window in the same run. Each iteration is a fresh
+// Start-up time, memory (at start and after a search), font-matching requests and bridge
+// round trips of the desktop window, measured against a bare GTK + WebKitGTK window in the same run. Each iteration is a fresh
 // process on a private Xvfb display and a fresh temporary HOME, with an empty data folder or
 // one of whole years of reports. `font_matches` counts the requests to fontconfig's matcher of
 // the window and its web processes (font_match_count.c, preloaded).
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -25,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "search_tree.h"
 
 extern char** environ;
 
@@ -106,26 +109,35 @@ std::map<pid_t, std::vector<pid_t>> childrenByParent() {
   return tree;
 }
 
-// Proportional set size of `root` and all its descendants, in MiB.
-double treePssMiB(pid_t root) {
+// Memory of `root` and all its descendants, in MiB: the proportional set size, and the
+// private part of it (the pages no other process shares, which other programs' use of the
+// same libraries does not change).
+struct TreeMemory {
+  double pssMiB = 0;
+  double privateMiB = 0;
+};
+
+TreeMemory treeMemory(pid_t root) {
   const auto tree = childrenByParent();
   std::vector<pid_t> todo{root};
-  long totalKiB = 0;
+  long pssKiB = 0, privateKiB = 0;
   while (!todo.empty()) {
     const pid_t pid = todo.back();
     todo.pop_back();
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string key; rollup >> key;) {
+      long kib = 0;
       if (key == "Pss:") {
-        long kib = 0;
         rollup >> kib;
-        totalKiB += kib;
-        break;
+        pssKiB += kib;
+      } else if (key == "Private_Clean:" || key == "Private_Dirty:") {
+        rollup >> kib;
+        privateKiB += kib;
       }
     }
     if (auto it = tree.find(pid); it != tree.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
   }
-  return static_cast<double>(totalKiB) / 1024.0;
+  return {static_cast<double>(pssKiB) / 1024.0, static_cast<double>(privateKiB) / 1024.0};
 }
 
 // One Xvfb for the whole run.
@@ -211,17 +223,16 @@ const fs::path& yearsOfReports(int years) {
   return made.emplace(years, root).first->second;
 }
 
-// A fresh HOME, removed afterwards, with an empty data folder or, for `years` > 0, one that
-// links to that many years of reports.
+// A fresh HOME, removed afterwards, with an empty data folder or one that links to `data`.
 struct TempHome {
   fs::path dir;
-  explicit TempHome(int years = 0) {
+  explicit TempHome(const fs::path& data = {}) {
     char pattern[] = "/tmp/tomeliq-bench-XXXXXX";
     dir = mkdtemp(pattern);
     fs::create_directories(dir / "Documents");
     fs::create_directories(dir / "font-matches");
-    if (years > 0) {
-      fs::create_directory_symlink(yearsOfReports(years), dir / "Documents" / "DailyReport");
+    if (!data.empty()) {
+      fs::create_directory_symlink(data, dir / "Documents" / "DailyReport");
     } else {
       fs::create_directories(dir / "Documents" / "DailyReport");
     }
@@ -249,14 +260,15 @@ struct TempHome {
 };
 
 // Spawn to the marker line, then the idle memory of the whole process tree and the font
-// requests made by then.
+// requests made by then; the data folder is `data`, or empty.
 void measureStart(benchmark::State& state, const std::vector<std::string>& argv, const std::string& marker,
-                  int years = 0) {
+                  const fs::path& data = {}) {
   double pssSum = 0;
+  double privateSum = 0;
   double fontMatches = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TempHome home(years);
+    TempHome home(data);
     state.ResumeTiming();
     const auto start = Clock::now();
     Child child = spawn(argv, home.env());
@@ -270,12 +282,60 @@ void measureStart(benchmark::State& state, const std::vector<std::string>& argv,
     }
     state.SetIterationTime(elapsed);
     std::this_thread::sleep_for(std::chrono::seconds(3));  // let it settle before memory is read
-    pssSum += treePssMiB(child.pid);
+    const TreeMemory memory = treeMemory(child.pid);
+    pssSum += memory.pssMiB;
+    privateSum += memory.privateMiB;
     fontMatches += home.fontMatches();
     endChild(child);
   }
   state.counters["pss_MiB"] = benchmark::Counter(pssSum / static_cast<double>(state.iterations()));
+  state.counters["private_MiB"] = benchmark::Counter(privateSum / static_cast<double>(state.iterations()));
   state.counters["font_matches"] = benchmark::Counter(fontMatches / static_cast<double>(state.iterations()));
+}
+
+// Spawn to the marker line, in seconds; nothing when the marker never comes.
+std::optional<double> timeToMarker(const std::vector<std::string>& argv, const std::string& marker,
+                                   const fs::path& data = {}) {
+  TempHome home(data);
+  const auto start = Clock::now();
+  Child child = spawn(argv, home.env());
+  std::string buffer;
+  const auto line = readUntil(child.out, marker, buffer);
+  const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  endChild(child);
+  if (!line) return std::nullopt;
+  return elapsed;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The peer and the window started by turns, one of each per iteration, so that both see the
+// same load on a shared machine; `ratio` is the window's median start over the peer's.
+// The iteration time is the window's. Argument: the years of reports in the data folder.
+void BM_DesktopWindowStartAgainstPeer(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  const fs::path data = years > 0 ? yearsOfReports(years) : fs::path();
+  std::vector<double> peer;
+  std::vector<double> window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto peerTime = timeToMarker({TOMELIQ_PEER_WINDOW}, "answered");
+    state.ResumeTiming();
+    const auto windowTime = timeToMarker({TOMELIQ_MEASURED_WINDOW}, "answered ListMonthOutline", data);
+    if (!peerTime || !windowTime) {
+      state.SkipWithError(peerTime ? "no first listing from the window" : "no answer from the peer");
+      return;
+    }
+    state.SetIterationTime(*windowTime);
+    peer.push_back(*peerTime);
+    window.push_back(*windowTime);
+  }
+  state.counters["peer_ms"] = median(peer) * 1000;
+  state.counters["ratio"] = median(window) / median(peer);
 }
 
 void BM_PeerWindowStart(benchmark::State& state) {
@@ -288,7 +348,22 @@ void BM_PeerWindowStart(benchmark::State& state) {
 void BM_DesktopWindowStart(benchmark::State& state) {
   std::vector<std::string> argv = {TOMELIQ_MEASURED_WINDOW};
   if (state.range(0) != 0) argv.push_back("--accel");
-  measureStart(state, argv, "answered ListMonthOutline", static_cast<int>(state.range(1)));
+  const int years = static_cast<int>(state.range(1));
+  measureStart(state, argv, "answered ListMonthOutline", years > 0 ? yearsOfReports(years) : fs::path());
+}
+
+// The window once the page has searched, settled: what the search keeps is in its memory.
+// Arguments: the years of reports, and their size: 0 for the few lines of the folder above,
+// 1 for about 1.6 kB each (the search bench's folder, nearer to real reports).
+void BM_DesktopWindowSearched(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  const bool realSize = state.range(1) != 0;
+  // A term in every daily report of the small folder, and in about one line in ten of the other.
+  const std::string term = realSize ? "レビュー" : "作業内容";
+  const fs::path data = realSize ? fs::path(tomeliq::bench::searchTree(years).root) : yearsOfReports(years);
+  measureStart(state, {TOMELIQ_MEASURED_WINDOW, "--search", term}, "searched ", data);
+  state.counters["text_MB"] =
+      realSize ? static_cast<double>(tomeliq::bench::searchTree(years).bytes) / 1e6 : 0.0;
 }
 
 // Spawn to the first answer of any call, the same moment the peer is timed to; the difference
@@ -323,6 +398,20 @@ BENCHMARK(BM_DesktopWindowStart)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({0, 100})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowStartAgainstPeer)
+    ->ArgName("years")
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopWindowSearched)
+    ->ArgNames({"years", "real_size"})
+    ->Args({100, 0})
+    ->Args({100, 1})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

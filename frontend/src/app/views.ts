@@ -67,7 +67,7 @@ export function updateCharCount(text: string): void {
 
 /** The settings' font on the editor, the preview and the toolbar. */
 export function applyFontSettings(): void {
-  views.fonts.apply(pageState.config);
+  views.fonts.apply(pageState.config, pageState.fonts);
 }
 
 /** Both family lists from the installed fonts. */

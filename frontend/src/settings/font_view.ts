@@ -10,8 +10,8 @@ export interface FontHandlers {
 }
 
 export interface FontView {
-  /** Applies the family and size to the editor, the preview and the toolbar. */
-  apply(config: AppConfig): void;
+  /** Applies the family and size to the editor, the preview and the toolbar; `fonts` are the installed families. */
+  apply(config: AppConfig, fonts: readonly string[]): void;
   /** Fills both family lists from the installed fonts, offering the configured family first when it is not among them. */
   populate(config: AppConfig, fonts: readonly string[]): void;
 }
@@ -30,10 +30,15 @@ export function createFontView(root: ParentNode, handlers: FontHandlers): FontVi
   part(root, 'btn-font-dec').addEventListener('click', () => handlers.sizeStepped(-1));
   part(root, 'btn-font-inc').addEventListener('click', () => handlers.sizeStepped(1));
   return {
-    apply({ fontFamily, fontSize }) {
+    apply({ fontFamily, fontSize }, fonts) {
       const style = document.documentElement.style;
       // A family not installed falls back to the system's Japanese one, where the shell names it.
-      style.setProperty('--editor-font-family', `${cssString(fontFamily)}, var(--system-fonts, sans-serif)`);
+      // One the installed list lacks is not named at all: the web view would look it up in vain
+      // before it fell back. With no list there is nothing to tell, and the family is named.
+      const wanted = fontFamily.toLowerCase();
+      const missing = fonts.length > 0 && !fonts.some((name) => name.toLowerCase() === wanted);
+      const named = missing ? '' : `${cssString(fontFamily)}, `;
+      style.setProperty('--editor-font-family', `${named}var(--system-fonts, sans-serif)`);
       style.setProperty('--editor-font-size', `${fontSize}px`);
       toolbarSelect.value = fontFamily;
       sizeValue.textContent = `${fontSize}px`;

@@ -241,6 +241,18 @@ describe('applyFontSettings', () => {
     expect(text('font-size-value')).toBe('18px');
   });
 
+  it.each([
+    { what: 'an installed family is named first', fonts: ['Meiryo', 'IPAGothic'], family: 'Meiryo', stack: '"Meiryo", var(--system-fonts, sans-serif)' },
+    { what: 'letter case aside', fonts: ['DejaVu Sans'], family: 'dejavu sans', stack: '"dejavu sans", var(--system-fonts, sans-serif)' },
+    { what: 'one the list lacks is not looked up', fonts: ['IPAGothic'], family: 'Yu Gothic UI', stack: 'var(--system-fonts, sans-serif)' },
+    { what: 'with no list the family is named', fonts: [], family: 'Yu Gothic UI', stack: '"Yu Gothic UI", var(--system-fonts, sans-serif)' },
+  ])('$what', ({ fonts, family, stack }) => {
+    pageState.fonts = fonts;
+    pageState.config.fontFamily = family;
+    applyFontSettings();
+    expect(document.documentElement.style.getPropertyValue('--editor-font-family')).toBe(stack);
+  });
+
   it('keeps a quote in the family name inside the CSS string', () => {
     pageState.config.fontFamily = 'Odd"Name\\';
     applyFontSettings();

@@ -67,6 +67,10 @@ describe("Japan's public holidays", () => {
     ['2026-11-03', '文化の日'],
     ['2026-05-07', null],
     ['2026-12-30', null],
+    ['1970-01-01', '元日'], // the table's first day
+    ['2050-11-23', '勤労感謝の日'], // and its last
+    ['', null],
+    ['2026-05-0', null],
     ['1969-01-01', null], // before the table's years
     ['2051-01-01', null], // after them
   ];

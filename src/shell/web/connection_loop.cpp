@@ -120,15 +120,16 @@ struct ConnectionLoop::State {
   // connection goes on as its request asked.
   Gathered sendMore(Connection& c, Clock::time_point now) {
     while (c.sending()) {
-      std::string_view left = c.answer[c.answerPiece].bytes().substr(c.answerSent);
+      AnswerPiece& piece = c.answer[c.answerPiece];
+      std::string_view left = piece.bytes().substr(c.answerSent);
       std::ptrdiff_t n = left.empty() ? 0 : sendSome(c.socket, left.data(), left.size());
       if (n == kWouldBlock) return Gathered::waiting;
       if (n < 0 || (n == 0 && !left.empty())) return Gathered::closed;
       c.deadline = now + policy.limits.writeTimeout;  // each stall gets the whole timeout
       c.answerSent += static_cast<size_t>(n);
-      if (c.answerSent == c.answer[c.answerPiece].bytes().size()) {
-        ++c.answerPiece;
+      if (c.answerSent == piece.bytes().size()) {
         c.answerSent = 0;
+        if (!piece.advance()) ++c.answerPiece;
       }
     }
     c.answer.clear();

@@ -60,21 +60,42 @@ enum class AfterRequest {
   drainThenClose,
 };
 
-// Bytes of an answer: kept by the piece, or lasting the whole run (the page's files).
+// Bytes of an answer: kept by the piece, lasting the whole run (the page's files), or made
+// part by part as they are sent (a long answer, written out only as the client takes it).
 class AnswerPiece {
  public:
+  // Gives the next part, valid until it is called again; the empty part once there are no more.
+  using Parts = std::move_only_function<std::string_view()>;
+
   explicit AnswerPiece(std::string owned) : owned_(std::move(owned)), isOwned_(true) {}
   [[nodiscard]] static AnswerPiece lasting(std::string_view bytes) {
     AnswerPiece piece{std::string()};
     piece.isOwned_ = false;
-    piece.lasting_ = bytes;
+    piece.view_ = bytes;
     return piece;
   }
-  [[nodiscard]] std::string_view bytes() const { return isOwned_ ? std::string_view(owned_) : lasting_; }
+  [[nodiscard]] static AnswerPiece made(Parts next) {
+    AnswerPiece piece{std::string()};
+    piece.isOwned_ = false;
+    piece.next_ = std::move(next);
+    (void)piece.advance();
+    return piece;
+  }
+  // The bytes to send now.
+  [[nodiscard]] std::string_view bytes() const { return isOwned_ ? std::string_view(owned_) : view_; }
+  // Once bytes() has gone: moves on to the next part, or answers false when the piece has no more.
+  [[nodiscard]] bool advance() {
+    if (!next_) return false;
+    view_ = next_();
+    if (!view_.empty()) return true;
+    next_ = nullptr;  // what the parts were made from goes now
+    return false;
+  }
 
  private:
   std::string owned_;
-  std::string_view lasting_;
+  std::string_view view_;
+  Parts next_;
   bool isOwned_;
 };
 

@@ -20,12 +20,15 @@ namespace tomeliq {
 namespace {
 
 // A body past this size counts as large: only a few of those are held at once, since each
-// lives about twice over while its call runs (the text, then the record answered).
+// lives on while its call runs (as the text, then as the record answered).
 constexpr size_t kLargeBody = 1u << 20;
 constexpr std::ptrdiff_t kLargeBodiesAtOnce = 4;
 
 // Answers up to this size go out in one send with their head.
 constexpr size_t kJoinedAnswer = 64 * 1024;
+
+// A larger result is written out in parts of about this size, as the client takes them.
+constexpr size_t kAnswerPart = 64 * 1024;
 
 // How often a quiet event stream looks whether its page has closed the connection.
 constexpr std::chrono::milliseconds kLeaveCheck{500};
@@ -104,23 +107,42 @@ ResponseHead headOf(int status, std::string_view contentType, bool keepAlive = f
   return head;
 }
 
-// Reads the body that `request` frames into `body`; answers 0, or the status to refuse it
-// with (400, 413), or -1 when the client went away or stalled.
+// Reads the body that `request` frames into `arguments`, a piece at a time; answers 0, or the
+// status to refuse it with (400, 413), or -1 when the client went away or stalled.
 int readBody(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, HeldPlace& place,
-             std::string& body) {
-  if (request.framing == BodyFraming::length) {
-    // At most the limit: a larger one was refused from its head.
-    if (request.contentLength > kLargeBody) place.take();
-    body.reserve(static_cast<size_t>(request.contentLength));
-  }
+             CallArgumentsReader& arguments) {
+  if (request.framing == BodyFraming::length && request.contentLength > kLargeBody) place.take();
+  std::string piece;
   for (;;) {
-    RequestReader::Step step = reader.readBody(stream.buffered(), body);
+    RequestReader::Step step = reader.readBody(stream.buffered(), piece);
     stream.consume(step.consumed);
-    if (body.size() > kLargeBody) place.take();
+    arguments.take(piece);
+    piece.clear();
+    if (arguments.size() > kLargeBody) place.take();
     if (step.state == RequestReader::State::refused) return step.status;
     if (step.state == RequestReader::State::done) return 0;
     if (!stream.fill()) return -1;
   }
+}
+
+// Leaves `{"result":...}` for the loop to send: a small one at once with its head, a larger one
+// written out part by part as the client takes it, so that a long text in it is never held
+// twice (as itself and escaped).
+void sendResult(ConnectionStream& stream, ResponseHead head, JsonPieces result) {
+  JsonPieces answer(std::string("{\"result\":"));
+  answer.append(std::move(result));
+  answer.push_back('}');
+  head.contentLength = answer.size();
+  if (*head.contentLength <= kJoinedAnswer) {
+    std::string whole = formatResponseHead(head);
+    whole.append(answer.joined());
+    stream.answer(pieces(AnswerPiece(std::move(whole))));
+    return;
+  }
+  // Held in place: each part is a view into the reader.
+  auto parts = std::make_unique<JsonPieces::Reader>(std::move(answer), kAnswerPart);
+  stream.answer(pieces(AnswerPiece(formatResponseHead(head)),
+                       AnswerPiece::made([parts = std::move(parts)] { return parts->next(); })));
 }
 
 // Ends a request that has no body, so that the reader takes the next head.
@@ -223,24 +245,23 @@ struct WebServer::State {
 
   AfterRequest answerCall(ConnectionStream& stream, RequestReader& reader, const HttpRequest& request, bool keepAlive) {
     HeldPlace place(largeBodies);
-    std::string body;
+    CallArgumentsReader arguments;
     // A client that waits to be told its body is wanted (curl does, for large ones).
     if (request.framing != BodyFraming::none && sameIgnoringCase(request.header("Expect"), "100-continue") &&
         !stream.write("HTTP/1.1 100 Continue\r\n\r\n")) {
       return AfterRequest::close;
     }
-    const int bodyStatus = readBody(stream, reader, request, place, body);
+    const int bodyStatus = readBody(stream, reader, request, place, arguments);
     if (bodyStatus < 0) return AfterRequest::close;
     if (bodyStatus > 0) return refuse(stream, bodyStatus);
 
     const std::string method = request.path.substr(kCallPathPrefix.size());
     const CallCounted counted(*this);
-    Result<std::string> result = dispatchCallTakingArguments(app, method, std::move(body));
+    Result<JsonPieces> result = dispatchReadCall(app, method, std::move(arguments));
     ResponseHead head = headOf(200, kJson, keepAlive, keepAliveSeconds());
     head.headers = {{"Cache-Control", "no-store"}};
-    // The answer `{"result":...}` is sent from its pieces, so the result text is never copied again.
     if (result) {
-      sendAnswer(stream, std::move(head), pieces(text("{\"result\":"), AnswerPiece(std::move(*result)), text("}")));
+      sendResult(stream, std::move(head), *std::move(result));
     } else {
       sendAnswer(stream, std::move(head), pieces(AnswerPiece(errorAnswer(result.error().message))));
     }

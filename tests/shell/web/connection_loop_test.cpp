@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/web/connection_stream.h"
 #include "shell/web/socket_seam.h"
@@ -77,7 +78,9 @@ class ConnectionLoopTest : public ::testing::Test {
                         std::string body;
                         stream.consume(c.reader->readBody(stream.buffered(), body).consumed);
                         ++served_requests;
-                        stream.answer({AnswerPiece::lasting("ok\n")});
+                        std::vector<AnswerPiece> answer;
+                        answer.push_back(AnswerPiece::lasting("ok\n"));
+                        stream.answer(std::move(answer));
                         return AfterRequest::keepAlive;
                       }};
   int port = 0;

@@ -6,10 +6,16 @@
 #include <string>
 #include <thread>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
+#include "app/bridge_dispatch.h"
 #include "config/app_config.h"
 #include "shell/web/event_stream.h"
 #include "shell/web/socket_seam.h"
+#include "temp_folder.h"
 
 namespace tomeliq {
 namespace {
@@ -190,6 +196,114 @@ TEST_F(WebServerTest, AStreamWhosePageLeftIsReleasedBeforeTheNextHeartbeat) {
   }
   // Eight seconds are less than the heartbeat's ten: only the look for a closed page gets here.
   EXPECT_EQ(server.events().openStreams(), 0u);
+}
+
+// Answers past one part go out as the client takes them, written out part by part: they must
+// be byte for byte what the dispatcher answers whole, under the length their head declares,
+// for texts whose parts end inside characters and escapes, and for a client slow to read.
+TEST(WebServerLargeAnswers, SendsByteForByteWhatTheDispatcherAnswersWhole) {
+  tomeliq::testing::TempFolder folder;
+  AppConfig config = defaultConfig();
+  config.DataDir = folder.path();
+  App app{"", config, DesktopServices{}};
+  WebServer server{app, std::string(kToken)};
+  Result<int> bound = server.bind(0);
+  ASSERT_TRUE(bound) << bound.error().message;
+  Status served;
+  // Stopped and joined however the test ends.
+  struct Serving {
+    WebServer& server;
+    std::thread thread;
+    ~Serving() {
+      server.stop();
+      if (thread.joinable()) thread.join();
+    }
+  } serving{server, std::thread([&] { served = server.run(); })};
+
+  // One call on a connection of its own; the answer's head and body.
+  auto callOnce = [&](std::string_view method, const std::string& args, std::chrono::milliseconds readAfter) {
+    const std::string request = "POST /api/call/" + std::string(method) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(*bound) + "\r\nContent-Type: application/json\r\nX-Tomeliq-Token: " +
+                                std::string(kToken) + "\r\nConnection: close\r\nContent-Length: " +
+                                std::to_string(args.size()) + "\r\n\r\n" + args;
+    std::string received;
+    Result<SocketHandle> socket = connectToLoopback(*bound);
+    if (!socket) return received;
+    for (std::string_view left = request; !left.empty();) {
+      std::ptrdiff_t n = sendSome(*socket, left.data(), left.size());
+      if (n <= 0) break;
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(readAfter);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      PollEntry entry = pollEntry(*socket, kPollIn);
+      if (pollSockets(&entry, 1, 100) <= 0) continue;
+      char buffer[1000];  // small reads: the server meets a full socket often
+      std::ptrdiff_t n = receiveSome(*socket, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    closeSocket(*socket);
+    return received;
+  };
+  auto declaredLength = [](const std::string& answer) {
+    const size_t at = answer.find("Content-Length: ");
+    return at == std::string::npos ? std::string::npos : std::stoul(answer.substr(at + 16));
+  };
+  auto repeated = [](std::string_view unit, size_t size) {
+    std::string out;
+    while (out.size() < size) out += unit;
+    return out;
+  };
+
+  const struct {
+    const char* what;
+    std::string content;
+    std::chrono::milliseconds readAfter;
+  } rows[] = {
+      {"ASCII", repeated("plain line of text\n", 300 * 1024), std::chrono::milliseconds(0)},
+      {"Japanese after one ASCII byte", "x" + repeated("本日の作業: 設計レビュー。\n", 200 * 1024), std::chrono::milliseconds(0)},
+      {"Japanese after two ASCII bytes", "xy" + repeated("日報", 200 * 1024), std::chrono::milliseconds(0)},
+      {"control characters and quotes", repeated("\x01\t\"\\q\x1f\r\n", 200 * 1024), std::chrono::milliseconds(0)},
+      {"four-byte characters", "z" + repeated("😀", 200 * 1024), std::chrono::milliseconds(0)},
+      {"many MiB to a client slow to start reading", repeated("大きな日報の一行です。\n", 8 << 20), std::chrono::milliseconds(300)},
+  };
+  int day = 0;
+  for (const auto& row : rows) {
+    ++day;
+    const std::string saveArgs = nlohmann::ordered_json::array({"daily", 2030, 6, day, row.content}).dump();
+    const std::string saved = callOnce("SaveReport", saveArgs, row.readAfter);
+    ASSERT_EQ(statusOf(saved), 200) << row.what << ": " << saved.substr(0, 300);
+    const std::string savedBody = bodyOf(saved);
+    EXPECT_EQ(declaredLength(saved), savedBody.size()) << row.what;
+    const auto record = nlohmann::ordered_json::parse(savedBody, nullptr, false);
+    ASSERT_TRUE(record.is_object() && record.contains("result")) << row.what << ": " << savedBody.substr(0, 300);
+    EXPECT_TRUE(record["result"]["content"] == row.content) << row.what << ": the text saved is the text answered";
+
+    const std::string readArgs = nlohmann::ordered_json::array({record["result"]["fullPath"]}).dump();
+    const std::string read = callOnce("ReadReport", readArgs, row.readAfter);
+    Result<std::string> whole = dispatchCall(app, "ReadReport", readArgs);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_TRUE(bodyOf(read) == "{\"result\":" + *whole + "}") << row.what << ": the read answer's bytes";
+    EXPECT_EQ(declaredLength(read), bodyOf(read).size()) << row.what;
+  }
+  // Bytes that are not UTF-8, in a file written by another program, and every report at once.
+  {
+    std::ofstream file(std::filesystem::path(folder.path()) / "2030" / "0630.txt", std::ios::binary);
+    file << repeated("a\xff\xe6\x97x\xed\xa0\x80本", 300 * 1024);
+  }
+  const std::string rangeArgs = R"(["2030-06-01","2030-06-30"])";
+  const std::string range = callOnce("ReadReportRange", rangeArgs, std::chrono::milliseconds(0));
+  Result<std::string> wholeRange = dispatchCall(app, "ReadReportRange", rangeArgs);
+  ASSERT_TRUE(wholeRange) << wholeRange.error().message;
+  EXPECT_NE(wholeRange->find("\xef\xbf\xbd"), std::string::npos) << "the bad bytes answered as U+FFFD";
+  EXPECT_TRUE(bodyOf(range) == "{\"result\":" + *wholeRange + "}") << "the range answer's bytes";
+  EXPECT_EQ(declaredLength(range), bodyOf(range).size());
+
+  server.stop();
+  serving.thread.join();
+  EXPECT_TRUE(served) << served.error().message;
 }
 
 }  // namespace

@@ -1,33 +1,16 @@
+// XXH64 with seed 0, from its published description.
 #include "util/bytes_hash.h"
 
-#include <cstring>
+#include "util/bytes_hash_words.h"
 
 namespace tomeliq {
 
 namespace {
 
-constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t kP2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t kP3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t kP4 = 0x85EBCA77C2B2AE63ULL;
-constexpr std::uint64_t kP5 = 0x27D4EB2F165667C5ULL;
+using namespace hash_words;
 
-constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-
-// Little-endian loads whatever the alignment; the platforms we build for are little-endian.
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline std::uint32_t load32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline std::uint64_t round(std::uint64_t acc, std::uint64_t input) { return rotl(acc + input * kP2, 31) * kP1; }
-inline std::uint64_t merge(std::uint64_t acc, std::uint64_t lane) { return (acc ^ round(0, lane)) * kP1 + kP4; }
+inline std::uint64_t round(std::uint64_t acc, std::uint64_t input) { return rotl(acc + input * kPrime64_2, 31) * kPrime64_1; }
+inline std::uint64_t merge(std::uint64_t acc, std::uint64_t lane) { return (acc ^ round(0, lane)) * kPrime64_1 + kPrime64_4; }
 
 // Runs whole 32-byte stripes through the four lanes; gives how many bytes it took.
 std::size_t stripes(std::uint64_t (&lanes)[4], const unsigned char* p, std::size_t size) {
@@ -42,10 +25,10 @@ std::size_t stripes(std::uint64_t (&lanes)[4], const unsigned char* p, std::size
 }
 
 void startLanes(std::uint64_t (&lanes)[4]) {
-  lanes[0] = kP1 + kP2;
-  lanes[1] = kP2;
+  lanes[0] = kPrime64_1 + kPrime64_2;
+  lanes[1] = kPrime64_2;
   lanes[2] = 0;
-  lanes[3] = 0 - kP1;
+  lanes[3] = 0 - kPrime64_1;
 }
 
 std::uint64_t finish(const std::uint64_t (&lanes)[4], bool striped, std::uint64_t total, const unsigned char* tail,
@@ -55,27 +38,27 @@ std::uint64_t finish(const std::uint64_t (&lanes)[4], bool striped, std::uint64_
     h = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
     for (const std::uint64_t lane : lanes) h = merge(h, lane);
   } else {
-    h = kP5;
+    h = kPrime64_5;
   }
   h += total;
   std::size_t i = 0;
-  for (; i + 8 <= tailSize; i += 8) h = rotl(h ^ round(0, load64(tail + i)), 27) * kP1 + kP4;
+  for (; i + 8 <= tailSize; i += 8) h = rotl(h ^ round(0, load64(tail + i)), 27) * kPrime64_1 + kPrime64_4;
   if (i + 4 <= tailSize) {
-    h = rotl(h ^ (static_cast<std::uint64_t>(load32(tail + i)) * kP1), 23) * kP2 + kP3;
+    h = rotl(h ^ (static_cast<std::uint64_t>(load32(tail + i)) * kPrime64_1), 23) * kPrime64_2 + kPrime64_3;
     i += 4;
   }
-  for (; i < tailSize; ++i) h = rotl(h ^ (tail[i] * kP5), 11) * kP1;
+  for (; i < tailSize; ++i) h = rotl(h ^ (tail[i] * kPrime64_5), 11) * kPrime64_1;
   h ^= h >> 33;
-  h *= kP2;
+  h *= kPrime64_2;
   h ^= h >> 29;
-  h *= kP3;
+  h *= kPrime64_3;
   h ^= h >> 32;
   return h;
 }
 
 }  // namespace
 
-std::uint64_t hashBytes(std::string_view bytes) noexcept {
+std::uint64_t stableHashBytes(std::string_view bytes) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::uint64_t lanes[4];
   startLanes(lanes);
