@@ -5,7 +5,7 @@ THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
 .PHONY: deps test-deps configure configure-tests build build-tests test test-sanitizers test-thread-sanitizer run web \
-        bench package test-windows package-windows clean release-suites sanitizer-suites thread-sanitizer-suites
+        bench package test-windows package-windows clean release-suites sanitizer-suites thread-sanitizer-suites windows-suites
 
 # What building and running need; test-deps adds the test tools.
 deps:
@@ -47,7 +47,7 @@ test: configure-tests
 	  'release=$(MAKE) --no-print-directory release-suites' \
 	  'sanitizers=nice -n 10 $(MAKE) --no-print-directory sanitizer-suites JOBS=$(SANITIZE_JOBS)' \
 	  'thread-sanitizer=nice -n 10 $(MAKE) --no-print-directory thread-sanitizer-suites JOBS=$(THREAD_SANITIZE_JOBS)' \
-	  $(if $(WINDOWS_SUITES),'windows=TOMELIQ_PAGE_IS_BUILT=1 BUILD_NICENESS=5 JOBS=$(WINDOWS_JOBS) ./scripts/test-windows.sh')
+	  $(if $(WINDOWS_SUITES),'windows=$(MAKE) --no-print-directory windows-suites JOBS=$(WINDOWS_JOBS)')
 
 # The plain build and all its suites.
 release-suites:
@@ -101,6 +101,10 @@ package: test-deps build
 
 test-windows: test-deps
 	./scripts/test-windows.sh
+
+# As make test runs it: the page is built, and the other builds read it meanwhile.
+windows-suites:
+	TOMELIQ_PAGE_IS_BUILT=1 BUILD_NICENESS=5 JOBS=$(JOBS) ./scripts/test-windows.sh
 
 # build-windows/Tomeliq-<version>-windows-x64.zip: tomeliq.exe and its README, cross-built.
 package-windows: test-deps

@@ -46,7 +46,10 @@ export WINEDEBUG=-all
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 xvfb_pid=""
+prefix_made=""
 cleanup() {
+  # A prefix still being made would write into the folder as it is removed.
+  if [ -n "$prefix_made" ]; then wait "$prefix_made" 2>/dev/null || true; fi
   "$wineserver" -k >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$WINEPREFIX" "$wine_home"
