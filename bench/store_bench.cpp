@@ -82,6 +82,24 @@ void BM_ListMonths(benchmark::State& state) {
 }
 BENCHMARK(BM_ListMonths)->Unit(benchmark::kMicrosecond);
 
+// The months' outline the page lists at start, and its reply text, at a hundred years.
+void BM_ListOutline_100y(benchmark::State& state) {
+  const ReportTree& tree = reportTree(100);
+  const ReportStore store(tree.root);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto outline = store.outlineAt(tree.lastYear, 12);
+    if (!outline || outline->size() != 100) {
+      state.SkipWithError("outline is incomplete");
+      break;
+    }
+    bytes = toJsonText(*outline).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["text_kB"] = static_cast<double>(bytes) / 1000;
+}
+BENCHMARK(BM_ListOutline_100y)->Unit(benchmark::kMicrosecond);
+
 // The listing's reply text, as the bridge sends it: about 2 MiB at twenty years.
 void BM_ListMonthsText(benchmark::State& state) {
   const ReportTree& tree = reportTree();

@@ -191,7 +191,7 @@ const fs::path& yearsOfReports(int years) {
   static struct Remover {
     ~Remover() {
       std::error_code ec;
-      for (const auto& [years, dir] : made) fs::remove_all(dir, ec);
+      for (const auto& [years, dir] : made) fs::remove_all(dir.parent_path(), ec);  // the folder mkdtemp made
     }
   } remover;
   if (auto it = made.find(years); it != made.end()) return it->second;
