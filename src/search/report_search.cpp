@@ -1,6 +1,7 @@
 #include "search/report_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
 #include "search/line_excerpt.h"
@@ -78,8 +79,8 @@ std::vector<ReportSummary> searchedReports(ReportStore::Scan scan) {
   return reports;
 }
 
-SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
-                           const std::vector<std::string>& terms, std::int64_t limit) {
+std::optional<SearchResult> searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
+                                          const std::vector<std::string>& terms, std::int64_t limit) {
   SearchResult result;
   if (terms.empty()) return result;
   TermFinders finders;
@@ -93,12 +94,16 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
   };
   const auto& entries = indexed.entries;
   std::vector<Tally> tallies(entries.size());
+  std::atomic<bool> unread = false;
   parallelForBlocks(entries.size(), 512, 64, [&](std::size_t begin, std::size_t end) {
     IndexedTextReader reader(indexed);
     for (std::size_t i = begin; i < end; ++i) {
       if (!entries[i]) continue;
       const auto texts = reader.texts(i);
-      if (!texts) continue;
+      if (!texts) {
+        unread.store(true, std::memory_order_relaxed);
+        continue;
+      }
       const std::string_view body = texts->body.folded();
       std::vector<std::size_t> starts;
       bool titleHit = false;
@@ -116,6 +121,7 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
       if (holds) tallies[i] = {true, titleHit, starts.size()};
     }
   });
+  if (unread.load()) return std::nullopt;
   const std::size_t wanted = limit > 0 ? static_cast<std::size_t>(limit) : 0;
   IndexedTextReader reader(indexed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -127,7 +133,7 @@ SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports&
 
     const auto& entry = entries[i];
     const auto texts = reader.texts(i);
-    if (!texts) continue;
+    if (!texts) return std::nullopt;
     ReportSummary report = reports.summary(i);
     report.version = entry->version;  // of the bytes searched
     const std::string_view body = texts->body.folded();
@@ -160,12 +166,19 @@ Result<SearchResult> searchReports(SearchCache& cache, const ReportStore& store,
   const ReportWatch::Changes changes = cache.watch.take();
   const auto list = TRY(cache.listing.reports(store, changes.active && !changes.listing));
   cache.watch.follow(cache.listing.folders());
-  SearchResult result = searchIndexed(*list, cache.index.refresh(list, changes), terms, limit);
+  std::optional<SearchResult> result = searchIndexed(*list, cache.index.refresh(list, changes), terms, limit);
+  if (!result) {
+    // The index's file gave back less than was written to it: every report is read again
+    // from the data folder, into a new file or, where none can be made, into memory.
+    cache.index.release();
+    result = searchIndexed(*list, cache.index.refresh(list), terms, limit);
+    if (!result) return fail(ErrorKind::io, "検索用の一時ファイルを読み込めません");
+  }
   // Reading many files left the threads' buffers, the scan's records and the tallies freed
   // in the heap, where they would stay.
   if (cache.index.lastBuilt() >= kReadBeforeHeapReturn) returnFreeHeapMemory();
   cache.idle.touch();  // the time kept counts from the end of the last search
-  return result;
+  return std::move(*result);
 }
 
 }  // namespace tomeliq

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,9 @@ struct SearchCache {
                                                  std::int64_t limit);
 
 // The same over reports already indexed, in the order of `reports`; for callers
-// that refreshed.
-[[nodiscard]] SearchResult searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
+// that refreshed. Nothing when the index's file failed to give back a text, which would
+// otherwise leave a report out of the result unseen.
+[[nodiscard]] std::optional<SearchResult> searchIndexed(const SearchedReports& reports, const IndexedReports& indexed,
                                          const std::vector<std::string>& terms, std::int64_t limit);
 
 }  // namespace tomeliq

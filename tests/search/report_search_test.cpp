@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <csignal>
@@ -356,6 +357,50 @@ TEST(ReportIndexFileTest, TextsTheFileDoesNotTakeAreHeldInMemory) {
   // Part in the file, the rest in memory.
   EXPECT_GT(cache.index.fileBytes(), 0u);
   EXPECT_GT(cache.index.memoryBytes(), 12u * 28u * filler.size() / 2);
+}
+#endif
+
+#ifdef __linux__
+// The index's file giving back less than was written to it (here cut short behind the
+// index's back, as a failing disk would): the search reads the reports again instead of
+// leaving out those it cannot read.
+TEST(ReportIndexFileTest, AFileThatGivesBackTooLittleIsReadAgainNotLeftOut) {
+  TempFolder tmp;
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  ReportStore store{tmp.at("data")};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 28; ++day) {
+      char name[32];
+      std::snprintf(name, sizeof name, "data/2026/%02d%02d-t.txt", month, day);
+      tmp.put(name, "前の行\n共通 " + std::to_string(month * 100 + day) + "\n");
+      // Written long ago, so the index trusts its texts rather than reading the files again.
+      std::filesystem::last_write_time(fsPath(tmp.at(name)), anHourAgo);
+    }
+  }
+  const std::string folder = tmp.at("cache/Brivane");
+  SearchCache cache{WatchMode::lookOnly, kSearchKeptFor, folder};
+  const auto before = searchReports(cache, store, "共通", 1000);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->reports, 12 * 28);
+  ASSERT_GT(cache.index.fileBytes(), 0u);
+
+  int cut = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (ec || target.rfind(folder + "/", 0) != 0) continue;
+    ASSERT_EQ(::ftruncate(std::stoi(fd.path().filename().string()), 0), 0);
+    ++cut;
+  }
+  ASSERT_GT(cut, 0) << "the index's file was not found among the open files";
+
+  const auto after = searchReports(cache, store, "共通", 1000);
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ(after->reports, 12 * 28);
+  EXPECT_EQ(after->total, before->total);
+  ASSERT_FALSE(after->hits.empty());
+  EXPECT_EQ(after->hits.front().text, "共通 1228");
+  EXPECT_EQ(after->hits.back().text, "共通 101");
 }
 #endif
 
