@@ -5,7 +5,7 @@ THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
 .PHONY: deps test-deps configure configure-tests build build-tests test test-sanitizers test-thread-sanitizer run web \
-        bench package test-windows package-windows clean
+        bench package test-windows package-windows clean release-suites sanitizer-suites thread-sanitizer-suites windows-suites
 
 # What building and running need; test-deps adds the test tools.
 deps:
@@ -29,16 +29,38 @@ build: configure
 build-tests: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build-tests
+# The page first, which every build embeds; then the plain build and its suites, the sanitizer
+# passes and the Windows suites under wine at the same time, each with a log of its own
+# (scripts/run-stages.sh). The plain build leads, as the window tests after it are the longest
+# chain; the browser, window and wine tests wait on timeouts, so the Windows build yields to them
+# (niceness 5) and the sanitizer passes take what is left (10). The -j values share the cores
+# among the builds that run at once.
+STAGE_LOGS = $(BUILD_DIR)/stage-logs
+SANITIZE_JOBS ?= 10
+THREAD_SANITIZE_JOBS ?= 5
+WINDOWS_JOBS ?= 10
+# The Windows suites run wherever wine and the script are there.
+WINDOWS_SUITES = $(shell { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ] && echo yes)
+test: configure-tests
+	cmake --build $(BUILD_DIR) --target frontend_dist
+	@./scripts/run-stages.sh $(STAGE_LOGS) \
+	  'release=$(MAKE) --no-print-directory release-suites' \
+	  'sanitizers=nice -n 10 $(MAKE) --no-print-directory sanitizer-suites JOBS=$(SANITIZE_JOBS)' \
+	  'thread-sanitizer=nice -n 10 $(MAKE) --no-print-directory thread-sanitizer-suites JOBS=$(THREAD_SANITIZE_JOBS)' \
+	  $(if $(WINDOWS_SUITES),'windows=$(MAKE) --no-print-directory windows-suites JOBS=$(WINDOWS_JOBS)')
+
+# The plain build and all its suites.
+release-suites:
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	$(MAKE) test-sanitizers
-	$(MAKE) test-thread-sanitizer
-	@if { command -v wine64 || [ -x /usr/lib/wine/wine64 ]; } >/dev/null 2>&1 && [ -f scripts/test-windows.sh ]; then $(MAKE) test-windows; fi
 
 # The C++ suites once more under AddressSanitizer and UndefinedBehaviorSanitizer; the page, the
 # browser and window tests and the benchmarks are left to the plain build. The page files that
 # the shells embed come from the plain build's run of npm.
 test-sanitizers: build-tests
+	@$(MAKE) --no-print-directory sanitizer-suites
+
+sanitizer-suites:
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
@@ -52,6 +74,9 @@ test-sanitizers: build-tests
 # ThreadSanitizer, which ends a suite at the first data race. The shells' call runner is theirs too.
 THREAD_SANITIZE_SUITES = store_tests watch_tests history_tests web_shell_tests shell_bridge_tests app_tests
 test-thread-sanitizer: build-tests
+	@$(MAKE) --no-print-directory thread-sanitizer-suites
+
+thread-sanitizer-suites:
 	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_SANITIZE_THREAD=ON \
 	  -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
 	cmake --build $(THREAD_SANITIZE_BUILD_DIR) -j $(JOBS) --target $(THREAD_SANITIZE_SUITES)
@@ -76,6 +101,10 @@ package: test-deps build
 
 test-windows: test-deps
 	./scripts/test-windows.sh
+
+# As make test runs it: the page is built, and the other builds read it meanwhile.
+windows-suites:
+	TOMELIQ_PAGE_IS_BUILT=1 BUILD_NICENESS=5 JOBS=$(JOBS) ./scripts/test-windows.sh
 
 # build-windows/Tomeliq-<version>-windows-x64.zip: tomeliq.exe and its README, cross-built.
 package-windows: test-deps

@@ -6,11 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "report_tree.h"
 #include "store/report_json.h"
@@ -146,6 +151,34 @@ const std::string& mebibyte() {
   return bytes;
 }
 
+// One durable replacement with bare system calls beside the reports: temporary file, write,
+// fsync, close, rename over the target, fsync of the folder.
+class RawAtomicWrite {
+ public:
+  RawAtomicWrite()
+      : dir_(reportTree().root + "/" + std::to_string(reportTree().lastYear)),
+        target_(dir_ + "/raw-target.txt"),
+        temp_(dir_ + "/.raw-target.tmp") {}
+  ~RawAtomicWrite() { ::unlink(target_.c_str()); }
+  RawAtomicWrite(const RawAtomicWrite&) = delete;
+  RawAtomicWrite& operator=(const RawAtomicWrite&) = delete;
+
+  bool operator()(const std::string& bytes) const {
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+      return false;
+    }
+    const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dfd);
+    ::close(dfd);
+    return true;
+  }
+
+ private:
+  std::string dir_, target_, temp_;
+};
+
 void BM_SaveReport1MiB(benchmark::State& state) {
   const ReportTree& tree = reportTree();
   const ReportStore store(tree.root);
@@ -176,29 +209,44 @@ const std::string& japaneseMebibyte() {
 
 // The page's save: based on the version the last save gave, checked against the file (its
 // stamp, then its bytes' hash) under the folder's lock, then written.
-void saveChecked(benchmark::State& state, const std::string& bytes) {
-  const ReportTree& tree = reportTree();
-  const ReportStore store(tree.root);
-  auto opened = store.OpenOrCreateDaily(tree.lastYear, 6, 15, "日報", "txt");
-  if (!opened) {
-    state.SkipWithError("no report to save");
-    return;
+class CheckedSave {
+ public:
+  explicit CheckedSave(const std::string& bytes) : store_(reportTree().root), bytes_(bytes) {
+    auto opened = store_.OpenOrCreateDaily(reportTree().lastYear, 6, 15, "日報", "txt");
+    if (!opened) return;
+    path_ = opened->fullPath();
+    version_ = opened->version;
+    ready_ = (*this)();
   }
-  const std::string path(opened->fullPath());
-  auto first = store.SaveReportChecked(path, opened->version, bytes);
-  if (!first || first->conflict) {
+  // False when there was no report to save, or a save failed.
+  bool operator()() {
+    if (path_.empty()) return false;
+    auto saved = store_.SaveReportChecked(path_, version_, bytes_);
+    if (!saved || saved->conflict) return false;
+    version_ = saved->record->version;
+    return true;
+  }
+  [[nodiscard]] bool ready() const { return ready_; }
+
+ private:
+  const ReportStore store_;
+  const std::string& bytes_;
+  std::string path_;
+  std::optional<FileVersion> version_;
+  bool ready_ = false;
+};
+
+void saveChecked(benchmark::State& state, const std::string& bytes) {
+  CheckedSave save(bytes);
+  if (!save.ready()) {
     state.SkipWithError("the first save failed");
     return;
   }
-  std::optional<FileVersion> version = first->record->version;
   for (auto _ : state) {
-    auto saved = store.SaveReportChecked(path, version, bytes);
-    if (!saved || saved->conflict) {
+    if (!save()) {
       state.SkipWithError("save failed");
       break;
     }
-    version = saved->record->version;
-    benchmark::DoNotOptimize(saved);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
@@ -235,29 +283,91 @@ void BM_StableHashBytes1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_StableHashBytes1MiB)->Unit(benchmark::kMicrosecond);
 
-// The same durable replacement with bare system calls: temporary file, write, fsync, close,
-// rename over the target, fsync of the folder.
+// The save's peer: the same durable replacement with bare system calls.
 void BM_RawAtomicWrite1MiB(benchmark::State& state) {
-  const ReportTree& tree = reportTree();
-  const std::string dir = tree.root + "/" + std::to_string(tree.lastYear);
-  const std::string target = dir + "/raw-target.txt";
-  const std::string temp = dir + "/.raw-target.tmp";
+  const RawAtomicWrite raw;
   const std::string& bytes = mebibyte();
   for (auto _ : state) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!raw(bytes)) {
       state.SkipWithError("raw write failed");
       break;
     }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(dfd);
-    ::close(dfd);
   }
-  ::unlink(target.c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_RawAtomicWrite1MiB)->Unit(benchmark::kMicrosecond);
+
+// Wall and CPU time of this thread, in microseconds.
+struct Clocks {
+  double wall = 0;
+  double cpu = 0;
+  static Clocks now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+    return {std::chrono::duration<double, std::micro>(wall).count(), t.tv_sec * 1e6 + t.tv_nsec / 1e3};
+  }
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// A save beside its peer in one loop: each iteration times one save and one bare write back to
+// back, in turns first, so that the load of a shared machine, which swings by more than the
+// difference measured, falls on both alike. The counters are the medians of the pairs' ratios,
+// and of what the save took beyond the bare write (µs), which a slower disk moves less.
+void pairedWithRaw(benchmark::State& state, const std::function<bool()>& save) {
+  const RawAtomicWrite raw;
+  const std::string& bytes = mebibyte();
+  std::vector<double> wall, cpu, wallBeyond, cpuBeyond;
+  bool saveFirst = false;
+  for (auto _ : state) {
+    const Clocks start = Clocks::now();
+    bool done = saveFirst ? save() : raw(bytes);
+    const Clocks middle = Clocks::now();
+    done = done && (saveFirst ? raw(bytes) : save());
+    const Clocks end = Clocks::now();
+    if (!done) {
+      state.SkipWithError("a write failed");
+      break;
+    }
+    const Clocks& saveStart = saveFirst ? start : middle;
+    const Clocks& saveEnd = saveFirst ? middle : end;
+    const Clocks& rawStart = saveFirst ? middle : start;
+    const Clocks& rawEnd = saveFirst ? end : middle;
+    wall.push_back((saveEnd.wall - saveStart.wall) / (rawEnd.wall - rawStart.wall));
+    cpu.push_back((saveEnd.cpu - saveStart.cpu) / (rawEnd.cpu - rawStart.cpu));
+    wallBeyond.push_back((saveEnd.wall - saveStart.wall) - (rawEnd.wall - rawStart.wall));
+    cpuBeyond.push_back((saveEnd.cpu - saveStart.cpu) - (rawEnd.cpu - rawStart.cpu));
+    saveFirst = !saveFirst;
+  }
+  state.counters["wall_ratio"] = median(std::move(wall));
+  state.counters["cpu_ratio"] = median(std::move(cpu));
+  state.counters["wall_beyond_us"] = median(std::move(wallBeyond));
+  state.counters["cpu_beyond_us"] = median(std::move(cpuBeyond));
+}
+
+void BM_SaveReport1MiB_BesideRaw(benchmark::State& state) {
+  const ReportStore store(reportTree().root);
+  pairedWithRaw(state, [&] {
+    auto doc = store.SaveReport("daily", reportTree().lastYear, 6, 15, mebibyte(), "日報", "txt");
+    return doc && !doc->isCreated;
+  });
+}
+BENCHMARK(BM_SaveReport1MiB_BesideRaw)->Unit(benchmark::kMicrosecond);
+void BM_SaveReportChecked1MiB_BesideRaw(benchmark::State& state) {
+  CheckedSave save(mebibyte());
+  pairedWithRaw(state, [&] { return save(); });
+}
+BENCHMARK(BM_SaveReportChecked1MiB_BesideRaw)->Unit(benchmark::kMicrosecond);
+void BM_SaveReportChecked1MiB_Japanese_BesideRaw(benchmark::State& state) {
+  CheckedSave save(japaneseMebibyte());
+  pairedWithRaw(state, [&] { return save(); });
+}
+BENCHMARK(BM_SaveReportChecked1MiB_Japanese_BesideRaw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tomeliq::bench

@@ -14,6 +14,8 @@ if [ "${1:-}" = "--only" ]; then only="${2:?--only needs a pattern}"; fi
 
 build="${WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${JOBS:-$(nproc)}"
+# The builds' niceness: `make test` lets the tests that run beside them go first.
+build_nice=(nice -n "${BUILD_NICENESS:-0}")
 toolchain="$PWD/cmake/mingw-w64.cmake"
 
 # Debian installs the 64-bit loader outside PATH.
@@ -44,7 +46,10 @@ export WINEDEBUG=-all
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 xvfb_pid=""
+prefix_made=""
 cleanup() {
+  # A prefix still being made would write into the folder as it is removed.
+  if [ -n "$prefix_made" ]; then wait "$prefix_made" 2>/dev/null || true; fi
   "$wineserver" -k >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$WINEPREFIX" "$wine_home"
@@ -67,6 +72,19 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(cat "$WINEPREFIX/.display")"
 fi
 
+# One wine server for the whole run: starting it afresh for each test costs seconds. The prefix is
+# made while GoogleTest, SQLite and the page are fetched and built; the build waits for it, as it
+# runs the test programs under wine to list their cases.
+(
+  export HOME="$wine_home"
+  "$wineserver" -p
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+  # The default browser that tomeliq.exe falls back to is a program that shows nothing: no test
+  # opens a browser on this machine.
+  "$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f >/dev/null 2>&1 || true
+) &
+prefix_made=$!
+
 # GoogleTest for Windows, from the sources Debian's googletest package installs; and
 # nlohmann/json, header-only, through a prefix of its own so that the host's /usr/include
 # never stands on the cross compiler's path.
@@ -74,7 +92,7 @@ if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   log="$build/googletest-build.log"
   if ! { cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON &&
-         cmake --build "$build/googletest" -j "$jobs" --target install; } >"$log" 2>&1; then
+         "${build_nice[@]}" cmake --build "$build/googletest" -j "$jobs" --target install; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
   fi
@@ -97,8 +115,9 @@ if ! cmp -s "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.ins
   cp "$sqlite_inputs/package-lock.json" "$sqlite_inputs/node_modules/.installed-lock"
 fi
 
-# The page that tomeliq.exe embeds, as the Linux build makes it.
-if [ -f frontend/package.json ]; then
+# The page that tomeliq.exe embeds, as the Linux build makes it. `make test` has built it already
+# (TOMELIQ_PAGE_IS_BUILT=1) and runs this beside other builds that read it, so it stays as it is.
+if [ -f frontend/package.json ] && [ "${TOMELIQ_PAGE_IS_BUILT:-}" != 1 ]; then
   if [ ! -d frontend/node_modules ]; then
     echo "test-windows: frontend/node_modules is missing (make deps installs it)" >&2
     exit 1
@@ -106,17 +125,12 @@ if [ -f frontend/package.json ]; then
   (cd frontend && npm run build --silent)
 fi
 
-# One wine server for the whole run: starting it afresh for each test costs seconds.
 export HOME="$wine_home"
-"$wineserver" -p
-"$wine" cmd /c exit >/dev/null 2>&1 || true
-# The default browser that tomeliq.exe falls back to is a program that shows nothing: no test
-# opens a browser on this machine.
-"$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f >/dev/null 2>&1 || true
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOMELIQ_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DTOMELIQ_BUILD_SHELLS=ON -DTOMELIQ_BUILD_FRONTEND=OFF -DTOMELIQ_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs"
+wait "$prefix_made"
+"${build_nice[@]}" cmake --build "$build" -j "$jobs"
 if $build_only; then exit 0; fi
 
 # Cases that check what Windows does differently on purpose; each has a Windows counterpart
@@ -158,15 +172,15 @@ fi
 # tomeliq-web, where the Windows program behaves alike (e2e/web/wine_server.sh starts it on
 # each test's throw-away home).
 # Left out: connections, whose caps come from prlimit's Linux descriptor limit.
-wine_browser_suites=(security page editing search calendar encodings history outside_changes digest)
+# Each suite has homes and a Chromium of its own and asks its own tomeliq.exe to close, so three
+# run at once, the longest first.
+wine_browser_suites=(editing outside_changes security page history encodings digest calendar search)
 if command -v node >/dev/null && [ -d e2e/node_modules ]; then
   build_path="$(cd "$build" && pwd)"
-  for suite in "${wine_browser_suites[@]}"; do
-    echo "test-windows: the browser suite $suite against tomeliq.exe under wine"
-    (cd e2e && TOMELIQ_WEB_KIND=windows TOMELIQ_WEB="$build_path/tomeliq.exe" \
-       TOMELIQ_WEB_LAUNCHER="[\"$PWD/web/wine_server.sh\"]" TOMELIQ_E2E_ARTEFACTS="$build_path/e2e/web" \
-       node --test --test-concurrency=1 "web/$suite.test.mjs")
-  done
+  echo "test-windows: the browser suites against tomeliq.exe under wine:" "${wine_browser_suites[@]}"
+  (cd e2e && TOMELIQ_WEB_KIND=windows TOMELIQ_WEB="$build_path/tomeliq.exe" \
+     TOMELIQ_WEB_LAUNCHER="[\"$PWD/web/wine_server.sh\"]" TOMELIQ_E2E_ARTEFACTS="$build_path/e2e/web" \
+     node --test --test-concurrency=3 $(printf 'web/%s.test.mjs ' "${wine_browser_suites[@]}"))
 else
   echo "test-windows: node or e2e/node_modules missing: the browser suites against tomeliq.exe did not run" >&2
   exit 1

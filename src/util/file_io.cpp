@@ -25,18 +25,6 @@ Error fileError(std::string_view operation, std::string_view from, std::string_v
   return fileError(operation, paths, errnum);
 }
 
-Status readFileInto(const std::string& path, std::string& content) {
-  content.clear();
-  // Sized once from the open file's length, rather than grown (and copied) piece by piece.
-  return readFileInPieces(
-      path,
-      [&](std::string_view piece) {
-        content.append(piece);
-        return true;
-      },
-      [&](std::uint64_t size) { content.reserve(size); });
-}
-
 Result<std::string> readFile(const std::string& path) {
   std::string content;
   TRY(readFileInto(path, content));

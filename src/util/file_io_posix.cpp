@@ -360,6 +360,45 @@ Status readFileInPieces(const std::string& path, const std::function<bool(std::s
   return {};
 }
 
+Status readFileInto(const std::string& path, std::string& content) {
+  content.clear();
+  const int fd = sysOpen(path, O_RDONLY);
+  if (fd < 0) return std::unexpected(fileError("open", path, errno));
+  int err = 0;
+  // Reads into `at` until `room` is full or the file ends; gives how many bytes came.
+  auto readInto = [&](char* at, std::size_t room) {
+    std::size_t done = 0;
+    while (done < room) {
+      if (faulted(FileCall::read, path)) {
+        err = errno;
+        break;
+      }
+      const ssize_t n = ::read(fd, at + done, room - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  };
+  // Straight into the string, sized once from the open file's length...
+  struct stat st {};
+  const std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  content.resize_and_overwrite(size, [&](char* p, std::size_t room) { return readInto(p, room); });
+  // ...then on to the end, should the file have grown since (a short read has met it already).
+  if (content.size() == size) {
+    char more[16 * 1024];
+    while (err == 0) {
+      const std::size_t n = readInto(more, sizeof more);
+      content.append(more, n);
+      if (n < sizeof more) break;
+    }
+  }
+  ::close(fd);  // read-only: nothing a close failure could lose
+  if (err != 0) return std::unexpected(fileError("read", path, err));
+  return {};
+}
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   TRY(writeFileAtomicIf(path, bytes, {}));
   return {};

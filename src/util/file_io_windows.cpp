@@ -460,6 +460,18 @@ Status readFileInPieces(const std::string& path, const std::function<bool(std::s
   return {};
 }
 
+Status readFileInto(const std::string& path, std::string& content) {
+  content.clear();
+  // Sized once from the open file's length, rather than grown (and copied) piece by piece.
+  return readFileInPieces(
+      path,
+      [&](std::string_view piece) {
+        content.append(piece);
+        return true;
+      },
+      [&](std::uint64_t size) { content.reserve(size); });
+}
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   TRY(writeFileAtomicIf(path, bytes, {}));
   return {};

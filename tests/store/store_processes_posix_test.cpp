@@ -1,13 +1,16 @@
 // Two programs on one data folder: real processes saving one report at once.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +34,13 @@ TEST_F(StoreTest, TwoProcessesSavingOneReportLoseNoLine) {
   constexpr int kRounds = 150;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
+  // The round each process has reached, shared: neither runs more than a few rounds ahead, so
+  // that the two meet however a loaded machine schedules them.
+  void* shared = ::mmap(nullptr, sizeof(std::atomic<int>) * kProcesses, PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* reached = new (shared) std::atomic<int>[kProcesses]{};
+  static_assert(std::atomic<int>::is_always_lock_free);
   std::vector<pid_t> children;
   for (int p = 1; p <= kProcesses; ++p) {
     const pid_t child = ::fork();
@@ -43,7 +53,10 @@ TEST_F(StoreTest, TwoProcessesSavingOneReportLoseNoLine) {
       // Each process its own store, as each program has; they share only the folder.
       const ReportStore mine(store.dataDir());
       std::ofstream log(tmp.at("log" + std::to_string(p)));
+      std::atomic<int>& other = reached[2 - p];
       for (int r = 0; r < kRounds; ++r) {
+        reached[p - 1].store(r);
+        for (int wait = 0; wait < 20000 && other.load() < r - 2; ++wait) ::usleep(100);
         auto doc = mine.readReportAt(path);
         if (!doc || !*doc) ::_exit(2);
         char line[32];
@@ -60,6 +73,7 @@ TEST_F(StoreTest, TwoProcessesSavingOneReportLoseNoLine) {
         }
       }
       log.close();
+      reached[p - 1].store(kRounds);
       ::_exit(0);
     }
     children.push_back(child);
@@ -71,6 +85,7 @@ TEST_F(StoreTest, TwoProcessesSavingOneReportLoseNoLine) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
+  ::munmap(shared, sizeof(std::atomic<int>) * kProcesses);
 
   std::map<std::string, std::string> savedOver;  // base text -> line written over it
   std::set<std::string> lost;

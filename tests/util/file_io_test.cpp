@@ -68,6 +68,52 @@ TEST_F(FileIoTest, ReadFileReadsLargeFilesWhole) {
   EXPECT_EQ(readFile(dir.at("big.txt")).value(), big);
 }
 
+// A file that another program lengthens or shortens once it is open is read to its end as it
+// then stands, and a read failure is the system's error, whatever the read it meets.
+TEST_F(FileIoTest, ReadFileReadsToTheEndOfAFileChangedWhileOpen) {
+  const std::string start(100 * 1024, 's');
+  struct Row {
+    const char* what;
+    std::string added;          // appended at the first read
+    std::size_t cutTo;          // else the length it is cut to there (npos: left)
+    std::uint64_t failingRead;  // the read that fails with EIO (0: none)
+  };
+  const Row rows[] = {
+      {"left as it is", "", std::string::npos, 0},
+      {"a few bytes longer", "tail", std::string::npos, 0},
+      {"longer by more than one piece", std::string(40 * 1024 + 5, 't'), std::string::npos, 0},
+      {"shorter", "", 1000, 0},
+      {"failing at the first read", "", std::string::npos, 1},
+      {"failing once the length is read", "", std::string::npos, 2},
+      {"failing past the first piece added", std::string(40 * 1024, 't'), std::string::npos, 3},
+  };
+  for (const Row& row : rows) {
+    dir.put("f.txt", start);
+    const std::string path = dir.at("f.txt");
+    std::uint64_t reads = 0;
+    setFileFaultHook([&](FileCall call, std::string_view at) {
+      if (call != FileCall::read || at != path) return 0;
+      if (++reads == 1) {
+        if (!row.added.empty()) dir.put("f.txt", start + row.added);
+        if (row.cutTo != std::string::npos) EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
+      }
+      return reads == row.failingRead ? EIO : 0;
+    });
+    std::string content = "left over from before";
+    const Status read = readFileInto(path, content);
+    setFileFaultHook({});
+    if (row.failingRead != 0) {
+      ASSERT_FALSE(read) << row.what;
+      EXPECT_EQ(read.error().message, "read " + path + ": Input/output error") << row.what;
+      continue;
+    }
+    ASSERT_TRUE(read) << row.what << ": " << read.error().message;
+    const std::string want = row.cutTo != std::string::npos ? start.substr(0, row.cutTo) : start + row.added;
+    EXPECT_EQ(content.size(), want.size()) << row.what;
+    EXPECT_TRUE(content == want) << row.what;
+  }
+}
+
 TEST_F(FileIoTest, ReadFileInPiecesGivesEveryByteOnceAndStopsWhenAsked) {
   std::string big(200 * 1024 + 3, 'x');
   for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);

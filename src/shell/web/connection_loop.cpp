@@ -169,19 +169,36 @@ struct ConnectionLoop::State {
       release(std::move(c));
       return true;
     });
-    const Clock::time_point end = policy.waitEnd(Clock::now(), Clock::now() + policy.limits.writeTimeout);
+    // The grace counts from each answer's last progress: an answer that flows goes on, one whose
+    // client takes nothing for the grace is left.
+    const Clock::time_point start = Clock::now();
+    for (auto& c : connections) c->deadline = policy.waitEnd(start, start + policy.limits.writeTimeout);
     std::vector<PollEntry> polled;
     while (!connections.empty()) {
       Clock::time_point now = Clock::now();
-      if (now >= end) break;
+      std::erase_if(connections, [this, now](auto& c) {
+        if (now < c->deadline) return false;
+        release(std::move(c));
+        return true;
+      });
+      if (connections.empty()) break;
+      Clock::time_point end = connections.front()->deadline;
       polled.clear();
-      for (const auto& c : connections) polled.push_back(pollEntry(c->socket, kPollOut));
+      for (const auto& c : connections) {
+        polled.push_back(pollEntry(c->socket, kPollOut));
+        end = std::min(end, c->deadline);
+      }
       if (pollSockets(polled.data(), polled.size(), millisecondsUntil(end, now)) < 0) break;
+      now = Clock::now();
       for (size_t i = 0; i < connections.size(); ++i) {
         if (polled[i].revents == 0) continue;
         Connection& c = *connections[i];
         c.afterAnswer = AfterRequest::close;  // nothing more is read while stopping
-        if (sendMore(c, now) != Gathered::waiting || !c.sending()) release(std::move(connections[i]));
+        if (sendMore(c, now) != Gathered::waiting || !c.sending()) {
+          release(std::move(connections[i]));
+          continue;
+        }
+        c.deadline = policy.waitEnd(now, c.deadline);  // what went out just now moved it on
       }
       std::erase_if(connections, [](const auto& c) { return c == nullptr; });
     }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +144,92 @@ TEST_F(ConnectionLoopTest, StopClosesWaitingConnections) {
   closeSocket(idle);
   closeSocket(partial);
   serving = std::thread([] {});  // TearDown joins
+}
+
+// A call still running when stop() comes is answered: the stop's grace counts from what the
+// client last took, so an answer far larger than the sockets hold goes out whole to a client
+// that keeps reading, and one whose client stops reading is left.
+TEST(ConnectionLoopStop, AnAnswerGoesOnWhileItsClientReadsAndIsLeftWhenItStalls) {
+  const std::string answer(48 << 20, 'x');
+  const struct {
+    const char* what;
+    std::chrono::milliseconds pause;  // after each of the first `pauses` MiB taken
+    int pauses;
+    bool whole;
+  } rows[] = {
+      {"a client that reads a MiB every 30 ms, longer in all than the grace", 30ms, 48, true},
+      {"a client that stops reading for three times the grace", 3 * kStopGrace, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool calling = false;
+    bool mayAnswer = false;
+    ConnectionLimits limits;
+    limits.workers = 1;
+    ConnectionLoop loop{limits, [&](Connection& c, const ConnectionPolicy& policy) {
+                          ConnectionStream stream(c, policy);
+                          std::string body;
+                          stream.consume(c.reader->readBody(stream.buffered(), body).consumed);
+                          {
+                            std::unique_lock lock(mutex);
+                            calling = true;
+                            changed.notify_all();
+                            changed.wait_for(lock, 10s, [&] { return mayAnswer; });
+                          }
+                          std::vector<AnswerPiece> pieces;
+                          pieces.push_back(AnswerPiece::lasting(answer));
+                          stream.answer(std::move(pieces));
+                          return AfterRequest::close;
+                        }};
+    Result<int> port = loop.bind(0);
+    ASSERT_TRUE(port) << port.error().message;
+    Status served;
+    std::thread serving([&] { served = loop.run(); });
+    Result<SocketHandle> socket = connectToLoopback(*port);
+    ASSERT_TRUE(socket) << socket.error().message;
+    const std::string_view request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(sendSome(*socket, request.data(), request.size()), static_cast<std::ptrdiff_t>(request.size()));
+    {
+      std::unique_lock lock(mutex);
+      EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return calling; })) << "the request never reached a worker";
+    }
+    loop.stop();
+    {
+      std::lock_guard lock(mutex);
+      mayAnswer = true;
+    }
+    changed.notify_all();
+
+    size_t received = 0;
+    size_t sincePause = 0;
+    int pauses = 0;
+    std::vector<char> buffer(64 * 1024);
+    const auto end = Clock::now() + 30s;
+    while (Clock::now() < end) {
+      PollEntry entry = pollEntry(*socket, kPollIn);
+      if (pollSockets(&entry, 1, 100) <= 0) continue;
+      std::ptrdiff_t n = receiveSome(*socket, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      received += static_cast<size_t>(n);
+      sincePause += static_cast<size_t>(n);
+      if (sincePause >= (1 << 20) && pauses < row.pauses) {
+        sincePause = 0;
+        ++pauses;
+        std::this_thread::sleep_for(row.pause);
+      }
+    }
+    closeSocket(*socket);
+    serving.join();
+    EXPECT_TRUE(served) << served.error().message;
+    // The answer has no head here: the bytes are the answer's own.
+    if (row.whole) {
+      EXPECT_EQ(received, answer.size());
+    } else {
+      EXPECT_LT(received, answer.size());
+    }
+  }
 }
 
 }  // namespace
