@@ -81,10 +81,13 @@ Result<ReportSummary> ReportStore::RecreateReport(std::string_view relPath, std:
   if (const auto found = TRY(daily ? findDaily(*year, daily->month, daily->day) : findMonthly(*year, monthly->month))) {
     return nameTakenError(found->fileName());
   }
-  ReportSummary summary = daily ? makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext,
-                                              std::string(name))
-                                : makeSummary(kMonthlyType, *year, monthly->month, 0, kMonthlyTitle, monthly->ext,
-                                              std::string(name));
+  ReportSummary summary;
+  if (daily) {
+    summary = makeSummary(kDailyType, *year, daily->month, daily->day, daily->title, daily->ext, std::string(name));
+  } else {
+    const MonthlyName m = monthly.value_or(MonthlyName{});  // set: the name was checked above
+    summary = makeSummary(kMonthlyType, *year, m.month, 0, kMonthlyTitle, m.ext, std::string(name));
+  }
   TRY(makeYearDir(*year));
   if (TRY(createReportFile(std::string(summary.fullPath()), content)) == Placement::nameTaken) {
     return nameTakenError(summary.fileName());

@@ -40,8 +40,10 @@ constexpr std::size_t kStripesPerBlock = (sizeof kSecret - kStripe) / 8;
 constexpr std::size_t kBlock = kStripe * kStripesPerBlock;
 
 // The 128-bit product of a and b, its halves xor-ed together.
+__extension__ using Uint128 = unsigned __int128;  // GCC and Clang, mingw-w64 included
+
 inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  const Uint128 product = static_cast<Uint128>(a) * b;
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 

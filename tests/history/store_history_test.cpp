@@ -193,7 +193,9 @@ TEST_F(StoreHistoryTest, ThePagesSaveKeepsTheTextItReplacesAndOnlyThat) {
     EXPECT_EQ(saved->conflict, row.conflict) << row.what;
     EXPECT_EQ(snapshotTexts(*history, "daily:2026-12-20"), row.kept) << row.what;
     EXPECT_EQ(tmp.names("data/2026"), std::vector<std::string>{"1220.txt"}) << row.what;
-    if (row.conflict) EXPECT_EQ(tmp.read("data/2026/1220.txt"), row.elsewhere) << row.what;
+    if (row.conflict) {
+      EXPECT_EQ(tmp.read("data/2026/1220.txt"), row.elsewhere) << row.what;
+    }
     EXPECT_EQ(history->problem(), "") << row.what;
   }
 }

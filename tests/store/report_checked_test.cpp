@@ -259,7 +259,9 @@ TEST(ConflictCopyNames, KeepTheExtensionAndMatchNoReport) {
     const std::string_view report = row.report;
     const bool isReport = report[0] >= '0' && report[0] <= '9';
     EXPECT_EQ(isReportConflictCopyName(name), isReport) << name;
-    if (isReport) EXPECT_TRUE(name.starts_with(conflictCopyPrefix(report.substr(0, report.find_first_of("-.")))));
+    if (isReport) {
+      EXPECT_TRUE(name.starts_with(conflictCopyPrefix(report.substr(0, report.find_first_of("-.")))));
+    }
     EXPECT_FALSE(isReportConflictCopyName(row.report)) << row.report;
   }
 }

@@ -57,10 +57,10 @@ TEST(ReportJson, MonthGroupsWithAndWithoutReports) {
 // The page's numbers are doubles: 64-bit fields past 2^53 must arrive digit for digit.
 TEST(ReportJson, VersionFieldsTravelAsDecimalText) {
   ReportSummary s = daily();
-  s.version = FileVersion{1767052800123456789, 120, 18446744073709551615u};
+  s.version = FileVersion{1767052800123456789, 120, 18446744073709551615u, std::nullopt};
   EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"1767052800123456789","size":120,"fileId":"18446744073709551615"})");
   EXPECT_EQ(toJsonText(s), dumpJson(toJson(s))) << "the text writer agrees with the tree";
-  s.version = FileVersion{-1500000000, 0, 7};
+  s.version = FileVersion{-1500000000, 0, 7, std::nullopt};
   EXPECT_EQ(dumpJson(toJson(s)["version"]), R"({"mtimeNs":"-1500000000","size":0,"fileId":"7"})");
   EXPECT_EQ(toJsonText(s), dumpJson(toJson(s)));
   // The bytes' hash, where the record's maker had them: 16 hex digits, leading zeros kept.

@@ -96,7 +96,7 @@ TEST(ReportRecord, EqualityComparesEveryField) {
   other.day = 21;
   EXPECT_NE(other, base);
   other = base;
-  other.version = FileVersion{1, 2, 3};
+  other.version = FileVersion{1, 2, 3, std::nullopt};
   EXPECT_NE(other, base);
   EXPECT_NE(ReportSummary("daily", 2026, 12, 20, "2026-12-20", "定例X", "txt", "1220-定例.txt", "2026/1220-定例.txt",
                           "/d/2026/1220-定例.txt"),

@@ -95,7 +95,9 @@ TEST_F(FileIoTest, ReadFileReadsToTheEndOfAFileChangedWhileOpen) {
       if (call != FileCall::read || at != path) return 0;
       if (++reads == 1) {
         if (!row.added.empty()) dir.put("f.txt", start + row.added);
-        if (row.cutTo != std::string::npos) EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
+        if (row.cutTo != std::string::npos) {
+          EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(row.cutTo)), 0);
+        }
       }
       return reads == row.failingRead ? EIO : 0;
     });

@@ -232,7 +232,9 @@ TEST_F(FileSafetyTest, AReplaceAskedFirstGoesOnOnlyOnAYes) {
   for (const Row& row : rows) {
     for (const std::string& name : dir.names()) ::unlink(dir.at(name).c_str());
     dir.put("a.txt", oldText);
-    if (row.linked) ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0) << row.what;
+    if (row.linked) {
+      ASSERT_EQ(::link(dir.at("a.txt").c_str(), dir.at("b.txt").c_str()), 0) << row.what;
+    }
     const Names clean = row.linked ? Names{"a.txt", "b.txt"} : Names{"a.txt"};
     int asked = 0;
     auto written = writeFileAtomicIf(dir.at("a.txt"), newText, [&]() -> Result<bool> {
@@ -244,7 +246,9 @@ TEST_F(FileSafetyTest, AReplaceAskedFirstGoesOnOnlyOnAYes) {
       } else {
         EXPECT_EQ(now.size(), 2u) << row.what;
         for (const std::string& name : now) {
-          if (name != "a.txt") EXPECT_EQ(dir.read(name), newText) << row.what << ": the new bytes wait beside it";
+          if (name != "a.txt") {
+            EXPECT_EQ(dir.read(name), newText) << row.what << ": the new bytes wait beside it";
+          }
         }
       }
       return row.answer();
@@ -259,7 +263,9 @@ TEST_F(FileSafetyTest, AReplaceAskedFirstGoesOnOnlyOnAYes) {
     }
     const std::string& want = row.replaced ? newText : oldText;
     EXPECT_EQ(dir.read("a.txt"), want) << row.what;
-    if (row.linked) EXPECT_EQ(dir.read("b.txt"), want) << row.what;
+    if (row.linked) {
+      EXPECT_EQ(dir.read("b.txt"), want) << row.what;
+    }
     EXPECT_EQ(dir.names(), clean) << row.what;
   }
 }
