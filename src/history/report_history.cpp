@@ -140,7 +140,9 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, const PreviousTe
     };
     const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous.size(), digest, next, reason, now);
     if (plan.keepPrevious) {
-      if (const std::string_view kept = previous.whole(); !kept.empty()) enqueue(lock, report, kept, now, 0);
+      // Written at once when large, as the next text is, so that it is not held twice.
+      const std::string_view kept = previous.whole();
+      if (!kept.empty() && !writeNow(lock, report, kept, now, 0)) enqueue(lock, report, kept, now, 0);
     }
     // Nothing to go back to in an empty text.
     if (!next.empty() && !writeNow(lock, report, next, now, plan.window)) enqueue(lock, report, next, now, plan.window);

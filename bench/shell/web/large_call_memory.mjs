@@ -7,9 +7,12 @@
 // --over saves each report once first and measures the save that replaces it (with the version
 // the first answered, for SaveReportChecked): the page's saves while typing. The high-water mark
 // is reset between the two (/proc/PID/clear_refs), and "idle" is then what the server held.
-//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63] [--after 3] [--method M] [--over]
+// --existing writes the reports to the data folder before the server starts, so that the save
+// replaces a report this session never saved (yesterday's large report, opened and changed):
+// the history then keeps the text it replaces. SaveReport only.
+//   node bench/shell/web/large_call_memory.mjs [--at-once 1,8,32] [--mib 63] [--after 3] [--method M] [--over | --existing]
 // TOMELIQ_WEB points at the binary (default build/tomeliq-web).
-import { readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 
 import { makeHome, startWebShell } from '../../../e2e/web/web_shell.mjs';
@@ -23,6 +26,8 @@ const mib = Number(option('--mib', '63'));
 const after = Number(option('--after', '0'));
 const method = option('--method', 'SaveReport');
 const over = process.argv.includes('--over');
+const existing = process.argv.includes('--existing');
+if (existing && (over || method !== 'SaveReport')) throw new Error('--existing goes with SaveReport alone');
 
 const line = '本日の作業: 設計レビューと実装、テストの追加。' + 'x'.repeat(40) + '\n';
 const content = line.repeat(Math.floor((mib * 1024 * 1024) / Buffer.byteLength(line)));
@@ -85,6 +90,10 @@ console.log(
 );
 for (const n of atOnce) {
   const place = makeHome();
+  if (existing) {
+    mkdirSync(`${place.dataDir}/2030`, { recursive: true });
+    for (let i = 0; i < n; i++) writeFileSync(`${place.dataDir}/2030/06${String(i + 1).padStart(2, '0')}.txt`, content);
+  }
   const shell = await startWebShell(place);
   try {
     await new Promise((r) => setTimeout(r, 300));
@@ -99,7 +108,7 @@ for (const n of atOnce) {
     const started = Date.now();
     const results = await Promise.all(
       Array.from({ length: n }, (_, i) =>
-        save(shell, i + 1, place.dataDir, over ? { version: versions[i], body: changedText } : {}),
+        save(shell, i + 1, place.dataDir, over ? { version: versions[i], body: changedText } : existing ? { body: changedText } : {}),
       ),
     );
     const seconds = (Date.now() - started) / 1000;
