@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "history/retention.h"
+#include "store/replace_observer.h"
 #include "util/error.h"
 
 namespace tomeliq {
@@ -48,6 +49,13 @@ class HistoryDatabase {
   // snapshot's id (the latest one's when nothing was added).
   [[nodiscard]] Result<std::int64_t> add(std::string_view dataDir, std::string_view reportKey,
                                          std::string_view relPath, std::int64_t takenMs, std::string_view content,
+                                         Repeat repeat = Repeat::skip);
+  // The same for a text handed over piece by piece (a report's file just before it is
+  // replaced), so that a large one is never held whole: it is read for its hash, then again
+  // as it is compared with a stored content or written. Bytes that differ between the two
+  // readings, or that cannot be read, are an error, and nothing is added.
+  [[nodiscard]] Result<std::int64_t> add(std::string_view dataDir, std::string_view reportKey,
+                                         std::string_view relPath, std::int64_t takenMs, const PreviousText& content,
                                          Repeat repeat = Repeat::skip);
   // Gives the snapshot `id` a new content, path and time, dropping its old content when no
   // other snapshot uses it; false when there is no such snapshot.

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "history/content_hash.h"
@@ -68,6 +70,9 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
+// Large contents go to and from SQLite's blobs this much at a time.
+constexpr std::size_t kPiece = 1u << 20;
+
 constexpr const char* kRowColumns = "id, data_dir, report_key, rel_path, taken_ms, size, hash";
 
 SnapshotRow rowAt(const Statement& s) {
@@ -123,38 +128,91 @@ struct HistoryDatabase::Impl {
     if (s.step() != SQLITE_ROW) return failure("read");
     return s.integerAt(0);
   }
-  // The id of the stored content equal to `content`, and whether it was there already; a new
-  // one is written in pieces into a blob made to its size, so SQLite never holds a second
-  // copy of a large text. Call inside a transaction.
-  Result<std::pair<std::int64_t, bool>> storedContent(const std::string& hash, std::string_view content) {
+  // The id of the stored content equal to `content`, whose hash is `hash`, and whether it was
+  // there already; a new one is written in pieces into a blob made to its size, so SQLite never
+  // holds a second copy of a large text. Call inside a transaction.
+  Result<std::pair<std::int64_t, bool>> storedContent(const std::string& hash, const PreviousText& content) {
     {
-      Statement same(db, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND body = ?3");
-      same.text(1, hash).integer(2, static_cast<std::int64_t>(content.size())).blob(3, content);
-      const int rc = same.step();
-      if (rc == SQLITE_ROW) return std::make_pair(same.integerAt(0), true);
+      Statement same(db, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2");
+      same.text(1, hash).integer(2, static_cast<std::int64_t>(content.size()));
+      int rc;
+      while ((rc = same.step()) == SQLITE_ROW) {
+        const std::int64_t id = same.integerAt(0);
+        if (TRY(holds(id, content))) return std::make_pair(id, true);
+      }
       if (rc != SQLITE_DONE) return failure("write");
     }
     Statement insert(db, "INSERT INTO contents(hash, size, body) VALUES (?1, ?2, zeroblob(?2))");
     insert.text(1, hash).integer(2, static_cast<std::int64_t>(content.size()));
     if (insert.step() != SQLITE_DONE) return failure("write");
     const std::int64_t id = sqlite3_last_insert_rowid(db);
-    if (content.empty()) return std::make_pair(id, false);
+    if (content.size() == 0) return std::make_pair(id, false);
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", "contents", "body", id, 1, &blob) != SQLITE_OK) {
+      auto failed = failure("write");
       sqlite3_blob_close(blob);
-      return failure("write");
+      return failed;
     }
-    constexpr std::size_t kPiece = 1u << 20;
-    for (std::size_t at = 0; at < content.size(); at += kPiece) {
-      const std::size_t n = std::min(kPiece, content.size() - at);
-      if (sqlite3_blob_write(blob, content.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
-        auto failed = failure("write");
-        sqlite3_blob_close(blob);
-        return failed;
+    // The hash again, of the bytes written: a text read twice must give the same bytes.
+    ContentHasher written;
+    std::size_t at = 0;
+    std::optional<std::unexpected<Error>> failed;
+    const bool read = content.eachPiece([&](std::string_view piece) {
+      if (failed || at + piece.size() > content.size()) {
+        at += piece.size();
+        return;
       }
-    }
-    if (sqlite3_blob_close(blob) != SQLITE_OK) return failure("write");
+      written.feed(piece);
+      for (std::size_t done = 0; done < piece.size(); done += kPiece) {
+        const std::size_t n = std::min(kPiece, piece.size() - done);
+        if (sqlite3_blob_write(blob, piece.data() + done, static_cast<int>(n), static_cast<int>(at + done)) != SQLITE_OK) {
+          failed = failure("write");
+          return;
+        }
+      }
+      at += piece.size();
+    });
+    if (sqlite3_blob_close(blob) != SQLITE_OK && !failed) failed = failure("write");
+    if (failed) return *failed;
+    if (!read || at != content.size() || written.text() != hash) return changedWhileKept();
     return std::make_pair(id, false);
+  }
+  // Whether the stored content `id` holds the bytes of `content`, read a piece at a time.
+  Result<bool> holds(std::int64_t id, const PreviousText& content) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "contents", "body", id, 0, &blob) != SQLITE_OK) {
+      auto failed = failure("read");
+      sqlite3_blob_close(blob);
+      return failed;
+    }
+    const auto stored = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    std::string buffer;
+    std::size_t at = 0;
+    bool same = stored == content.size();
+    std::optional<std::unexpected<Error>> failed;
+    const bool read = content.eachPiece([&](std::string_view piece) {
+      for (std::size_t done = 0; same && !failed && done < piece.size(); done += kPiece) {
+        const std::size_t n = std::min(kPiece, piece.size() - done);
+        if (at + done + n > stored) {
+          same = false;
+          break;
+        }
+        buffer.resize(n);
+        if (sqlite3_blob_read(blob, buffer.data(), static_cast<int>(n), static_cast<int>(at + done)) != SQLITE_OK) {
+          failed = failure("read");
+          break;
+        }
+        same = std::memcmp(buffer.data(), piece.data() + done, n) == 0;
+      }
+      at += piece.size();
+    });
+    sqlite3_blob_close(blob);
+    if (failed) return *failed;
+    if (!read) return changedWhileKept();
+    return same && at == stored;
+  }
+  std::unexpected<Error> changedWhileKept() const {
+    return fail(ErrorKind::io, "履歴に保存する変更前の内容を読み直せませんでした: " + path);
   }
   Result<std::vector<SnapshotRow>> rows(Statement& s) {
     std::vector<SnapshotRow> out;
@@ -201,8 +259,16 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::open(const std::string
 Result<std::int64_t> HistoryDatabase::add(std::string_view dataDir, std::string_view reportKey,
                                           std::string_view relPath, std::int64_t takenMs, std::string_view content,
                                           Repeat repeat) {
+  return add(dataDir, reportKey, relPath, takenMs, HeldText(content), repeat);
+}
+
+Result<std::int64_t> HistoryDatabase::add(std::string_view dataDir, std::string_view reportKey,
+                                          std::string_view relPath, std::int64_t takenMs, const PreviousText& content,
+                                          Repeat repeat) {
   Impl& d = *impl_;
-  const std::string hash = contentHash(content);
+  ContentHasher hasher;
+  if (!content.eachPiece([&](std::string_view piece) { hasher.feed(piece); })) return d.changedWhileKept();
+  const std::string hash = hasher.text();
   return d.inTransaction([&]() -> Result<std::int64_t> {
     auto stored = d.storedContent(hash, content);
     if (!stored) return std::unexpected(stored.error());
@@ -239,7 +305,7 @@ Result<bool> HistoryDatabase::replace(std::int64_t id, std::string_view relPath,
       if (rc != SQLITE_ROW) return d.failure("write");
       oldContent = row.integerAt(0);
     }
-    auto stored = d.storedContent(hash, content);
+    auto stored = d.storedContent(hash, HeldText(content));
     if (!stored) return std::unexpected(stored.error());
     Statement update(d.db,
                      "UPDATE snapshots SET rel_path = ?2, taken_ms = ?3, size = ?4, hash = ?5, content_id = ?6 "

@@ -139,13 +139,15 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, const PreviousTe
       return hasher.digest();
     };
     const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous.size(), digest, next, reason, now);
-    if (plan.keepPrevious) {
-      // Written at once when large, as the next text is, so that it is not held twice.
-      const std::string_view kept = previous.whole();
-      if (!kept.empty() && !writeNow(lock, report, kept, now, 0)) enqueue(lock, report, kept, now, 0);
+    // A large previous text goes to the file at once, read from its file in pieces, so that it
+    // is never held whole beside the new one; else it waits in the writer's queue.
+    if (plan.keepPrevious && previous.size() > 0 && !writeNow(lock, report, previous, now, 0)) {
+      if (const std::string_view kept = previous.whole(); !kept.empty()) enqueue(lock, report, kept, now, 0);
     }
     // Nothing to go back to in an empty text.
-    if (!next.empty() && !writeNow(lock, report, next, now, plan.window)) enqueue(lock, report, next, now, plan.window);
+    if (!next.empty() && !writeNow(lock, report, HeldText(next), now, plan.window)) {
+      enqueue(lock, report, next, now, plan.window);
+    }
   } catch (...) {
     // Out of memory and the like: the save must still go on.
   }
@@ -165,7 +167,7 @@ Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::strin
   waitForWriter();
   std::lock_guard db(dbMutex_);
   if (!db_) nextOpen_ = {};  // asked by the user: tried now whatever the pause
-  const Outcome out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now_()), text, 0);
+  const Outcome out = writeOne(report.dataDir, report.reportKey, report.relPath, epochMs(now_()), HeldText(text), 0);
   if (out == Outcome::written) return {};
   std::string why;
   {
@@ -175,7 +177,7 @@ Status ReportHistory::keepBeforeRemoval(const ReplacedReport& report, std::strin
   return fail(ErrorKind::io, "履歴に保存できないため削除しませんでした: " + why);
 }
 
-bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
+bool ReportHistory::writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, const PreviousText& text,
                              Clock::time_point now, std::uint64_t window) {
   // A copy of a text this small costs less than the save waiting for the file.
   if (text.size() < kWriteAtOnceBytes) return false;
@@ -230,8 +232,8 @@ void ReportHistory::enqueue(std::unique_lock<std::mutex>& lock, const ReplacedRe
 }
 
 ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::string_view reportKey,
-                                               std::string_view relPath, std::int64_t takenMs, std::string_view text,
-                                               std::uint64_t window) {
+                                               std::string_view relPath, std::int64_t takenMs,
+                                               const PreviousText& text, std::uint64_t window) {
   for (int attempt = 0;; ++attempt) {
     auto open = database();
     if (!open) return open.error().is(ErrorKind::busy) ? Outcome::busy : Outcome::failed;
@@ -244,7 +246,7 @@ ReportHistory::Outcome ReportHistory::writeOne(std::string_view dataDir, std::st
       const std::string id = reportId(dataDir, reportKey);
       auto slot = windowRows_.find(id);
       if (slot != windowRows_.end() && slot->second.first == window) {
-        if (TRY(db.replace(slot->second.second, relPath, takenMs, text))) return {};
+        if (TRY(db.replace(slot->second.second, relPath, takenMs, text.whole()))) return {};
       }
       // The window's own snapshot, even when the report's latest one holds the same text: the
       // next save in the window replaces it, and must never replace a text kept on its own.
@@ -296,7 +298,7 @@ void ReportHistory::writeWaiting() {
       std::lock_guard db(dbMutex_);
       // The session's end is no time to wait out a pause: the file is tried at once.
       if (last) nextOpen_ = {};
-      out = writeOne(next.dataDir, next.reportKey, next.relPath, next.takenMs, next.text, next.window);
+      out = writeOne(next.dataDir, next.reportKey, next.relPath, next.takenMs, HeldText(next.text), next.window);
     } catch (...) {
       // Out of memory and the like: this snapshot is lost, the next ones are still tried.
     }

@@ -86,14 +86,14 @@ class ReportHistory final : public ReplaceObserver {
   // Hands the snapshot to the writer. Call with mutex_ held (through `lock`).
   void enqueue(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
                Clock::time_point now, std::uint64_t window);
-  // Writes the window's new text at once when nothing waits and the file is open and free;
-  // false when it must wait its turn instead. Call with mutex_ held (through `lock`).
-  bool writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, std::string_view text,
+  // Writes a large text at once when nothing waits and the file is open and free; false when
+  // it must wait its turn instead. Call with mutex_ held (through `lock`).
+  bool writeNow(std::unique_lock<std::mutex>& lock, const ReplacedReport& report, const PreviousText& text,
                 Clock::time_point now, std::uint64_t window);
   void writeWaiting();
   // Writes one snapshot. Call with dbMutex_ held.
   Outcome writeOne(std::string_view dataDir, std::string_view reportKey, std::string_view relPath,
-                   std::int64_t takenMs, std::string_view text, std::uint64_t window);
+                   std::int64_t takenMs, const PreviousText& text, std::uint64_t window);
   // Until every snapshot handed over so far is in the file (or failed), or the writer is held back.
   void waitForWriter() const;
   // The open database, opening it when there is none and a try is due; the error when it cannot

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "history/content_hash.h"
 #include "history/history_database.h"
@@ -64,6 +66,87 @@ TEST(HistoryDatabase, StoresIdenticalContentsOnceAndSkipsARepeatOfTheLatest) {
   ASSERT_TRUE(db->remove({*a2}).has_value());
   EXPECT_EQ(db->contentCount().value(), 0);
   EXPECT_EQ(db->integrityCheck().value(), "ok");
+}
+
+// A text handed over in pieces, each reading cut at `cut` bytes; `changeAt` > 0 makes the
+// readings after the first differ in that byte, `grow` adds bytes to them, `failAt` > 0 makes
+// that reading fail.
+class PiecedText final : public PreviousText {
+ public:
+  PiecedText(std::string text, std::size_t cut, int changeAt = 0, bool grow = false, int failAt = 0)
+      : text_(std::move(text)), cut_(cut), changeAt_(changeAt), grow_(grow), failAt_(failAt) {}
+  [[nodiscard]] std::size_t size() const noexcept override { return text_.size(); }
+  bool eachPiece(const std::function<void(std::string_view)>& take) const override {
+    ++readings_;
+    if (readings_ == failAt_) return false;
+    std::string text = text_;
+    if (readings_ > 1 && changeAt_ > 0) text[static_cast<std::size_t>(changeAt_)] ^= 1;
+    if (readings_ > 1 && grow_) text += "+";
+    for (std::size_t at = 0; at < text.size(); at += cut_) take(std::string_view(text).substr(at, cut_));
+    return true;
+  }
+  [[nodiscard]] std::string_view whole() const override { return text_; }
+
+ private:
+  std::string text_;
+  std::size_t cut_;
+  int changeAt_;
+  bool grow_;
+  int failAt_;
+  mutable int readings_ = 0;
+};
+
+// A text added in pieces is stored as the whole text would be, shared with an equal content
+// already there, and a text whose readings do not agree adds nothing.
+TEST(HistoryDatabase, ATextAddedInPiecesIsStoredAsTheWholeTextAndOnlyWhenItsReadingsAgree) {
+  std::string large;
+  while (large.size() < (3u << 20) + 5) large += "日報の本文、行の終わり。\n";
+  struct Row {
+    const char* what;
+    std::string text;
+    std::size_t cut;
+    int changeAt;
+    bool grow;
+    int failAt;
+    bool storedBefore;  // an equal content is there already
+    bool added;
+  };
+  const Row rows[] = {
+      {"large, cut in odd pieces", large, 65537, 0, false, 0, false, true},
+      {"large, one piece", large, large.size(), 0, false, 0, false, true},
+      {"large, equal to a stored one", large, 4096, 0, false, 0, true, true},
+      {"small, a byte at a time", "朝の本文", 1, 0, false, 0, false, true},
+      {"empty", "", 1, 0, false, 0, false, true},
+      {"changed between the readings", large, 65536, 3000000, false, 0, false, false},
+      {"changed, equal to a stored one", large, 65536, 3000000, false, 0, true, false},
+      {"grown between the readings", large, 65536, 0, true, 0, false, false},
+      {"first reading fails", large, 65536, 0, false, 1, false, false},
+      {"second reading fails", large, 65536, 0, false, 2, false, false},
+  };
+  for (const Row& row : rows) {
+    TempFolder tmp;
+    auto db = HistoryDatabase::open(tmp.at("h.sqlite3")).value();
+    if (row.storedBefore) {
+      ASSERT_TRUE(db->add("/d", "daily:2026-12-21", "2026/1221.txt", 500, row.text)) << row.what;
+    }
+    const std::int64_t contentsBefore = db->contentCount().value();
+    const std::int64_t snapshotsBefore = db->snapshotCount().value();
+    const auto added = db->add("/d", "daily:2026-12-20", "2026/1220.txt", 1000,
+                               PiecedText(row.text, row.cut, row.changeAt, row.grow, row.failAt));
+    ASSERT_EQ(added.has_value(), row.added) << row.what;
+    if (!row.added) {
+      EXPECT_EQ(db->snapshotCount().value(), snapshotsBefore) << row.what;
+      EXPECT_EQ(db->contentCount().value(), contentsBefore) << row.what;
+      EXPECT_EQ(db->integrityCheck().value(), "ok") << row.what;
+      continue;
+    }
+    const auto read = db->read(*added).value();
+    ASSERT_TRUE(read) << row.what;
+    EXPECT_TRUE(read->second == row.text) << row.what;
+    EXPECT_EQ(read->first.size, static_cast<std::int64_t>(row.text.size())) << row.what;
+    EXPECT_EQ(read->first.hash, contentHash(row.text)) << row.what;
+    EXPECT_EQ(db->contentCount().value(), contentsBefore + (row.storedBefore ? 0 : 1)) << row.what;
+  }
 }
 
 TEST(HistoryDatabase, AReplacedSnapshotTakesTheNewTextAndDropsTheOldOneNoLongerUsed) {

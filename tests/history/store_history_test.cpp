@@ -255,6 +255,36 @@ TEST_F(StoreHistoryTest, LargeTextsOfOneLengthAreToldApartToTheirLastByte) {
   }
 }
 
+// A report large enough that the text it held goes to the history straight from its file, in
+// pieces, at a session's first save: kept whole, beside the new text, by each kind of save.
+TEST_F(StoreHistoryTest, ALargeReportsTextBeforeASessionsFirstSaveIsKeptWhole) {
+  namespace fs = std::filesystem;
+  std::string original;
+  while (original.size() < (5u << 20) + 3) original += "昨日の大きな日報の行。\n";
+  const std::string next = "今日の" + original;
+  for (const bool checked : {false, true}) {
+    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
+    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
+    tmp.put("data/2026/1220.txt", original);
+    const std::string path = tmp.at("data/2026/1220.txt");
+    auto history = newSession();
+    const ReportStore store(tmp.at("data"), history);
+    if (checked) {
+      const auto opened = store.OpenOrCreateDaily(2026, 12, 20, "", "txt");
+      ASSERT_TRUE(opened);
+      const auto saved = store.SaveReportChecked(path, opened->version, next, ReplaceReason::edit);
+      ASSERT_TRUE(saved && !saved->conflict) << checked;
+    } else {
+      ASSERT_TRUE(save(store, next));
+    }
+    const Texts kept = snapshotTexts(*history, "daily:2026-12-20");
+    ASSERT_EQ(kept.size(), 2u) << checked;
+    EXPECT_TRUE(kept[0] == next) << checked;
+    EXPECT_TRUE(kept[1] == original) << checked;
+    EXPECT_EQ(history->problem(), "") << checked;
+  }
+}
+
 TEST_F(StoreHistoryTest, OpeningThinsOldSnapshotsToOneADayAndRemovesThemAfterNinetyDays) {
   const std::int64_t now = epochMs(clock.now->load());
   {
