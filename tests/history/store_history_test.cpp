@@ -55,6 +55,14 @@ class StoreHistoryTest : public ::testing::Test {
     for (const SnapshotRow& r : rows) out.push_back(h.read(r.id).value()->second);
     return out;
   }
+  // An empty data folder and history again, with only the report of 2026-12-20 holding `text`;
+  // gives the report's path.
+  std::string freshReport(const std::string& text) const {
+    std::filesystem::remove_all(TempFolder::fsPath(tmp.at("data")));
+    std::filesystem::remove_all(TempFolder::fsPath(tmp.at("share")));
+    tmp.put("data/2026/1220.txt", text);
+    return tmp.at("data/2026/1220.txt");
+  }
   Result<ReportDocument> save(const ReportStore& store, const std::string& text) const {
     return store.SaveReport("daily", 2026, 12, 20, text, "", "txt");
   }
@@ -174,10 +182,7 @@ TEST_F(StoreHistoryTest, ThePagesSaveKeepsTheTextItReplacesAndOnlyThat) {
   };
   const auto stamp = std::chrono::floor<seconds>(fs::file_time_type::clock::now()) - seconds(10);
   for (const Row& row : rows) {
-    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
-    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
-    tmp.put("data/2026/1220.txt", row.bytes);
-    const std::string path = tmp.at("data/2026/1220.txt");
+    const std::string path = freshReport(row.bytes);
     fs::last_write_time(TempFolder::fsPath(path), stamp);
     auto history = newSession();
     const ReportStore store(tmp.at("data"), history);
@@ -204,7 +209,6 @@ TEST_F(StoreHistoryTest, ThePagesSaveKeepsTheTextItReplacesAndOnlyThat) {
 // same length keeps nothing more, one over another program's text of the same length that
 // differs only at its end keeps that text, and a save that keeps everything keeps the whole text.
 TEST_F(StoreHistoryTest, LargeTextsOfOneLengthAreToldApartToTheirLastByte) {
-  namespace fs = std::filesystem;
   std::string body;
   for (int i = 0; i < 20000; ++i) body += "日報の本文。";  // characters cut between pieces
   const std::string original = "o" + body, mine = body + "a", theirs = body + "z", next = body + "b";
@@ -229,10 +233,7 @@ TEST_F(StoreHistoryTest, LargeTextsOfOneLengthAreToldApartToTheirLastByte) {
       {"checked, keeping everything", true, false, ReplaceReason::keepAll, Texts{"next", "mine", "original"}},
   };
   for (const Row& row : rows) {
-    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
-    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
-    tmp.put("data/2026/1220.txt", original);
-    const std::string path = tmp.at("data/2026/1220.txt");
+    const std::string path = freshReport(original);
     auto history = newSession();
     const ReportStore store(tmp.at("data"), history);
     if (row.checked) {
@@ -258,15 +259,11 @@ TEST_F(StoreHistoryTest, LargeTextsOfOneLengthAreToldApartToTheirLastByte) {
 // A report large enough that the text it held goes to the history straight from its file, in
 // pieces, at a session's first save: kept whole, beside the new text, by each kind of save.
 TEST_F(StoreHistoryTest, ALargeReportsTextBeforeASessionsFirstSaveIsKeptWhole) {
-  namespace fs = std::filesystem;
   std::string original;
   while (original.size() < (5u << 20) + 3) original += "昨日の大きな日報の行。\n";
   const std::string next = "今日の" + original;
   for (const bool checked : {false, true}) {
-    fs::remove_all(TempFolder::fsPath(tmp.at("data")));
-    fs::remove_all(TempFolder::fsPath(tmp.at("share")));
-    tmp.put("data/2026/1220.txt", original);
-    const std::string path = tmp.at("data/2026/1220.txt");
+    const std::string path = freshReport(original);
     auto history = newSession();
     const ReportStore store(tmp.at("data"), history);
     if (checked) {
