@@ -39,10 +39,7 @@ std::size_t lineEnd(std::string_view folded, std::size_t start) {
 
 }  // namespace
 
-std::string defaultIndexFolder() {
-  auto folder = indexFileFolder();
-  return folder ? std::move(*folder) : std::string();
-}
+std::string defaultIndexFolder() { return indexFileFolder().value_or(std::string()); }
 
 SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor, std::string indexFolder)
     : watch(mode), index(std::move(indexFolder)), idle(keptFor, [this] {
