@@ -11,81 +11,62 @@ namespace {
 // A few open reports per window: a small ring is enough, and the oldest falls out first.
 constexpr std::size_t kRemembered = 64;
 
-struct Memo {
-  std::mutex mutex;
-  std::array<std::pair<std::uint64_t, TextEncoding>, kRemembered> entries{};
-  std::size_t used = 0;
-  std::size_t next = 0;
+// Values by key, each key at most once; a new key takes the oldest one's place when full.
+template <class Key, class Value>
+class Ring {
+ public:
+  void put(const Key& key, const Value& value) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (entries_[i].first == key) {
+        entries_[i].second = value;
+        return;
+      }
+    }
+    entries_[next_] = {key, value};
+    next_ = (next_ + 1) % kRemembered;
+    if (used_ < kRemembered) ++used_;
+  }
+
+  [[nodiscard]] std::optional<Value> find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (entries_[i].first == key) return entries_[i].second;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::array<std::pair<Key, Value>, kRemembered> entries_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
 };
 
-Memo& memo() {
-  static Memo m;
-  return m;
+Ring<std::uint64_t, TextEncoding>& encodings() {
+  static Ring<std::uint64_t, TextEncoding> r;
+  return r;
 }
 
-struct Versions {
-  std::mutex mutex;
-  std::array<std::pair<std::string, FileVersion>, kRemembered> entries{};
-  std::size_t used = 0;
-  std::size_t next = 0;
-};
-
-Versions& versions() {
-  static Versions v;
-  return v;
+Ring<std::string, FileVersion>& versions() {
+  static Ring<std::string, FileVersion> r;
+  return r;
 }
 
 }  // namespace
 
-void rememberEncoding(std::uint64_t bytesHash, TextEncoding encoding) {
-  Memo& m = memo();
-  std::lock_guard lock(m.mutex);
-  for (std::size_t i = 0; i < m.used; ++i) {
-    if (m.entries[i].first == bytesHash) {
-      m.entries[i].second = encoding;
-      return;
-    }
-  }
-  m.entries[m.next] = {bytesHash, encoding};
-  m.next = (m.next + 1) % kRemembered;
-  if (m.used < kRemembered) ++m.used;
-}
+void rememberEncoding(std::uint64_t bytesHash, TextEncoding encoding) { encodings().put(bytesHash, encoding); }
 
-std::optional<TextEncoding> knownEncoding(std::uint64_t bytesHash) {
-  Memo& m = memo();
-  std::lock_guard lock(m.mutex);
-  for (std::size_t i = 0; i < m.used; ++i) {
-    if (m.entries[i].first == bytesHash) return m.entries[i].second;
-  }
-  return std::nullopt;
-}
+std::optional<TextEncoding> knownEncoding(std::uint64_t bytesHash) { return encodings().find(bytesHash); }
 
 void rememberVersion(const std::string& path, const FileVersion& version) {
-  if (!version.hash) return;
-  Versions& v = versions();
-  std::lock_guard lock(v.mutex);
-  for (std::size_t i = 0; i < v.used; ++i) {
-    if (v.entries[i].first == path) {
-      v.entries[i].second = version;
-      return;
-    }
-  }
-  v.entries[v.next] = {path, version};
-  v.next = (v.next + 1) % kRemembered;
-  if (v.used < kRemembered) ++v.used;
+  if (version.hash) versions().put(path, version);
 }
 
 std::optional<TextEncoding> knownEncodingAt(const std::string& path, const FileVersion& stamp) {
-  std::optional<std::uint64_t> hash;
-  {
-    Versions& v = versions();
-    std::lock_guard lock(v.mutex);
-    for (std::size_t i = 0; i < v.used; ++i) {
-      if (v.entries[i].first == path && v.entries[i].second.sameStamp(stamp)) hash = v.entries[i].second.hash;
-    }
-  }
-  if (!hash) return std::nullopt;
-  return knownEncoding(*hash);
+  const auto version = versions().find(path);
+  if (!version || !version->sameStamp(stamp) || !version->hash) return std::nullopt;
+  return knownEncoding(*version->hash);
 }
 
 }  // namespace tomeliq

@@ -24,6 +24,19 @@ void sweepFolderOnce(const std::string& folder) {
   (void)sweepLeftovers(folder);
 }
 
+namespace {
+
+// The encoding of the file at `path`, looked at. Most reports are UTF-8: that is checked piece
+// by piece, so a large save does not hold the old text beside the new one.
+Result<TextEncoding> encodingOnDisk(const std::string& path) {
+  Utf8Checker utf8;
+  TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
+  if (utf8.valid()) return TextEncoding::utf8;
+  return detectEncoding(TRY(readFile(path)));
+}
+
+}  // namespace
+
 Result<bool> replaceReportFile(const std::string& path, std::string_view bytes, const BeforeReplace& beforeReplace) {
   sweepFolderOnce(parentDir(path));
   return writeFileAtomicIf(path, bytes, beforeReplace);
@@ -35,11 +48,7 @@ Result<WrittenText> replaceReportText(const std::string& path, std::string_view 
   if (const auto known = now ? knownEncodingAt(path, *now) : std::nullopt) {
     encoding = *known;
   } else if (now) {
-    // Most reports are UTF-8: that is checked piece by piece, so a large save does not hold
-    // the old text beside the new one.
-    Utf8Checker utf8;
-    TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
-    if (!utf8.valid()) encoding = detectEncoding(TRY(readFile(path)));
+    encoding = TRY(encodingOnDisk(path));
   }
   return replaceReportTextAs(path, text, encoding);
 }
@@ -83,9 +92,7 @@ Result<CurrentFile> hashCurrentFile(const std::string& path) {
 
 Result<TextEncoding> encodingOfCurrentFile(const std::string& path, std::uint64_t hash) {
   if (const auto known = knownEncoding(hash)) return *known;
-  Utf8Checker utf8;
-  TRY(readFileInPieces(path, [&](std::string_view piece) { return utf8.feed(piece); }));
-  const TextEncoding encoding = utf8.valid() ? TextEncoding::utf8 : detectEncoding(TRY(readFile(path)));
+  const TextEncoding encoding = TRY(encodingOnDisk(path));
   rememberEncoding(hash, encoding);
   return encoding;
 }
