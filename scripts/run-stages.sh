@@ -9,7 +9,7 @@ shift
 mkdir -p "$logs"
 
 names=()
-declare -A command_of pid_of status_of seconds_of
+declare -A command_of pid_of status_of seconds_of verdict_of
 for stage in "$@"; do
   name="${stage%%=*}"
   names+=("$name")
@@ -52,9 +52,9 @@ for _ in "${names[@]}"; do
   read -r status millis <"$logs/$name.status" 2>/dev/null || { status=255; millis=0; }
   status_of[$name]=$status
   seconds_of[$name]=$(printf '%d.%d' $((millis / 1000)) $((millis % 1000 / 100)))
-  verdict=passed
-  [ "$status" -eq 0 ] || verdict="FAILED (status $status)"
-  echo "run-stages: $name $verdict after ${seconds_of[$name]} s"
+  verdict_of[$name]=passed
+  [ "$status" -eq 0 ] || verdict_of[$name]="FAILED (status $status)"
+  echo "run-stages: $name ${verdict_of[$name]} after ${seconds_of[$name]} s"
 done
 failed=0
 for name in "${names[@]}"; do
@@ -71,9 +71,7 @@ total=$(( ($(date +%s%N) - started) / 1000000 ))
 echo
 echo "run-stages: time of each stage, side by side:"
 for name in "${names[@]}"; do
-  verdict=passed
-  [ "${status_of[$name]}" -eq 0 ] || verdict="FAILED (status ${status_of[$name]})"
-  printf '  %-20s %7s s  %s\n' "$name" "${seconds_of[$name]}" "$verdict"
+  printf '  %-20s %7s s  %s\n' "$name" "${seconds_of[$name]}" "${verdict_of[$name]}"
 done
 printf '  %-20s %7s s\n' "all, wall clock" "$((total / 1000)).$((total % 1000 / 100))"
 exit "$failed"

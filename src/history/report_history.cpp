@@ -141,7 +141,7 @@ void ReportHistory::beforeReplace(const ReplacedReport& report, const PreviousTe
     const SnapshotPace::Plan plan = pace_.replacing(report.reportKey, previous.size(), digest, next, reason, now);
     // A large previous text goes to the file at once, read from its file in pieces, so that it
     // is never held whole beside the new one; else it waits in the writer's queue.
-    if (plan.keepPrevious && previous.size() > 0 && !writeNow(lock, report, previous, now, 0)) {
+    if (plan.keepPrevious && !writeNow(lock, report, previous, now, 0)) {
       if (const std::string_view kept = previous.whole(); !kept.empty()) enqueue(lock, report, kept, now, 0);
     }
     // Nothing to go back to in an empty text.

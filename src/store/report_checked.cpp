@@ -22,9 +22,8 @@ namespace {
 
 CheckedWrite writtenAnswer(ReportDocument doc) { return CheckedWrite{false, std::move(doc)}; }
 
-// What a checked write found at the summary's path: whether it is still the version `base`
-// (both nothing: no file is there), and, when the stamps agreed and the bytes were read to
-// compare their hash, their length and hash.
+// What a checked write found at a path whose stamp agreed: whether it is still the version
+// `base`, and, when the bytes were read to compare their hash, their length and hash.
 struct BaseCheck {
   bool same = false;
   std::optional<CurrentFile> current;
@@ -43,14 +42,11 @@ Result<BaseCheck> checkBytes(const std::string& path, const std::optional<FileVe
   return BaseCheck{current.hash == *base->hash, current};
 }
 
-Result<BaseCheck> checkBase(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  const std::string path(summary.fullPath());
-  if (!stampAgrees(TRY(fileVersionOf(path)), base)) return BaseCheck{};
-  return checkBytes(path, base);
-}
-
+// Whether the file at the summary's path is still the version `base`.
 Result<bool> stillAt(const ReportSummary& summary, const std::optional<FileVersion>& base) {
-  return TRY(checkBase(summary, base)).same;
+  const std::string path(summary.fullPath());
+  if (!stampAgrees(TRY(fileVersionOf(path)), base)) return false;
+  return TRY(checkBytes(path, base)).same;
 }
 
 // The report that stands for the summary's date or month now, under whatever name.

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <expected>
 
-
 namespace tomeliq {
 
 ErrorKind errnoKind(int errnum) {

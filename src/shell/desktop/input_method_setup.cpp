@@ -65,19 +65,12 @@ bool chooseInputMethod() {
   // With a server for xim, xim stays; the window only needs to know whether it is in use.
   if (!replacementInputMethod("xim", xmodifiers, servers)) return chosenModule() == "xim";
 
-  // Which module GTK takes, as its contexts will: GTK_IM_MODULE, the setting, or the locale's.
-  // The client window makes the probe follow later changes of the setting, as the web view's does.
-  GtkIMContext* probe = gtk_im_multicontext_new();
-  gtk_im_context_set_client_window(probe, gdk_get_default_root_window());
-  const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(probe));
-  const std::optional<std::string> replacement = replacementInputMethod(id != nullptr ? id : "", xmodifiers, servers);
+  const std::optional<std::string> replacement = replacementInputMethod(chosenModule(), xmodifiers, servers);
   if (replacement) {
     // The variable outranks the setting, and the web view's context reads both afresh.
     if (g_getenv("GTK_IM_MODULE") != nullptr) g_setenv("GTK_IM_MODULE", replacement->c_str(), TRUE);
     g_object_set(gtk_settings_get_default(), "gtk-im-module", replacement->c_str(), nullptr);
   }
-  gtk_im_context_set_client_window(probe, nullptr);
-  g_object_unref(probe);
   return false;
 }
 
