@@ -223,6 +223,9 @@ const fs::path& yearsOfReports(int years) {
   return made.emplace(years, root).first->second;
 }
 
+// The data folder of `years` years of reports; none (an empty one) for 0.
+fs::path dataOfYears(int years) { return years > 0 ? yearsOfReports(years) : fs::path(); }
+
 // A fresh HOME, removed afterwards, with an empty data folder or one that links to `data`.
 struct TempHome {
   fs::path dir;
@@ -318,7 +321,7 @@ double median(std::vector<double> values) {
 // The iteration time is the window's. Argument: the years of reports in the data folder.
 void BM_DesktopWindowStartAgainstPeer(benchmark::State& state) {
   const int years = static_cast<int>(state.range(0));
-  const fs::path data = years > 0 ? yearsOfReports(years) : fs::path();
+  const fs::path data = dataOfYears(years);
   std::vector<double> peer;
   std::vector<double> window;
   for (auto _ : state) {
@@ -349,7 +352,7 @@ void BM_DesktopWindowStart(benchmark::State& state) {
   std::vector<std::string> argv = {TOMELIQ_MEASURED_WINDOW};
   if (state.range(0) != 0) argv.push_back("--accel");
   const int years = static_cast<int>(state.range(1));
-  measureStart(state, argv, "answered ListMonthOutline", years > 0 ? yearsOfReports(years) : fs::path());
+  measureStart(state, argv, "answered ListMonthOutline", dataOfYears(years));
 }
 
 // The window once the page has searched, settled: what the search keeps is in its memory.
