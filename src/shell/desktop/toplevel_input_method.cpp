@@ -69,14 +69,14 @@ void getPreedit(WebKitInputMethodContext* context, gchar** text, GList** underli
   if (underlines != nullptr) {
     *underlines = nullptr;
     // The underlined runs of the composition, in characters, as the page draws them.
+    const int length = static_cast<int>(std::char_traits<char>::length(preedit));
     PangoAttrIterator* runs = pango_attr_list_get_iterator(attributes);
     do {
       if (pango_attr_iterator_get(runs, PANGO_ATTR_UNDERLINE) == nullptr) continue;
       int start = 0;
       int end = 0;
       pango_attr_iterator_range(runs, &start, &end);
-      const glong length = static_cast<glong>(std::char_traits<char>::length(preedit));
-      if (end > length) end = static_cast<int>(length);
+      if (end > length) end = length;
       if (start >= end) continue;
       const glong from = g_utf8_pointer_to_offset(preedit, preedit + start);
       const glong to = g_utf8_pointer_to_offset(preedit, preedit + end);
