@@ -164,20 +164,15 @@ struct ConnectionLoop::State {
   // Once the loop has ended: the answers of calls that were running go out, each client
   // given until the stop's grace has passed.
   void flushAtStop(std::vector<std::unique_ptr<Connection>> connections) {
-    std::erase_if(connections, [this](auto& c) {
-      if (c->sending()) return false;
-      release(std::move(c));
-      return true;
-    });
     // The grace counts from each answer's last progress: an answer that flows goes on, one whose
-    // client takes nothing for the grace is left.
+    // client takes nothing for the grace is left, and a connection with nothing to send goes at once.
     const Clock::time_point start = Clock::now();
     for (auto& c : connections) c->deadline = policy.waitEnd(start, start + policy.limits.writeTimeout);
     std::vector<PollEntry> polled;
     while (!connections.empty()) {
       Clock::time_point now = Clock::now();
       std::erase_if(connections, [this, now](auto& c) {
-        if (now < c->deadline) return false;
+        if (c->sending() && now < c->deadline) return false;
         release(std::move(c));
         return true;
       });
