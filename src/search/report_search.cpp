@@ -39,10 +39,7 @@ std::size_t lineEnd(std::string_view folded, std::size_t start) {
 
 }  // namespace
 
-std::string defaultIndexFolder() {
-  auto folder = indexFileFolder();
-  return folder ? std::move(*folder) : std::string();
-}
+std::string defaultIndexFolder() { return indexFileFolder().value_or(std::string()); }
 
 SearchCache::SearchCache(WatchMode mode, std::chrono::milliseconds keptFor, std::string indexFolder)
     : watch(mode), index(std::move(indexFolder)), idle(keptFor, [this] {
@@ -92,6 +89,19 @@ std::optional<SearchResult> searchIndexed(const SearchedReports& reports, const 
     bool titleHit = false;
     std::size_t lines = 0;
   };
+  auto tallyOf = [&](const ReportTexts& texts) -> Tally {
+    const std::string_view body = texts.body.folded();
+    std::vector<std::size_t> starts;
+    bool titleHit = false;
+    for (const auto& f : finders) {
+      std::vector<std::size_t> lines = lineStartsOf(body, *f);
+      const bool inTitle = f->in(texts.foldedTitle);
+      if (lines.empty() && !inTitle) return {};  // a term the report does not hold
+      titleHit = titleHit || inTitle;
+      mergeLineStarts(starts, lines);
+    }
+    return {true, titleHit, starts.size()};
+  };
   const auto& entries = indexed.entries;
   std::vector<Tally> tallies(entries.size());
   std::atomic<bool> unread = false;
@@ -99,26 +109,11 @@ std::optional<SearchResult> searchIndexed(const SearchedReports& reports, const 
     IndexedTextReader reader(indexed);
     for (std::size_t i = begin; i < end; ++i) {
       if (!entries[i]) continue;
-      const auto texts = reader.texts(i);
-      if (!texts) {
+      if (const auto texts = reader.texts(i)) {
+        tallies[i] = tallyOf(*texts);
+      } else {
         unread.store(true, std::memory_order_relaxed);
-        continue;
       }
-      const std::string_view body = texts->body.folded();
-      std::vector<std::size_t> starts;
-      bool titleHit = false;
-      bool holds = true;
-      for (const auto& f : finders) {
-        std::vector<std::size_t> lines = lineStartsOf(body, *f);
-        const bool inTitle = f->in(texts->foldedTitle);
-        if (lines.empty() && !inTitle) {  // a term the report does not hold
-          holds = false;
-          break;
-        }
-        titleHit = titleHit || inTitle;
-        mergeLineStarts(starts, lines);
-      }
-      if (holds) tallies[i] = {true, titleHit, starts.size()};
     }
   });
   if (unread.load()) return std::nullopt;
