@@ -9,11 +9,9 @@ import { holdSaves, openApp } from './app_page.mjs';
 import { launchBrowser } from './browser.mjs';
 import { eventually, localDateKey } from './web_shell.mjs';
 
-const pad2 = (n) => String(n).padStart(2, '0');
 const dayBefore = (key, days) => {
   const [y, m, d] = key.split('-').map(Number);
-  const date = new Date(y, m - 1, d - days);
-  return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+  return localDateKey(new Date(y, m - 1, d - days));
 };
 const label = (key) => key.replaceAll('-', '/');
 const fileOf = (dataDir, key, rest) => path.join(dataDir, key.slice(0, 4), `${key.slice(5, 7)}${key.slice(8)}${rest}`);

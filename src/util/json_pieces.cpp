@@ -16,10 +16,10 @@ constexpr std::size_t kCountingPart = 64 * 1024;
 
 }  // namespace
 
-JsonPieces::JsonPieces(std::string json) { pieces_.push_back({std::move(json), {}, false}); }
+JsonPieces::JsonPieces(std::string json) { pieces_.push_back({std::move(json), {}}); }
 
 std::string& JsonPieces::ownText() {
-  if (pieces_.empty() || pieces_.back().isValue) pieces_.push_back({});
+  if (pieces_.empty() || pieces_.back().isValue()) pieces_.push_back({});
   return pieces_.back().json;
 }
 
@@ -28,11 +28,12 @@ void JsonPieces::append(std::string_view json) { ownText().append(json); }
 void JsonPieces::push_back(char c) { ownText().push_back(c); }
 
 void JsonPieces::appendString(std::string_view value) {
+  static_assert(kLongJsonValue > 0, "a piece tells a long value by its bytes");
   if (value.size() < kLongJsonValue) {
     (void)appendJsonStringPart(ownText(), value, 0, kWhole);
     return;
   }
-  pieces_.push_back({{}, value, true});
+  pieces_.push_back({{}, value});
 }
 
 void JsonPieces::append(JsonPieces&& more) {
@@ -49,7 +50,7 @@ std::size_t JsonPieces::size() const {
   std::size_t total = 0;
   std::string part;
   for (const Piece& piece : pieces_) {
-    if (!piece.isValue) {
+    if (!piece.isValue()) {
       total += piece.json.size();
       continue;
     }
@@ -65,10 +66,10 @@ std::size_t JsonPieces::size() const {
 std::string JsonPieces::joined() const {
   std::string out;
   std::size_t expected = 0;
-  for (const Piece& piece : pieces_) expected += piece.isValue ? piece.value.size() + piece.value.size() / 8 : piece.json.size();
+  for (const Piece& piece : pieces_) expected += piece.isValue() ? piece.value.size() + piece.value.size() / 8 : piece.json.size();
   out.reserve(expected);
   for (const Piece& piece : pieces_) {
-    if (piece.isValue) {
+    if (piece.isValue()) {
       (void)appendJsonStringPart(out, piece.value, 0, kWhole);
     } else {
       out.append(piece.json);
@@ -83,7 +84,7 @@ JsonPieces::Reader::Reader(JsonPieces pieces, std::size_t partBytes)
 std::string_view JsonPieces::Reader::next() {
   while (piece_ < pieces_.pieces_.size()) {
     const Piece& piece = pieces_.pieces_[piece_];
-    if (!piece.isValue) {
+    if (!piece.isValue()) {
       ++piece_;
       if (piece.json.empty()) continue;
       return piece.json;

@@ -36,11 +36,11 @@ class JsonPieces {
   class Reader;
 
  private:
-  // Text of its own, or a long value to write out.
+  // Text of its own, or a long value to write out (never empty: see kLongJsonValue).
   struct Piece {
     std::string json;
     std::string_view value;
-    bool isValue = false;
+    [[nodiscard]] bool isValue() const { return !value.empty(); }
   };
   std::string& ownText();
 

@@ -45,10 +45,14 @@ void onPreeditChanged(GtkIMContext*, gpointer data) { g_signal_emit_by_name(data
 void onPreeditEnd(GtkIMContext*, gpointer data) { g_signal_emit_by_name(data, "preedit-finished"); }
 void onCommit(GtkIMContext*, const char* text, gpointer data) { g_signal_emit_by_name(data, "committed", text); }
 
-gboolean onRetrieveSurrounding(GtkIMContext* im, gpointer data) {
-  auto* context = static_cast<ToplevelContext*>(data);
-  gtk_im_context_set_surrounding(im, context->surrounding->c_str(), static_cast<int>(context->surrounding->size()),
-                                 static_cast<int>(context->surroundingCursor));
+// Gives the input method the text around the caret that the page last told.
+void tellSurrounding(const ToplevelContext& context) {
+  gtk_im_context_set_surrounding(context.im, context.surrounding->c_str(), static_cast<int>(context.surrounding->size()),
+                                 static_cast<int>(context.surroundingCursor));
+}
+
+gboolean onRetrieveSurrounding(GtkIMContext*, gpointer data) {
+  tellSurrounding(*static_cast<ToplevelContext*>(data));
   return TRUE;
 }
 
@@ -65,14 +69,14 @@ void getPreedit(WebKitInputMethodContext* context, gchar** text, GList** underli
   if (underlines != nullptr) {
     *underlines = nullptr;
     // The underlined runs of the composition, in characters, as the page draws them.
+    const int length = static_cast<int>(std::char_traits<char>::length(preedit));
     PangoAttrIterator* runs = pango_attr_list_get_iterator(attributes);
     do {
       if (pango_attr_iterator_get(runs, PANGO_ATTR_UNDERLINE) == nullptr) continue;
       int start = 0;
       int end = 0;
       pango_attr_iterator_range(runs, &start, &end);
-      const glong length = static_cast<glong>(std::char_traits<char>::length(preedit));
-      if (end > length) end = static_cast<int>(length);
+      if (end > length) end = length;
       if (start >= end) continue;
       const glong from = g_utf8_pointer_to_offset(preedit, preedit + start);
       const glong to = g_utf8_pointer_to_offset(preedit, preedit + end);
@@ -114,8 +118,7 @@ void notifySurrounding(WebKitInputMethodContext* context, const gchar* text, gui
   ToplevelContext* c = self(context);
   c->surrounding->assign(text != nullptr ? text : "", text != nullptr ? length : 0);
   c->surroundingCursor = cursorIndex;
-  gtk_im_context_set_surrounding(c->im, c->surrounding->c_str(), static_cast<int>(c->surrounding->size()),
-                                 static_cast<int>(cursorIndex));
+  tellSurrounding(*c);
 }
 
 void resetContext(WebKitInputMethodContext* context) { gtk_im_context_reset(self(context)->im); }
