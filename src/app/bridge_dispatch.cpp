@@ -14,17 +14,13 @@
 #include "config/config_json.h"
 #include "config/json_in_order.h"
 #include "util/json_text.h"
+#include "util/page_memory.h"
 
 namespace tomeliq {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-void release(std::string& text) {
-  text.clear();
-  text.shrink_to_fit();
-}
 
 std::string kindOf(const Json& v) {
   if (v.is_string()) return "a string";
@@ -312,7 +308,7 @@ const std::array<BoundMethod, 38> kMethods{{
            m, {"fullPath", "version", "content"}, a,
            [&](std::string path, std::optional<FileVersion> v, std::string content) {
              auto saved = app.SaveReportChecked(path, v, content);
-             release(content);  // the record holds the text now
+             releaseText(content);  // the record holds the text now
              return encoded(std::move(saved));
            });
      }},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/json_in_order.h"
+#include "util/page_memory.h"
 #include "util/utf8_decode.h"
 
 namespace tomeliq {
@@ -23,8 +24,6 @@ constexpr size_t kLongString = 64 * 1024;
 constexpr size_t kBlockBytes = 1u << 20;
 
 // Frees the bytes of `text`: assigning an empty string would keep its storage.
-void release(std::string& text) { std::string().swap(text); }
-
 int hexValue(unsigned c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
@@ -295,7 +294,7 @@ struct Scan {
       ++i;
     }
     offset += bytes.size();
-    if (!plain) release(shortText);
+    if (!plain) releaseText(shortText);
   }
 };
 
@@ -313,7 +312,7 @@ Result<Json> parseScanned(Scan& scan, std::span<const std::string_view> segments
     if (!slot.is_string() || !slot.get_ref<const std::string&>().empty()) return parseJsonInOrder(whole());
     slots.push_back(&slot);
   }
-  release(scan.shortText);
+  releaseText(scan.shortText);
 
   // Each segment is let go once the decoding has passed it.
   size_t segment = 0;
@@ -389,11 +388,11 @@ Result<Json> CallArgumentsReader::finish() {
     joined.reserve(taken->scan.offset);
     for (std::string& block : blocks) {
       joined.append(block);
-      release(block);
+      releaseText(block);
     }
     return joined;
   };
-  return parseScanned(taken->scan, segments, [&](size_t i) { release(blocks[i]); }, whole);
+  return parseScanned(taken->scan, segments, [&](size_t i) { releaseText(blocks[i]); }, whole);
 }
 
 Result<Json> parseCallArguments(std::string_view text, size_t longString) {

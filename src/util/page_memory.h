@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace tomeliq {
 
@@ -22,5 +23,8 @@ void returnFreeHeapMemory() noexcept;
 // next ones from its heaps, which keep them: a session that saved a few large reports would
 // hold their size for good. Call once at start, before any thread.
 void returnLargeBlocksToTheSystem() noexcept;
+
+// Empties `text` and frees its storage: assigning an empty string or clear() keeps it.
+inline void releaseText(std::string& text) noexcept { std::string().swap(text); }
 
 }  // namespace tomeliq
