@@ -3,7 +3,6 @@
 #include <charconv>
 #include <concepts>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -128,7 +127,7 @@ nlohmann::ordered_json treeOf(const T& value) {
 // characters escaped, bytes that are not UTF-8 replaced the way toValidUtf8 replaces them.
 void putString(std::string& out, std::string_view text) {
   out.push_back('"');
-  (void)appendJsonStringPart(out, text, 0, std::numeric_limits<std::size_t>::max());
+  appendJsonString(out, text);
   out.push_back('"');
 }
 

@@ -1,6 +1,5 @@
 #include "util/json_pieces.h"
 
-#include <limits>
 #include <utility>
 
 #include "util/json_text.h"
@@ -8,8 +7,6 @@
 namespace tomeliq {
 
 namespace {
-
-constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
 // What size() writes a long value in, to count it.
 constexpr std::size_t kCountingPart = 64 * 1024;
@@ -30,7 +27,7 @@ void JsonPieces::push_back(char c) { ownText().push_back(c); }
 void JsonPieces::appendString(std::string_view value) {
   static_assert(kLongJsonValue > 0, "a piece tells a long value by its bytes");
   if (value.size() < kLongJsonValue) {
-    (void)appendJsonStringPart(ownText(), value, 0, kWhole);
+    appendJsonString(ownText(), value);
     return;
   }
   pieces_.push_back({{}, value});
@@ -70,7 +67,7 @@ std::string JsonPieces::joined() const {
   out.reserve(expected);
   for (const Piece& piece : pieces_) {
     if (piece.isValue()) {
-      (void)appendJsonStringPart(out, piece.value, 0, kWhole);
+      appendJsonString(out, piece.value);
     } else {
       out.append(piece.json);
     }

@@ -23,6 +23,11 @@ namespace tomeliq {
 // A long text can so be written out in parts, each of a bounded size.
 std::size_t appendJsonStringPart(std::string& out, std::string_view text, std::size_t from, std::size_t budget);
 
+// All of `text` so, in one part.
+inline void appendJsonString(std::string& out, std::string_view text) {
+  (void)appendJsonStringPart(out, text, 0, static_cast<std::size_t>(-1));
+}
+
 // Compact JSON text of `value`; a string that is still not valid UTF-8 has its bad bytes
 // replaced with U+FFFD rather than failing.
 [[nodiscard]] std::string dumpJson(const nlohmann::ordered_json& value);
